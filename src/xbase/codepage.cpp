@@ -1,0 +1,100 @@
+#include "xbase/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace xbase {
+
+namespace {
+
+// Converts with iconv, replacing what cannot be converted: a byte that does
+// not start a valid sequence is skipped and `bad` is written in its place.
+std::string convert(const char* to, const char* from, std::string_view in, std::string_view bad) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no converter");
+    std::string out;
+    out.reserve(in.size() * 2);
+    char buf[1024];
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    while (left > 0) {
+        char* dst = buf;
+        size_t room = sizeof buf;
+        size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, static_cast<size_t>(dst - buf));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (truncated sequence): skip one input unit.
+            size_t skip = 1;
+            if (std::string_view(from) == "UTF-8") {
+                unsigned char c = static_cast<unsigned char>(*src);
+                skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (skip > left) skip = left;
+            }
+            src += skip;
+            left -= skip;
+            out.append(bad);
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string to_cp949(std::string_view utf8) { return convert("CP949", "UTF-8", utf8, "?"); }
+
+std::string from_cp949(std::string_view cp949) {
+    return convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
+}
+
+const std::string& K(const char* utf8_literal) {
+    static std::mutex mu;
+    static std::unordered_map<const char*, std::string> cache;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = cache.find(utf8_literal);
+    if (it == cache.end()) it = cache.emplace(utf8_literal, to_cp949(utf8_literal)).first;
+    return it->second;
+}
+
+// Walks characters from the start: a lead byte with a byte after it is one
+// two-byte character. A cut never keeps a lead byte without its trail.
+std::size_t safe_cut_length(std::string_view s, std::size_t n) {
+    if (n >= s.size()) return s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t len = (is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        if (i + len > n) break;
+        i += len;
+    }
+    return i;
+}
+
+std::string cut_bytes(std::string_view s, std::size_t n) {
+    return std::string(s.substr(0, safe_cut_length(s, n)));
+}
+
+std::string pad_bytes(std::string_view s, std::size_t n) {
+    std::string out = cut_bytes(s, n);
+    out.resize(n, ' ');
+    return out;
+}
+
+std::string_view rtrim(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view ltrim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) { return ltrim(rtrim(s)); }
+
+}  // namespace xbase

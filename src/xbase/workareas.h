@@ -1,0 +1,42 @@
+#pragma once
+
+// The one set of open tables that every screen of the process shares,
+// addressed by alias (case-insensitive).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/table.h"
+
+namespace xbase {
+
+class WorkAreas {
+public:
+    static WorkAreas& global();
+
+    // Opens folder/name (".dbf" added when missing, found without regard to
+    // case) under alias (default: the name), closing whatever that alias held,
+    // and sets the order when given.
+    Table& use(const fs::path& folder, std::string_view name, std::string_view alias = {},
+               OpenMode mode = OpenMode::shared, std::string_view order = {});
+    Table& get(std::string_view alias);  // alias_not_found when not in use
+    Table* find(std::string_view alias);
+    bool used(std::string_view alias) const;
+    void close(std::string_view alias);
+    void close_all();
+    std::vector<std::string> aliases() const;
+
+    // The selected work area.
+    void select(std::string_view alias);
+    Table& current();
+    std::string current_alias() const;
+
+private:
+    std::map<std::string, std::unique_ptr<Table>> areas_;  // key: alias in lower case
+    std::string current_;
+};
+
+}  // namespace xbase

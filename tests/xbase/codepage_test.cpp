@@ -1,0 +1,44 @@
+#include "xbase/codepage.h"
+
+#include <gtest/gtest.h>
+
+using namespace xbase;
+
+TEST(Codepage, RoundTripsHangul) {
+    std::string b = to_cp949("홍길동");
+    EXPECT_EQ(b, "\xC8\xAB\xB1\xE6\xB5\xBF");
+    EXPECT_EQ(from_cp949(b), "홍길동");
+    EXPECT_EQ(&K("급식"), &K("급식"));
+    EXPECT_EQ(K("급식").size(), 4u);
+}
+
+TEST(Codepage, CutsNeverSplitADoubleByteCharacter) {
+    struct Case { std::string in; std::size_t n; std::string cut; std::string padded; };
+    const std::string hong = to_cp949("홍길동");  // 6 bytes
+    const Case cases[] = {
+        {hong, 6, hong, hong},
+        {hong, 5, hong.substr(0, 4), hong.substr(0, 4) + " "},
+        {hong, 1, "", " "},
+        {"A" + hong, 2, "A", "A "},
+        {"A" + hong, 3, "A" + hong.substr(0, 2), "A" + hong.substr(0, 2)},
+        {"ab", 5, "ab", "ab   "},
+        // A trail byte may look like ASCII ("똠" = 8C 63): it is still half a character.
+        {"\x8C\x63x", 1, "", " "},
+        {"\x8C\x63x", 2, "\x8C\x63", "\x8C\x63"},
+        // A lone lead byte at the very end counts as one byte of its own.
+        {"ab\xB0", 3, "ab\xB0", "ab\xB0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cut_bytes(c.in, c.n), c.cut) << c.n;
+        EXPECT_EQ(pad_bytes(c.in, c.n), c.padded) << c.n;
+    }
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += to_cp949("가");
+    EXPECT_EQ(pad_bytes(ten, 20), ten);
+    EXPECT_EQ(pad_bytes(ten + "x", 20), ten);
+}
+
+TEST(Codepage, UnconvertibleTextIsReplaced) {
+    EXPECT_EQ(to_cp949("a\xF0\x9F\x98\x80z"), "a?z");  // an emoji has no CP949 form
+    EXPECT_EQ(trim("  ab \0 "), "ab");
+}
