@@ -1,0 +1,36 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "bench_common.h"
+
+namespace bench {
+
+long child_peak_kib(const std::function<void()>& work) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        work();
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        _exit(static_cast<int>(std::min<long>(ru.ru_maxrss / 1024, 250)));  // MiB, capped
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    return ru.ru_maxrss;
+}
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::printf("rows: %d   folder: temporary\n", rows);
+    bench::run_tables(dir, rows);
+    std::filesystem::remove_all(dir);
+    return 0;
+}

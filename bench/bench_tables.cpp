@@ -1,0 +1,186 @@
+// Tables against SQLite on the stock-ledger layout: append, scan, replace
+// in every row, and pack after deleting every tenth row.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+
+namespace bench {
+
+namespace {
+
+const xbase::Structure& stock_layout() {
+    static const xbase::Structure s = {
+        {"yyyy", 'C', 4, 0},       {"mm", 'C', 2, 0},         {"dd", 'C', 2, 0},
+        {"foodstuffs", 'C', 20, 0}, {"std1", 'C', 10, 0},     {"std2", 'C', 10, 0},
+        {"unit", 'C', 4, 0},        {"input", 'N', 12, 3},    {"output", 'N', 12, 3},
+        {"stock", 'N', 15, 3},      {"smemo", 'C', 7, 0},     {"ssort", 'C', 1, 0},
+        {"psort", 'C', 1, 0},       {"id2", 'C', 5, 0}};
+    return s;
+}
+
+struct Row {
+    std::string text[10];  // yyyy mm dd foodstuffs std1 std2 unit smemo ssort psort... id2
+    double input, output, stock;
+};
+
+// Deterministic rows: about 3,000 foodstuffs over a few years of days.
+Row make_row(int i) {
+    static const std::string names[] = {xbase::to_cp949("쌀"), xbase::to_cp949("돼지고기"),
+                                        xbase::to_cp949("배추김치"), xbase::to_cp949("우유")};
+    Row r;
+    int day = i / 400;
+    r.text[0] = std::to_string(2003 + day / 360);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", day / 30 % 12 + 1);
+    r.text[1] = buf;
+    std::snprintf(buf, sizeof buf, "%02d", day % 30 + 1);
+    r.text[2] = buf;
+    r.text[3] = names[i % 4] + std::to_string(i % 3000);
+    r.text[4] = "std" + std::to_string(i % 7);
+    r.text[5] = "";
+    r.text[6] = (i % 3) ? "kg" : "ea";
+    r.text[7] = xbase::to_cp949("급식");
+    r.text[8] = (i % 2) ? "1" : "5";
+    r.text[9] = "";
+    r.input = (i % 97) * 1.5;
+    r.output = (i % 89) * 0.25;
+    r.stock = i * 0.001;
+    return r;
+}
+
+const int text_fields[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12};  // field index of text[k]
+
+}  // namespace
+
+void run_tables(const std::filesystem::path& dir, int rows) {
+    const auto dbf = dir / "sfdbf4.dbf";
+    xbase::Table::create(dbf, stock_layout());
+
+    // ---- append
+    double ours_append = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (int i = 0; i < rows; ++i) {
+            Row r = make_row(i);
+            t->append_blank();
+            for (int k = 0; k < 10; ++k) t->replace(text_fields[k], r.text[k]);
+            t->replace(13, "00000");
+            t->replace(7, r.input);
+            t->replace(8, r.output);
+            t->replace(9, r.stock);
+        }
+        t->flush();
+    });
+
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "bench.sqlite").c_str(), &db);
+    sql(db, "PRAGMA journal_mode=WAL");
+    sql(db,
+        "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
+        " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
+        " id2 TEXT)");
+    double sqlite_append = seconds([&] {
+        sql(db, "BEGIN");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO sfdbf4 VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st,
+                           nullptr);
+        for (int i = 0; i < rows; ++i) {
+            Row r = make_row(i);
+            for (int k = 0; k < 7; ++k)
+                sqlite3_bind_text(st, k + 1, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 8, r.input);
+            sqlite3_bind_double(st, 9, r.output);
+            sqlite3_bind_double(st, 10, r.stock);
+            for (int k = 7; k < 10; ++k)
+                sqlite3_bind_text(st, k + 4, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 14, "00000", 5, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sql(db, "COMMIT");
+    });
+    report("append rows", ours_append, sqlite_append);
+
+    // ---- scan reading three fields
+    double sum_ours = 0, sum_sqlite = 0;
+    double ours_scan = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        std::size_t bytes = 0;
+        for (t->go_top(); !t->eof(); t->skip()) {
+            bytes += t->str(3).size() + t->str(0).size();
+            sum_ours += t->num(9);
+        }
+        sum_ours += double(bytes);
+    });
+    double sqlite_scan = seconds([&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT foodstuffs, yyyy, stock FROM sfdbf4", -1, &st, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).size();
+            bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).size();
+            sum_sqlite += sqlite3_column_double(st, 2);
+        }
+        sum_sqlite += double(bytes);
+        sqlite3_finalize(st);
+    });
+    report("scan reading three fields", ours_scan, sqlite_scan);
+    long scan_kib = child_peak_kib([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        double s = 0;
+        for (t->go_top(); !t->eof(); t->skip()) s += t->num(9) + double(t->str(3).size());
+        std::printf("%s", s < 0 ? "" : "");
+    });
+    long idle_kib = child_peak_kib([] {});
+    std::printf("%-44s %9ld KiB (a process that does nothing: %ld KiB)\n",
+                "peak resident size of a scan", scan_kib, idle_kib);
+
+    // ---- replace one field in every row
+    double ours_replace = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (t->go_top(); !t->eof(); t->skip()) t->replace(12, "P");
+        t->flush();
+    });
+    double sqlite_replace = seconds([&] {
+        sql(db, "BEGIN");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE sfdbf4 SET psort=? WHERE rowid=?", -1, &st, nullptr);
+        for (int i = 1; i <= rows; ++i) {
+            sqlite3_bind_text(st, 1, "P", 1, SQLITE_STATIC);
+            sqlite3_bind_int(st, 2, i);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sql(db, "COMMIT");
+    });
+    report("replace one field in every row", ours_replace, sqlite_replace);
+
+    // ---- delete every tenth row, then pack
+    double ours_pack = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (std::uint32_t r = 10; r <= t->record_count(); r += 10) {
+            t->go(r);
+            t->remove();
+        }
+        t->pack();
+    });
+    double sqlite_pack = seconds([&] {
+        sql(db, "DELETE FROM sfdbf4 WHERE rowid % 10 = 0");
+        sql(db, "VACUUM");
+    });
+    report("delete every tenth row and pack", ours_pack, sqlite_pack);
+    {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        std::printf("rows after pack: %u (sums %.0f / %.0f)\n", t->record_count(), sum_ours,
+                    sum_sqlite);
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace bench
