@@ -1,0 +1,241 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::vector<Answer> answers_of(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::ok:
+            return {Answer::ok};
+        case Buttons::ok_cancel:
+            return {Answer::ok, Answer::cancel};
+        case Buttons::yes_no:
+            return {Answer::yes, Answer::no};
+        case Buttons::yes_no_cancel:
+            return {Answer::yes, Answer::no, Answer::cancel};
+        case Buttons::retry_cancel:
+            return {Answer::retry, Answer::cancel};
+    }
+    return {Answer::ok};
+}
+
+QMessageBox::StandardButton standard_button(Answer answer) {
+    switch (answer) {
+        case Answer::ok:
+            return QMessageBox::Ok;
+        case Answer::cancel:
+            return QMessageBox::Cancel;
+        case Answer::yes:
+            return QMessageBox::Yes;
+        case Answer::no:
+            return QMessageBox::No;
+        case Answer::retry:
+            return QMessageBox::Retry;
+        case Answer::timeout:
+            break;
+    }
+    return QMessageBox::NoButton;
+}
+
+// The captions users of the Korean system know.
+QString caption(Answer answer) {
+    switch (answer) {
+        case Answer::ok:
+            return QString::fromUtf8("확인");
+        case Answer::cancel:
+            return QString::fromUtf8("취소");
+        case Answer::yes:
+            return QString::fromUtf8("예(&Y)");
+        case Answer::no:
+            return QString::fromUtf8("아니요(&N)");
+        case Answer::retry:
+            return QString::fromUtf8("다시 시도(&R)");
+        case Answer::timeout:
+            break;
+    }
+    return {};
+}
+
+QMessageBox::Icon box_icon(Icon icon) {
+    switch (icon) {
+        case Icon::none:
+            return QMessageBox::NoIcon;
+        case Icon::stop:
+            return QMessageBox::Critical;
+        case Icon::question:
+            return QMessageBox::Question;
+        case Icon::exclamation:
+            return QMessageBox::Warning;
+        case Icon::information:
+            return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// "bmp;ico" -> "bmp;ico (*.bmp *.BMP *.ico *.ICO)": files copied from other
+// installations are often upper case.
+QString name_filter(const FileQuery& query) {
+    const QStringList types = QString::fromStdString(query.types).split(u';', Qt::SkipEmptyParts);
+    if (types.isEmpty()) return {};
+    QStringList patterns;
+    for (QString type : types) {
+        type = type.trimmed();
+        if (type.startsWith(u'.')) type.remove(0, 1);
+        if (type.startsWith(u"*.")) type.remove(0, 2);
+        if (type.isEmpty()) continue;
+        patterns << QStringLiteral("*.") + type.toLower() << QStringLiteral("*.") + type.toUpper();
+    }
+    patterns.removeDuplicates();
+    const QString label = query.type_label.empty() ? QString::fromStdString(query.types)
+                                                   : QString::fromStdString(query.type_label);
+    return label + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(")");
+}
+
+QString start_folder(const std::string& folder, const std::string& file_name) {
+    QString start = QString::fromStdString(folder);
+    if (!file_name.empty()) {
+        if (!start.isEmpty() && !start.endsWith(u'/')) start += u'/';
+        start += QString::fromStdString(file_name);
+    }
+    return start;
+}
+
+QWidget* parent_window() { return QApplication::activeWindow(); }
+
+class QtDialogService final : public DialogService {
+public:
+    Answer message(const MessageQuery& query) override {
+        QMessageBox box(parent_window());
+        box.setWindowTitle(QString::fromStdString(query.title));
+        box.setText(QString::fromStdString(query.text));
+        box.setIcon(box_icon(query.icon));
+        const auto answers = answers_of(query.buttons);
+        for (const Answer a : answers) {
+            box.addButton(standard_button(a))->setText(caption(a));
+        }
+        const Answer preselected =
+            query.default_answer && has_answer(query.buttons, *query.default_answer)
+                ? *query.default_answer
+                : answers.front();
+        box.setDefaultButton(standard_button(preselected));
+        if (has_answer(query.buttons, Answer::cancel)) {
+            box.setEscapeButton(standard_button(Answer::cancel));
+        }
+
+        bool timed_out = false;
+        QTimer timer;
+        if (query.timeout.count() > 0) {
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, &box, [&] {
+                timed_out = true;
+                box.done(QMessageBox::NoButton);
+            });
+            timer.start(query.timeout);
+        }
+        box.exec();
+        if (timed_out) return Answer::timeout;
+        const auto clicked = box.standardButton(box.clickedButton());
+        for (const Answer a : answers) {
+            if (standard_button(a) == clicked) return a;
+        }
+        // Closed without a button: the box's escape answer.
+        return has_answer(query.buttons, Answer::cancel) ? Answer::cancel : answers.back();
+    }
+
+    std::string open_file(const FileQuery& query) override {
+        return QFileDialog::getOpenFileName(parent_window(), QString::fromStdString(query.prompt),
+                                            start_folder(query.folder, query.file_name),
+                                            name_filter(query))
+            .toStdString();
+    }
+
+    std::string save_file(const FileQuery& query) override {
+        return QFileDialog::getSaveFileName(parent_window(), QString::fromStdString(query.prompt),
+                                            start_folder(query.folder, query.file_name),
+                                            name_filter(query))
+            .toStdString();
+    }
+
+    std::string choose_folder(const FolderQuery& query) override {
+        return QFileDialog::getExistingDirectory(parent_window(),
+                                                 QString::fromStdString(query.prompt),
+                                                 QString::fromStdString(query.folder))
+            .toStdString();
+    }
+
+    std::string choose_printer(const PrinterQuery& query) override {
+        QPrinter printer;
+        if (!query.current.empty()) printer.setPrinterName(QString::fromStdString(query.current));
+        QPrintDialog dialog(&printer, parent_window());
+        if (!query.title.empty()) dialog.setWindowTitle(QString::fromStdString(query.title));
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return printer.printerName().toStdString();
+    }
+};
+
+DialogService*& installed() {
+    static DialogService* service = nullptr;
+    return service;
+}
+
+}  // namespace
+
+bool has_answer(Buttons buttons, Answer answer) {
+    for (const Answer a : answers_of(buttons)) {
+        if (a == answer) return true;
+    }
+    return false;
+}
+
+std::string_view answer_name(Answer answer) {
+    switch (answer) {
+        case Answer::ok:
+            return "ok";
+        case Answer::cancel:
+            return "cancel";
+        case Answer::yes:
+            return "yes";
+        case Answer::no:
+            return "no";
+        case Answer::retry:
+            return "retry";
+        case Answer::timeout:
+            return "timeout";
+    }
+    return "?";
+}
+
+DialogService& dialogs() {
+    if (DialogService* service = installed()) return *service;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        throw std::logic_error("dialog service: no QApplication and no service installed");
+    }
+    static QtDialogService real;
+    return real;
+}
+
+DialogService* set_dialogs(DialogService* service) {
+    DialogService* before = installed();
+    installed() = service;
+    return before;
+}
+
+Answer message_box(std::string_view text, std::string_view title, Buttons buttons, Icon icon,
+                   std::optional<Answer> default_answer, std::chrono::milliseconds timeout) {
+    return dialogs().message(
+        {std::string(text), std::string(title), buttons, icon, default_answer, timeout});
+}
+
+}  // namespace platform

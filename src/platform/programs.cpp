@@ -1,0 +1,41 @@
+#include "platform/programs.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+#include "xbase/error.h"
+
+namespace platform {
+
+void start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& working_folder) {
+    QStringList args;
+    for (const auto& a : arguments) args << QString::fromStdString(a);
+    const QString name = QString::fromStdString(program.string());
+    if (name.isEmpty() ||
+        !QProcess::startDetached(name, args, QString::fromStdString(working_folder.string()))) {
+        throw xbase::Error(xbase::errc::program_not_started,
+                           "cannot start the program \"" + program.string() + "\"");
+    }
+}
+
+bool open_url(std::string_view address) {
+    QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+    text = text.trimmed();
+    if (text.isEmpty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    QUrl url(text, QUrl::TolerantMode);
+    // "www.example.com" has no scheme; "c:\x" would parse as scheme "c".
+    if (url.scheme().isEmpty()) url = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = scheme == u"http" || scheme == u"https" || scheme == u"ftp";
+    if (!url.isValid() || !(web || scheme == u"mailto")) return false;
+    if (web && url.host().isEmpty()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace platform

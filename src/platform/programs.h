@@ -1,0 +1,27 @@
+#pragma once
+
+// Outside programs and web pages. Programs are started with an argument
+// list, never through a shell, and without waiting for them.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Starts `program` (a host path, or a bare name looked up on the search path)
+// with `arguments` (UTF-8), each handed over unchanged. Returns at once.
+// A program that cannot be started raises xbase::Error 1405
+// (program_not_started). An empty working folder keeps the current one.
+void start_program(const std::filesystem::path& program,
+                   const std::vector<std::string>& arguments = {},
+                   const std::filesystem::path& working_folder = {});
+
+// Hands a web address to the desktop browser; whether it was handed over.
+// Only web and mail addresses are opened (http, https, ftp, mailto; an
+// address without a scheme is taken as http): an address from stored data
+// must not open local files or programs.
+bool open_url(std::string_view address);
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#pragma once
+
+// The structural compound index (.cdx) beside a table: 512-byte pages, a tag
+// directory that is itself a compact index, and one B-tree per tag with
+// compressed leaves. The files must stay readable by other xBase tools.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "xbase/index_hooks.h"
+#include "xbase/key_expr.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+namespace fs = std::filesystem;
+
+enum class KeyType { character, numeric, date };
+
+// Numeric and date keys (written by other programs): an IEEE double, big
+// endian, sign bit flipped for values >= 0 and every bit inverted for values
+// < 0, so that byte order is numeric order. Dates are Julian day numbers.
+std::string encode_numeric_key(double value);
+double decode_numeric_key(std::string_view key);  // 8 bytes
+
+struct CdxTagInfo {
+    std::string name;  // upper case, as in the directory
+    std::string expr;
+    std::string for_expr;  // empty when the tag has no FOR condition
+    int key_length = 0;
+    bool descending = false;
+    bool unique = false;
+    KeyType key_type = KeyType::character;
+    // Ascending concatenation of character fields without FOR or UNIQUE:
+    // the only form this engine can keep up to date.
+    bool maintainable = false;
+};
+
+// (recno, record bytes) one row at a time; false at the end.
+using RowReader = std::function<bool(std::uint32_t& recno, std::string& record)>;
+
+class CdxIndex : public IndexMaintainer {
+public:
+    // Opens an index file of a table with these fields. Raises
+    // Error(file_missing) when absent and Error(damaged) when the header or
+    // the tag directory is broken; pages are read on demand later, and a
+    // broken page raises Error(damaged) when it is reached.
+    static std::unique_ptr<CdxIndex> open(const fs::path& path,
+                                          const std::vector<FieldInfo>& fields, bool writable);
+    // The same over a file image held in memory (read-only).
+    static std::unique_ptr<CdxIndex> open_bytes(std::string bytes,
+                                                const std::vector<FieldInfo>& fields);
+
+    // Writes a new index file with these tags, in this order, from the rows.
+    // The file is written beside its final name and then moved over it, so a
+    // failed build leaves no half file. Raises Error(index_expression) for a
+    // key expression outside the supported form, before anything is written.
+    static void build(const fs::path& path, const std::vector<FieldInfo>& fields,
+                      const std::vector<TagDef>& tags, const RowReader& rows);
+    // The same into a file image in memory.
+    static std::string build_bytes(const std::vector<FieldInfo>& fields,
+                                   const std::vector<TagDef>& tags, const RowReader& rows);
+
+    ~CdxIndex() override;
+    CdxIndex(const CdxIndex&) = delete;
+    CdxIndex& operator=(const CdxIndex&) = delete;
+
+    // Tag names in the order the tags were created.
+    std::vector<std::string> tags() const;
+    bool has_tag(std::string_view name) const;                // without regard to case
+    const CdxTagInfo& tag_info(std::string_view name) const;  // Error(index_missing) if absent
+    std::string tag_expression(std::string_view name) const;
+
+    // A walk over one tag in its order (descending tags walk backwards).
+    std::unique_ptr<OrderCursor> cursor(std::string_view tag) const;
+
+    // Name of the first tag this engine cannot keep up to date, "" when all can.
+    std::string unmaintainable_tag() const;
+
+    // Single-key maintenance of a maintainable tag.
+    void insert_key(std::string_view tag, std::string_view key, std::uint32_t recno);
+    bool remove_key(std::string_view tag, std::string_view key, std::uint32_t recno);
+
+    // IndexMaintainer. Both refuse with Error(index_expression), changing
+    // nothing, when the file holds a tag that cannot be maintained.
+    void on_append(std::uint32_t recno, std::string_view record) override;
+    void on_change(std::uint32_t recno, std::string_view old_record,
+                   std::string_view new_record) override;
+    void flush() override;
+
+    // Drops every cached page that is not dirty, so that the next reads see
+    // what another writer put in the file.
+    void discard_cache();
+    // Pages read from the file so far (for tests of the read paths).
+    std::uint64_t page_reads() const;
+
+    struct Impl;
+
+private:
+    explicit CdxIndex(std::shared_ptr<Impl> impl);
+    std::shared_ptr<Impl> d;
+};
+
+// A temporary order kept in memory for one run: the (key, recno) pairs of a
+// key expression, sorted by key bytes then record number.
+class MemoryOrder : public IndexMaintainer {
+public:
+    MemoryOrder(std::string_view expr, const std::vector<FieldInfo>& fields);
+    ~MemoryOrder() override;
+
+    void build(const RowReader& rows);  // replaces the contents
+    void insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);
+    std::size_t size() const;
+    const KeyExpr& expr() const;
+
+    std::unique_ptr<OrderCursor> cursor() const;
+
+    void on_append(std::uint32_t recno, std::string_view record) override;
+    void on_change(std::uint32_t recno, std::string_view old_record,
+                   std::string_view new_record) override;
+    void flush() override {}  // nothing is ever written
+
+    struct State;
+
+private:
+    std::shared_ptr<State> s_;
+};
+
+}  // namespace xbase
