@@ -154,6 +154,7 @@ private:
     Table(std::shared_ptr<TableFile> file, OpenMode mode);
     struct Impl;
     std::unique_ptr<Impl> d;
+    friend struct TableAccess;  // the xbase layer's own reach into the cursor (table_impl.h)
 };
 
 // A file of that name in folder, found without regard to case; the exact

@@ -1,0 +1,207 @@
+#pragma once
+
+// The file object behind every cursor on one table in this process: the
+// open .dbf and .fpt, their locks, the header, a small record cache, and the
+// seam where the structural index attaches. Private to the xbase layer.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/index_hooks.h"
+#include "xbase/table.h"
+
+namespace xbase {
+
+// A .fpt memo file. Reads are straight from the file, writes go through at once.
+class MemoFile {
+public:
+    // Opens an existing memo file; damaged when its header is not sound.
+    MemoFile(const fs::path& path, bool writable);
+    ~MemoFile();
+    MemoFile(const MemoFile&) = delete;
+    MemoFile& operator=(const MemoFile&) = delete;
+
+    // Writes a fresh, empty memo file (512-byte header) and returns nothing.
+    static void create(const fs::path& path, std::uint32_t block_size = 64);
+
+    const fs::path& path() const { return path_; }
+    std::uint32_t block_size() const { return block_size_; }
+    int fd() const { return fd_; }
+
+    // Contents of the memo at block (0 = empty); damaged when it does not fit the file.
+    std::string read(std::uint32_t block, std::uint32_t* type = nullptr);
+    // Stores data with the given type (1 text, 2 object) and returns its block;
+    // reuses the blocks of old_block when the data fits them. Empty data gives 0.
+    // The caller holds the append lock in shared mode.
+    std::uint32_t write(std::uint32_t old_block, std::uint32_t type, std::string_view data);
+    // Empties the file (zap).
+    void truncate();
+    // Takes over the descriptor of a freshly written file at the same path (pack).
+    void adopt(int fd);
+
+private:
+    std::uint64_t file_size();
+    fs::path path_;
+    int fd_ = -1;
+    bool writable_ = false;
+    std::uint32_t block_size_ = 64;
+};
+
+class TableFile : public std::enable_shared_from_this<TableFile> {
+public:
+    // The one file object of this table in the process; opened when no cursor
+    // holds it yet. Throws file_missing, file_in_use, not_a_table, damaged.
+    static std::shared_ptr<TableFile> acquire(const fs::path& dbf_path, OpenMode mode);
+    // True when a file object for this path is alive in the process.
+    static bool open_in_process(const fs::path& dbf_path);
+
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    // Writes a new empty table (and its memo file when it has M or G fields)
+    // from a checked field list; the caller has made sure nobody holds it.
+    static void create(const fs::path& dbf_path, const Structure& fields);
+
+    const fs::path& path() const { return path_; }
+    // A companion file (".fpt", ".cdx") of this table found without regard to
+    // case; the lower-case name beside the table when none exists.
+    fs::path companion(std::string_view ext) const;
+    bool exclusive() const { return exclusive_; }
+    bool writable() const { return writable_; }
+
+    const std::vector<FieldInfo>& fields() const { return fields_; }
+    int header_length() const { return header_length_; }
+    int record_length() const { return record_length_; }
+    int code_page_mark() const { return code_page_; }
+    std::uint8_t file_type() const { return file_type_; }
+    MemoFile* memo() { return memo_.get(); }
+
+    // Records known to this process. refresh_count() re-reads the header in
+    // shared mode, where other processes may have appended.
+    std::uint32_t count() const { return count_; }
+    std::uint32_t refresh_count();
+    // Drops cached records that other processes may have rewritten (shared mode).
+    void drop_cache();
+    // Takes the open lock again. A POSIX lock of the process goes when any
+    // descriptor of the file closes (a copy of the file made while it is open
+    // does that), so it is renewed at moments that cost a system call anyway.
+    void renew_lock();
+
+    // The bytes of record recno (1-based, <= count()), deletion flag first.
+    // Valid until the next call on this object.
+    const char* record(std::uint32_t recno);
+    // Rewrites bytes of one record at offset (within the record); tells the index.
+    void write(std::uint32_t recno, int offset, std::string_view bytes);
+    // Appends a record (record_length() bytes) and returns its number.
+    std::uint32_t append(std::string_view record);
+    // A blank record: blanks, binary fields zeroed.
+    const std::string& blank_record() const { return blank_; }
+
+    // Memo contents for the field of this record (empty when no memo file).
+    std::string read_memo(const FieldInfo& f, const char* record);
+    // Stores a memo and returns the pointer bytes for the field.
+    std::string write_memo(const FieldInfo& f, const char* record, std::string_view data);
+    std::uint32_t memo_pointer(const FieldInfo& f, const char* record) const;
+
+    // Cached changes and the header to disk; the index flushed too.
+    void flush();
+    // Exclusive only. pack keeps the live rows in order and compacts the memo
+    // file; the packed pair is written beside the originals and renamed over
+    // them. Both then call rebuild_tags when set.
+    void pack();
+    void zap();
+
+    // Header byte 28, bit 0x01: the table has a structural index.
+    void set_index_flag(bool on);
+    bool index_flag() const { return (table_flags_ & 0x01) != 0; }
+
+    // The null bit of a nullable field (bits LSB-first in field order, one per
+    // nullable field and one per V/Q field); -1 when it has none.
+    int null_bit(int field_index) const {
+        return field_index >= 0 && static_cast<std::size_t>(field_index) < null_bits_.size()
+                   ? null_bits_[static_cast<std::size_t>(field_index)]
+                   : -1;
+    }
+    const FieldInfo* null_flags_field() const {
+        return null_flags_ >= 0 ? &fields_[static_cast<std::size_t>(null_flags_)] : nullptr;
+    }
+
+    // Counts changes, so that cursors know when to re-position in an order.
+    std::uint64_t change_count() const { return changes_; }
+
+    // ---- where the structural index attaches ----
+    // Told of every append and every rewritten row, whichever cursor wrote it.
+    std::unique_ptr<IndexMaintainer> index;
+    // Rebuilds every tag from the rows after pack and zap (set by the index layer).
+    std::function<void()> rebuild_tags;
+
+    // Short POSIX write lock used around appends and memo allocation, so that
+    // two processes appending at once keep every row. Re-entrant in the process.
+    class AppendLock {
+    public:
+        explicit AppendLock(TableFile& f);
+        ~AppendLock();
+        AppendLock(const AppendLock&) = delete;
+        AppendLock& operator=(const AppendLock&) = delete;
+
+    private:
+        TableFile& f_;
+    };
+
+private:
+    TableFile() = default;
+    struct Window {
+        std::uint32_t first = 0;  // record number of buf[0]; 0 = unused
+        std::uint32_t n = 0;      // records held
+        bool dirty = false;
+        std::uint64_t used = 0;
+        std::vector<char> buf;
+    };
+    void open_files(const fs::path& path, OpenMode mode);
+    void read_header();
+    void require_writable() const;
+    Window& window_for(std::uint32_t recno, bool for_append);
+    void write_back(Window& w);
+    void write_header_counts();
+    void write_eof_mark();
+    void pwrite_all(int fd, const void* data, std::size_t n, std::uint64_t off);
+    std::uint64_t record_offset(std::uint32_t recno) const {
+        return static_cast<std::uint64_t>(header_length_) +
+               static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(record_length_);
+    }
+    void register_key();
+
+    fs::path path_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool writable_ = false;
+    bool exclusive_ = false;
+    std::uint8_t file_type_ = 0x30;
+    std::uint8_t table_flags_ = 0;
+    int code_page_ = 0;
+    int header_length_ = 0;
+    int record_length_ = 0;
+    std::uint32_t count_ = 0;
+    bool header_dirty_ = false;
+    std::vector<FieldInfo> fields_;
+    std::string blank_;
+    std::vector<int> null_bits_;
+    int null_flags_ = -1;
+    std::unique_ptr<MemoFile> memo_;
+    std::vector<Window> windows_;
+    std::uint32_t window_records_ = 1;
+    std::uint64_t tick_ = 0;
+    std::size_t last_window_ = 0;
+    std::uint64_t changes_ = 0;
+    int append_lock_depth_ = 0;
+};
+
+}  // namespace xbase
