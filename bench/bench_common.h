@@ -4,11 +4,80 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+
 namespace bench {
+
+// The stock-ledger layout and its rows, shared by the benchmarks.
+inline const xbase::Structure& stock_layout() {
+    static const xbase::Structure s = {
+        {"yyyy", 'C', 4, 0},       {"mm", 'C', 2, 0},         {"dd", 'C', 2, 0},
+        {"foodstuffs", 'C', 20, 0}, {"std1", 'C', 10, 0},     {"std2", 'C', 10, 0},
+        {"unit", 'C', 4, 0},        {"input", 'N', 12, 3},    {"output", 'N', 12, 3},
+        {"stock", 'N', 15, 3},      {"smemo", 'C', 7, 0},     {"ssort", 'C', 1, 0},
+        {"psort", 'C', 1, 0},       {"id2", 'C', 5, 0}};
+    return s;
+}
+
+struct Row {
+    std::string text[10];  // yyyy mm dd foodstuffs std1 std2 unit smemo ssort psort... id2
+    double input, output, stock;
+};
+
+// Deterministic rows: about 3,000 foodstuffs over a few years of days.
+inline Row make_row(int i) {
+    static const std::string names[] = {xbase::to_cp949("쌀"), xbase::to_cp949("돼지고기"),
+                                        xbase::to_cp949("배추김치"), xbase::to_cp949("우유")};
+    Row r;
+    int day = i / 400;
+    r.text[0] = std::to_string(2003 + day / 360);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", day / 30 % 12 + 1);
+    r.text[1] = buf;
+    std::snprintf(buf, sizeof buf, "%02d", day % 30 + 1);
+    r.text[2] = buf;
+    r.text[3] = names[i % 4] + std::to_string(i % 3000);
+    r.text[4] = "std" + std::to_string(i % 7);
+    r.text[5] = "";
+    r.text[6] = (i % 3) ? "kg" : "ea";
+    r.text[7] = xbase::to_cp949("급식");
+    r.text[8] = (i % 2) ? "1" : "5";
+    r.text[9] = "";
+    r.input = (i % 97) * 1.5;
+    r.output = (i % 89) * 0.25;
+    r.stock = i * 0.001;
+    return r;
+}
+
+inline constexpr int text_fields[] = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12};  // field index of text[k]
+
+// Appends one row through the table's fields, the way the screens do.
+inline void append_row(xbase::Table& t, const Row& r) {
+    t.append_blank();
+    for (int k = 0; k < 10; ++k) t.replace(text_fields[k], r.text[k]);
+    t.replace(13, "00000");
+    t.replace(7, r.input);
+    t.replace(8, r.output);
+    t.replace(9, r.stock);
+}
+
+// Binds a row to "INSERT INTO sfdbf4 VALUES(?,...)" (14 parameters).
+inline void bind_row(sqlite3_stmt* st, const Row& r) {
+    for (int k = 0; k < 7; ++k)
+        sqlite3_bind_text(st, k + 1, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 8, r.input);
+    sqlite3_bind_double(st, 9, r.output);
+    sqlite3_bind_double(st, 10, r.stock);
+    for (int k = 7; k < 10; ++k)
+        sqlite3_bind_text(st, k + 4, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 14, "00000", 5, SQLITE_STATIC);
+}
 
 // Wall-clock seconds of one call.
 inline double seconds(const std::function<void()>& work) {
@@ -38,5 +107,6 @@ inline void sql(sqlite3* db, const char* text) {
 long child_peak_kib(const std::function<void()>& work);
 
 void run_tables(const std::filesystem::path& dir, int rows);
+void run_index(const std::filesystem::path& dir, int rows);
 
 }  // namespace bench

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
     bench::run_tables(dir, rows);
+    bench::run_index(dir, rows);
     std::filesystem::remove_all(dir);
     return 0;
 }

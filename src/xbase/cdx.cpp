@@ -23,7 +23,7 @@ constexpr std::uint32_t none = 0xFFFFFFFFu;
 constexpr int leaf_room = 488;      // bytes for entries and keys in a leaf
 constexpr int interior_room = 500;  // bytes for entries in an interior node
 constexpr int max_depth = 64;       // deeper than any real tree; stops loops in child links
-constexpr std::size_t cache_limit = 256;
+constexpr std::size_t cache_limit = 1024;  // decoded pages kept per index file
 
 constexpr std::uint16_t attr_root = 1;
 constexpr std::uint16_t attr_leaf = 2;
@@ -293,6 +293,13 @@ public:
     }
     std::uint64_t size() const { return size_; }
     bool writable() const { return writable_; }
+    // Another writer may have grown the file.
+    void refresh_size() {
+        if (memory_) return;
+        off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end < 0) throw Error(errc::file_io, "cannot read index file");
+        size_ = std::max(size_, static_cast<std::uint64_t>(end));
+    }
 
     void read(std::uint64_t off, char* buf, std::size_t n) const {
         if (off > size_ || n > size_ - off) damaged("offset outside the file");
@@ -442,7 +449,10 @@ struct CdxIndex::Impl {
     void trim() {
         if (cache.size() <= cache_limit) return;
         write_dirty();
-        cache.clear();
+        // Leaves go first: the interior levels are what every seek passes.
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->second->leaf() ? cache.erase(it) : std::next(it);
+        if (cache.size() > cache_limit / 2) cache.clear();
     }
 
     void check_writable() const {
@@ -716,6 +726,10 @@ struct CdxIndex::Impl {
     }
 
     void flush() {
+        if (write_pages()) store.sync();
+    }
+
+    bool write_pages() {
         bool wrote = false;
         for (auto& [off, node] : cache) wrote = wrote || node->dirty;
         write_dirty();
@@ -727,7 +741,7 @@ struct CdxIndex::Impl {
             t.header_dirty = false;
             wrote = true;
         }
-        if (wrote) store.sync();
+        return wrote;
     }
 };
 
@@ -923,6 +937,22 @@ void CdxIndex::discard_cache() {
     for (auto it = d->cache.begin(); it != d->cache.end();) {
         it = it->second->dirty ? std::next(it) : d->cache.erase(it);
     }
+    d->store.refresh_size();
+    d->end = std::max(d->end, (d->store.size() + page_size - 1) / page_size * page_size);
+    for (auto& t : d->tags) {
+        if (t.header_dirty) continue;
+        char root[4];
+        d->store.read(t.header_offset, root, 4);
+        t.root = get32(root);
+    }
+    // Positions held by cursors may name pages that changed.
+    ++d->version;
+}
+
+bool CdxIndex::writable() const { return d->store.writable(); }
+
+void CdxIndex::write_pages() {
+    if (d->store.writable()) d->write_pages();
 }
 
 static void require_maintainable(const CdxIndex& idx) {
@@ -1012,7 +1042,7 @@ public:
     std::uint32_t seek(std::string_view key, bool* prefix_match) override {
         d().trim();
         steps_ = 0;
-        std::string sought(key.substr(0, static_cast<std::size_t>(t().info.key_length)));
+        std::string_view sought = key.substr(0, static_cast<std::size_t>(t().info.key_length));
         Pos p;
         if (!desc()) {
             p = d().find_first(

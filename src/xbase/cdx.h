@@ -94,9 +94,13 @@ public:
     void on_change(std::uint32_t recno, std::string_view old_record,
                    std::string_view new_record) override;
     void flush() override;
+    // Writes the changed pages and tag headers without waiting for the disk.
+    void write_pages();
+    bool writable() const;
 
-    // Drops every cached page that is not dirty, so that the next reads see
-    // what another writer put in the file.
+    // Drops every cached page that is not dirty and reads the file's size and
+    // the tags' roots again, so that the next reads see what another writer
+    // put in the file. Cursors find their place again by key.
     void discard_cache();
     // Pages read from the file so far (for tests of the read paths).
     std::uint64_t page_reads() const;

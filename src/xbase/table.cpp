@@ -181,11 +181,6 @@ struct FieldBuf {
 void set_deleted_hidden(bool hidden) { g_deleted_hidden = hidden; }
 bool deleted_hidden() { return g_deleted_hidden; }
 
-std::function<void(Table&, std::string_view)>& order_setter() {
-    static std::function<void(Table&, std::string_view)> f;
-    return f;
-}
-
 fs::path find_nocase(const fs::path& folder, std::string_view name) {
     fs::path exact = folder / fs::path(std::string(name));
     std::error_code ec;
@@ -228,18 +223,18 @@ bool Table::Impl::accept(std::uint32_t r) {
 }
 
 // An entry of the order whose row is not (yet) in the table is passed over.
-static std::uint32_t known_row(TableFile& file, OrderCursor& order, std::uint32_t r, int dir) {
-    while (r != 0 && r > file.count()) {
-        file.refresh_count();
-        if (r <= file.count()) break;
-        r = dir > 0 ? order.next() : order.prev();
+std::uint32_t Table::Impl::known_row(std::uint32_t r, int dir) {
+    while (r != 0 && r > file->count()) {
+        file->refresh_count();
+        if (r <= file->count()) break;
+        r = dir > 0 ? order->next() : order->prev();
     }
     return r;
 }
 
 std::uint32_t Table::Impl::first_candidate(int dir) {
     if (order) {
-        std::uint32_t r = known_row(*file, *order, dir > 0 ? order->first() : order->last(), dir);
+        std::uint32_t r = known_row(dir > 0 ? order->first() : order->last(), dir);
         if (r != 0) synced_on(r);
         return r;
     }
@@ -255,7 +250,7 @@ std::uint32_t Table::Impl::neighbour(std::uint32_t r, int dir) {
                                                                          file->record_length()))))
                 return 0;
         }
-        std::uint32_t n = known_row(*file, *order, dir > 0 ? order->next() : order->prev(), dir);
+        std::uint32_t n = known_row(dir > 0 ? order->next() : order->prev(), dir);
         if (n == 0) {
             order_synced = false;
             return 0;
@@ -272,6 +267,7 @@ std::uint32_t Table::Impl::neighbour(std::uint32_t r, int dir) {
 }
 
 void Table::Impl::top() {
+    file->settle_index();
     file->renew_lock();
     file->drop_cache();
     file->refresh_count();
@@ -285,6 +281,7 @@ void Table::Impl::top() {
 }
 
 void Table::Impl::bottom() {
+    file->settle_index();
     file->renew_lock();
     file->drop_cache();
     file->refresh_count();
@@ -298,6 +295,7 @@ void Table::Impl::bottom() {
 }
 
 void Table::Impl::skip(long n) {
+    if (order) file->settle_index();
     if (n > 0) {
         bof = false;
         for (long i = 0; i < n && !eof; ++i) {
@@ -351,6 +349,7 @@ void Table::create(const fs::path& dbf_path, const Structure& fields) {
 std::unique_ptr<Table> Table::open(const fs::path& dbf_path, OpenMode mode) {
     fs::path target = find_nocase(dbf_path.parent_path(), dbf_path.filename().string());
     auto file = TableFile::acquire(target, mode);
+    if (!file->index_attached) attach_index(*file);
     std::unique_ptr<Table> t(new Table(std::move(file), mode));
     t->go_top();
     return t;
@@ -580,12 +579,24 @@ void Table::recall() {
 }
 
 void Table::pack() {
-    d->file->pack();
+    try {
+        d->file->pack();
+    } catch (...) {
+        d->reattach_order();  // the index may have been replaced or dropped
+        throw;
+    }
+    d->reattach_order();
     go_top();
 }
 
 void Table::zap() {
-    d->file->zap();
+    try {
+        d->file->zap();
+    } catch (...) {
+        d->reattach_order();
+        throw;
+    }
+    d->reattach_order();
     go_top();
 }
 

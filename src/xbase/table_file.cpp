@@ -10,8 +10,10 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
+#include "xbase/cdx.h"
 #include "xbase/codepage.h"
 
 namespace xbase {
@@ -26,6 +28,7 @@ constexpr off_t kLockAppend = 0x7FFFFFF1;
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
+constexpr std::size_t kJumpBytes = 4096;  // what a row reached by a jump brings in
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -614,40 +617,61 @@ void TableFile::drop_cache() {
         w.first = 0;
         w.n = 0;
     }
+    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get())) cdx->discard_cache();
 }
 
 TableFile::Window& TableFile::window_for(std::uint32_t recno, bool for_append) {
     const std::uint32_t cap = window_records_;
-    const std::uint32_t first = (recno - 1) / cap * cap + 1;
     auto fits = [&](const Window& w) {
-        return w.first == first && (recno < first + w.n || (for_append && recno == first + w.n));
+        return w.first != 0 && recno >= w.first &&
+               (recno < w.first + w.n || (for_append && recno == w.first + w.n && w.n < cap));
     };
+    const std::uint32_t last = last_recno_;
+    last_recno_ = recno;
     if (fits(windows_[last_window_])) {
         windows_[last_window_].used = ++tick_;
         return windows_[last_window_];
     }
-    std::size_t pick = windows_.size();
     for (std::size_t i = 0; i < windows_.size(); ++i) {
-        if (windows_[i].first == first) {
-            if (fits(windows_[i])) {
-                last_window_ = i;
-                windows_[i].used = ++tick_;
-                return windows_[i];
-            }
-            pick = i;  // holds too few records (others appended): reload
+        if (fits(windows_[i])) {
+            last_window_ = i;
+            windows_[i].used = ++tick_;
+            return windows_[i];
         }
     }
-    if (pick == windows_.size()) {
-        pick = 0;
-        for (std::size_t i = 1; i < windows_.size(); ++i)
-            if (windows_[i].used < windows_[pick].used) pick = i;
+    // A whole window for work that goes row by row; a small one for a row
+    // reached by a jump (an index order, a seek), so that jumping about does
+    // not read a whole window for every row.
+    const bool in_step = last == 0 || (recno >= last ? recno - last : last - recno) <= 1;
+    const std::uint32_t span =
+        in_step || for_append
+            ? cap
+            : std::min(cap, static_cast<std::uint32_t>(std::max<std::size_t>(
+                                1, kJumpBytes / static_cast<std::size_t>(record_length_))));
+    const std::uint32_t first = (recno - 1) / span * span + 1;
+    const std::uint32_t n = count_ >= first ? std::min(span, count_ - first + 1) : 0;
+    // No record may sit in two windows: overlapping ones go (written first).
+    const std::uint32_t end = first + n + (for_append ? 1 : 0);
+    for (auto& o : windows_) {
+        if (o.first != 0 && o.first < end && first < o.first + o.n) {
+            write_back(o);
+            o.first = 0;
+            o.n = 0;
+        }
+    }
+    std::size_t pick = 0;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        if (windows_[i].first == 0) {
+            pick = i;
+            break;
+        }
+        if (windows_[i].used < windows_[pick].used) pick = i;
     }
     Window& w = windows_[pick];
     if (w.dirty) write_back(w);
     w.first = 0;
     w.n = 0;
     w.buf.resize(static_cast<std::size_t>(cap) * static_cast<std::size_t>(record_length_));
-    std::uint32_t n = count_ >= first ? std::min(cap, count_ - first + 1) : 0;
     std::size_t bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(record_length_);
     if (pread_full(fd_, w.buf.data(), bytes, record_offset(first)) < bytes)
         fail(errc::damaged, "Table file is shorter than its records", path_);
@@ -674,13 +698,45 @@ const char* TableFile::record(std::uint32_t recno) {
            static_cast<std::size_t>(recno - w.first) * static_cast<std::size_t>(record_length_);
 }
 
+void TableFile::require_index_current() const {
+    if (!index_damage.empty())
+        fail(errc::damaged, "The index file is damaged (" + index_damage + "); reindex the table",
+             path_);
+    auto* cdx = dynamic_cast<const CdxIndex*>(index.get());
+    if (!cdx) return;
+    if (!cdx->writable()) fail(errc::read_only, "The index file is read-only", path_);
+    std::string bad = cdx->unmaintainable_tag();
+    if (!bad.empty())
+        fail(errc::index_expression,
+             "Tag " + bad +
+                 " cannot be kept up to date here (FOR, UNIQUE, descending or another "
+                 "expression form); reindex the table before writing to it",
+             path_);
+}
+
+// In shared mode another process may change the index too: each change
+// starts from the file's pages under the append lock and goes to the file.
+CdxIndex* TableFile::shared_index() {
+    return exclusive_ ? nullptr : dynamic_cast<CdxIndex*>(index.get());
+}
+
 void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
     require_writable();
+    require_index_current();
+    CdxIndex* shared_cdx = shared_index();
+    std::optional<AppendLock> index_lock;
+    if (shared_cdx) {
+        index_lock.emplace(*this);
+        shared_cdx->discard_cache();
+    }
     if (offset < 0 || offset + static_cast<int>(bytes.size()) > record_length_)
         throw Error(errc::invalid_argument, "write outside the record");
+    if (pending_ != 0 && recno != pending_) settle_index();
     const char* rec = record(recno);
     std::string old;
-    if (index) old.assign(rec, static_cast<std::size_t>(record_length_));
+    const bool tell_index = index && !(pending_ != 0 && recno == pending_);
+    const bool told = tell_index || !temporary_orders.empty();
+    if (told) old.assign(rec, static_cast<std::size_t>(record_length_));
     Window& w = window_for(recno, false);
     char* dst = w.buf.data() + static_cast<std::size_t>(recno - w.first) *
                                    static_cast<std::size_t>(record_length_);
@@ -702,15 +758,36 @@ void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
         }
     }
     ++changes_;
-    if (index) {
+    if (told) {
         std::string now = old;
         now.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-        index->on_change(recno, old, now);
+        if (tell_index) index->on_change(recno, old, now);
+        for (auto* o : temporary_orders) o->on_change(recno, old, now);
     }
+    if (shared_cdx) shared_cdx->write_pages();
+}
+
+void TableFile::settle_index() {
+    if (pending_ == 0) return;
+    if (!index || pending_ > count_) {
+        pending_ = 0;
+        return;
+    }
+    const char* rec = record(pending_);
+    index->on_append(pending_, std::string_view(rec, static_cast<std::size_t>(record_length_)));
+    pending_ = 0;
 }
 
 std::uint32_t TableFile::append(std::string_view rec) {
     require_writable();
+    require_index_current();
+    settle_index();
+    CdxIndex* shared_cdx = shared_index();
+    std::optional<AppendLock> index_lock;
+    if (shared_cdx) {
+        index_lock.emplace(*this);
+        shared_cdx->discard_cache();
+    }
     if (rec.size() != static_cast<std::size_t>(record_length_))
         throw Error(errc::invalid_argument, "record of the wrong length");
     std::uint32_t recno;
@@ -742,9 +819,8 @@ std::uint32_t TableFile::append(std::string_view rec) {
         header_dirty_ = true;
         count_ = recno;
         // Keep a cached window coherent when it ends right before the new row.
-        const std::uint32_t first = (recno - 1) / window_records_ * window_records_ + 1;
         for (auto& w : windows_) {
-            if (w.first == first && w.first + w.n == recno) {
+            if (w.first != 0 && w.first + w.n == recno && w.n < window_records_) {
                 std::memcpy(w.buf.data() + static_cast<std::size_t>(w.n) *
                                                static_cast<std::size_t>(record_length_),
                             rec.data(), rec.size());
@@ -753,7 +829,13 @@ std::uint32_t TableFile::append(std::string_view rec) {
         }
     }
     ++changes_;
-    if (index) index->on_append(recno, rec);
+    if (index && exclusive_ && dynamic_cast<CdxIndex*>(index.get())) {
+        pending_ = recno;
+    } else if (index) {
+        index->on_append(recno, rec);
+    }
+    for (auto* o : temporary_orders) o->on_append(recno, rec);
+    if (shared_cdx) shared_cdx->write_pages();
     return recno;
 }
 
@@ -800,6 +882,7 @@ void TableFile::write_eof_mark() {
 }
 
 void TableFile::flush() {
+    settle_index();
     if (writable_ && fd_ >= 0) {
         for (auto& w : windows_) write_back(w);
         if (exclusive_ && header_dirty_) {
@@ -822,6 +905,9 @@ void TableFile::set_index_flag(bool on) {
 void TableFile::pack() {
     require_writable();
     if (!exclusive_) fail(errc::exclusive_required, "File must be opened exclusively", path_);
+    // A damaged index is never trusted and is left for a reindex; one with
+    // tags we cannot rebuild faithfully stops the pack before it starts.
+    if (index_damage.empty()) require_index_current();
     flush();
     const fs::path tmp_dbf = with_suffix(path_, ".pack");
     const fs::path committed = with_suffix(path_, ".packed");
@@ -967,11 +1053,13 @@ void TableFile::pack() {
 void TableFile::zap() {
     require_writable();
     if (!exclusive_) fail(errc::exclusive_required, "File must be opened exclusively", path_);
+    if (index_damage.empty()) require_index_current();
     for (auto& w : windows_) {
         w.first = 0;
         w.n = 0;
         w.dirty = false;
     }
+    pending_ = 0;
     if (::ftruncate(fd_, header_length_) != 0)
         fail_errno(errc::file_io, "Cannot empty the table", path_);
     count_ = 0;

@@ -18,6 +18,8 @@
 
 namespace xbase {
 
+class CdxIndex;
+
 // A .fpt memo file. Reads are straight from the file, writes go through at once.
 class MemoFile {
 public:
@@ -141,6 +143,21 @@ public:
     std::unique_ptr<IndexMaintainer> index;
     // Rebuilds every tag from the rows after pack and zap (set by the index layer).
     std::function<void()> rebuild_tags;
+    // Per-cursor temporary orders, told of every change like the index.
+    std::vector<IndexMaintainer*> temporary_orders;
+    // Set once the index layer has looked for the structural index.
+    bool index_attached = false;
+    // Why the index file beside the table could not be read ("" when sound):
+    // the table then has no tags and refuses writes until a reindex.
+    std::string index_damage;
+    // Raises before a row changes when the index could not follow the write.
+    void require_index_current() const;
+    // In exclusive mode the structural index hears of an appended row once
+    // its fields are filled (when another row is written, when a cursor
+    // moves in an order, at flush), not at each field: one key insert per
+    // tag in place of a remove and insert per key field.
+    void settle_index();
+    void forget_pending_row() { pending_ = 0; }
 
     // Short POSIX write lock used around appends and memo allocation, so that
     // two processes appending at once keep every row. Re-entrant in the process.
@@ -177,6 +194,7 @@ private:
                static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(record_length_);
     }
     void register_key();
+    CdxIndex* shared_index();
 
     fs::path path_;
     int fd_ = -1;
@@ -200,6 +218,8 @@ private:
     std::uint32_t window_records_ = 1;
     std::uint64_t tick_ = 0;
     std::size_t last_window_ = 0;
+    std::uint32_t last_recno_ = 0;
+    std::uint32_t pending_ = 0;  // appended row the index has not heard of yet  // the row asked for last (tells a walk from a jump)
     std::uint64_t changes_ = 0;
     int append_lock_depth_ = 0;
 };

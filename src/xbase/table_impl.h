@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "xbase/cdx.h"
 #include "xbase/index_hooks.h"
 #include "xbase/table.h"
 #include "xbase/table_file.h"
@@ -35,6 +37,18 @@ struct Table::Impl {
     bool order_synced = false;
     std::uint64_t order_changes = 0;
     bool found = false;
+    // This cursor's temporary order (registered with the file while set).
+    std::shared_ptr<MemoryOrder> temporary;
+    // The current order's key expression; empty when it is not of a form we read.
+    std::optional<KeyExpr> order_expr;
+
+    ~Impl();
+    // Drops the order (tag or temporary); the cursor stays on its row.
+    void clear_order();
+    // After the index file was replaced (reindex, pack, zap): the tag order
+    // again when its tag is still there, else record order; a temporary
+    // order is built again from the rows.
+    void reattach_order();
 
     // The current record's bytes, nullptr at end of file.
     const char* current() const;
@@ -43,6 +57,8 @@ struct Table::Impl {
     // The next candidate row in the current order from r (0: none).
     std::uint32_t neighbour(std::uint32_t r, int dir);
     std::uint32_t first_candidate(int dir);
+    // r, or the next entry from it whose row this process knows (0: none).
+    std::uint32_t known_row(std::uint32_t r, int dir);
     void set_eof();
     // After moving to r through the order cursor.
     void synced_on(std::uint32_t r);
@@ -58,8 +74,8 @@ struct TableAccess {
     static TableFile& file(Table& t) { return *t.d->file; }
 };
 
-// Sets the named order of a table opened by WorkAreas::use; installed by the
-// index layer. Without it, asking for an order fails with index_missing.
-std::function<void(Table&, std::string_view)>& order_setter();
+// Opens the structural index beside a table file the first time a cursor
+// opens it (table_index.cpp).
+void attach_index(TableFile& file);
 
 }  // namespace xbase

@@ -36,12 +36,7 @@ Table& WorkAreas::use(const fs::path& folder, std::string_view name, std::string
     close(key);
     fs::path path = find_nocase(folder, file);
     auto t = Table::open(path, mode);
-    if (!order.empty()) {
-        auto& set = order_setter();
-        if (!set)
-            throw Error(errc::index_missing, "no structural index support for " + path.string());
-        set(*t, order);
-    }
+    if (!order.empty()) t->set_order(order);
     Table& ref = *t;
     areas_[key] = std::move(t);
     current_ = key;

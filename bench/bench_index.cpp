@@ -1,0 +1,183 @@
+// The structural index against SQLite's indexes on the stock-ledger layout:
+// building two tags, random exact seeks, a full scan in key order, and
+// appends into the indexed table.
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "xbase/cdx.h"
+#include "xbase/table.h"
+#include "xbase/table_impl.h"
+
+namespace bench {
+
+namespace {
+
+const std::vector<xbase::TagDef> kTags = {{"ymd", "yyyy+mm+dd"},
+                                          {"food", "foodstuffs+std1+std2+unit"}};
+
+std::string pad(const std::string& s, std::size_t w) {
+    std::string out = s.substr(0, w);
+    out.resize(w, ' ');
+    return out;
+}
+
+std::string food_key(const Row& r) {
+    return pad(r.text[3], 20) + pad(r.text[4], 10) + pad(r.text[5], 10) + pad(r.text[6], 4);
+}
+
+std::uint64_t page_reads(xbase::Table& t) {
+    auto* cdx = dynamic_cast<xbase::CdxIndex*>(xbase::TableAccess::file(t).index.get());
+    return cdx ? cdx->page_reads() : 0;
+}
+
+}  // namespace
+
+void run_index(const std::filesystem::path& dir, int rows) {
+    const auto dbf = dir / "ledger.dbf";
+    xbase::Table::create(dbf, stock_layout());
+    {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (int i = 0; i < rows; ++i) append_row(*t, make_row(i));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "index.sqlite").c_str(), &db);
+    sql(db, "PRAGMA journal_mode=WAL");
+    sql(db,
+        "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
+        " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
+        " id2 TEXT)");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO sfdbf4 VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &ins,
+                       nullptr);
+    sql(db, "BEGIN");
+    for (int i = 0; i < rows; ++i) {
+        bind_row(ins, make_row(i));
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sql(db, "COMMIT");
+
+    // ---- build both tags
+    double ours_build = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        t->reindex(kTags);
+    });
+    double sqlite_build = seconds([&] {
+        sql(db, "CREATE INDEX ymd ON sfdbf4(yyyy, mm, dd)");
+        sql(db, "CREATE INDEX food ON sfdbf4(foodstuffs, std1, std2, unit)");
+    });
+    report("build two tags", ours_build, sqlite_build);
+
+    // ---- random exact seeks on the foodstuff key
+    const int seeks = 100000;
+    std::mt19937 rng(5);
+    std::vector<Row> wanted;
+    std::vector<std::string> keys;
+    for (int i = 0; i < seeks; ++i) {
+        wanted.push_back(make_row(static_cast<int>(rng() % static_cast<unsigned>(rows))));
+        keys.push_back(food_key(wanted.back()));
+    }
+    int hits_ours = 0, hits_sqlite = 0;
+    double sum_ours = 0, sum_sqlite = 0;
+    std::uint64_t reads = 0;
+    double ours_seek = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        t->set_order("food");
+        std::uint64_t before = page_reads(*t);
+        for (const auto& k : keys) {
+            if (t->seek(k)) {
+                ++hits_ours;
+                sum_ours += t->num(9);
+            }
+        }
+        reads = page_reads(*t) - before;
+    });
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT stock FROM sfdbf4 WHERE foodstuffs=? AND std1=? AND std2=? AND "
+                       "unit=? LIMIT 1",
+                       -1, &sel, nullptr);
+    double sqlite_seek = seconds([&] {
+        for (const auto& r : wanted) {
+            sqlite3_bind_text(sel, 1, r.text[3].data(), int(r.text[3].size()), SQLITE_STATIC);
+            sqlite3_bind_text(sel, 2, r.text[4].data(), int(r.text[4].size()), SQLITE_STATIC);
+            sqlite3_bind_text(sel, 3, r.text[5].data(), int(r.text[5].size()), SQLITE_STATIC);
+            sqlite3_bind_text(sel, 4, r.text[6].data(), int(r.text[6].size()), SQLITE_STATIC);
+            if (sqlite3_step(sel) == SQLITE_ROW) {
+                ++hits_sqlite;
+                sum_sqlite += sqlite3_column_double(sel, 0);
+            }
+            sqlite3_reset(sel);
+        }
+    });
+    sqlite3_finalize(sel);
+    report("100,000 random exact seeks", ours_seek, sqlite_seek);
+    std::printf("  hits %d / %d; page reads per seek %.2f (pages kept in memory between seeks)\n",
+                hits_ours, hits_sqlite, double(reads) / seeks);
+    {
+        // Shared mode drops the index pages before each seek, so that other
+        // workstations' writes are seen: every seek reads its path.
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        t->set_order("food");
+        const int n = 10000;
+        std::uint64_t before = page_reads(*t);
+        double s = seconds([&] {
+            for (int i = 0; i < n; ++i) t->seek(keys[static_cast<std::size_t>(i)]);
+        });
+        std::printf("  shared mode: %d seeks %.3f s, page reads per seek %.2f\n", n, s,
+                    double(page_reads(*t) - before) / n);
+    }
+
+    // ---- full scan in the order of a tag
+    std::size_t bytes_ours = 0, bytes_sqlite = 0;
+    double ours_scan = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        t->set_order("food");
+        for (t->go_top(); !t->eof(); t->skip()) {
+            bytes_ours += t->str(3).size();
+            sum_ours += t->num(9);
+        }
+    });
+    double sqlite_scan = seconds([&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT foodstuffs, stock FROM sfdbf4 ORDER BY foodstuffs, std1, "
+                           "std2, unit",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            bytes_sqlite +=
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).size();
+            sum_sqlite += sqlite3_column_double(st, 1);
+        }
+        sqlite3_finalize(st);
+    });
+    report("full scan in tag order", ours_scan, sqlite_scan);
+
+    // ---- appends into the indexed table
+    const int appends = 10000;
+    double ours_append = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (int i = 0; i < appends; ++i) append_row(*t, make_row(rows + i));
+        t->flush();
+    });
+    double sqlite_append = seconds([&] {
+        sql(db, "BEGIN");
+        for (int i = 0; i < appends; ++i) {
+            bind_row(ins, make_row(rows + i));
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sql(db, "COMMIT");
+    });
+    sqlite3_finalize(ins);
+    report("10,000 appends into the indexed table", ours_append, sqlite_append);
+    std::printf("  (scan bytes %zu / %zu, sums %.0f / %.0f)\n", bytes_ours, bytes_sqlite, sum_ours,
+                sum_sqlite);
+    sqlite3_close(db);
+}
+
+}  // namespace bench

@@ -1,0 +1,40 @@
+#include "datastore/restore.h"
+
+#include "xbase/table.h"
+
+namespace datastore {
+
+namespace fs = std::filesystem;
+
+std::vector<SafetyCopy> safety_copies(const TableNames& names) {
+    const std::string standard4 = file_name(table_def(Folder::base, "sf<standard>4a"), names);
+    const std::string standard5 = file_name(table_def(Folder::base, "sf<standard>5a"), names);
+    // The foodstuff master is always sfdbf5; its safety copy carries the recipe name.
+    return {{"huncstmr", "huncstmr", true},
+            {names.recipe + "3", names.recipe + "3", true},
+            {names.recipe + "5", "sfdbf5", true},
+            {names.recipe + "9", names.recipe + "9", true},
+            {standard4, standard4, false},
+            {standard5, standard5, false}};
+}
+
+bool safety_copy_present(const Folders& folders, const SafetyCopy& copy) {
+    const fs::path dbf = table_path(folders.tbackup, copy.backup);
+    if (!fs::exists(dbf)) return false;
+    return !copy.with_memo || fs::exists(memo_of(dbf));
+}
+
+void do2(SetupContext& ctx) {
+    check_names(ctx.names);
+    const auto copies = safety_copies(ctx.names);
+    int n = 0;
+    for (const auto& copy : copies) {
+        ctx.act("do2", copy.target, [&] {
+            if (safety_copy_present(ctx.folders, copy))
+                copy_table_files(ctx.folders.tbackup, copy.backup, ctx.folders.base, copy.target);
+        });
+        ctx.bar(330 * ++n / static_cast<int>(copies.size()));
+    }
+}
+
+}  // namespace datastore

@@ -1,0 +1,158 @@
+#include "printrunner/render.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTextOption>
+
+#include "xbase/error.h"
+
+namespace printrunner {
+
+namespace {
+
+// Font files of the families the layouts name, as Debian's fonts-nanum installs them.
+struct FontFile {
+    const char* family;
+    const char* file;
+};
+constexpr FontFile nanum_files[] = {
+    {"NanumGothic", "NanumGothic.ttf"},
+    {"NanumGothic", "NanumGothicBold.ttf"},
+    {"NanumMyeongjo", "NanumMyeongjo.ttf"},
+    {"NanumMyeongjo", "NanumMyeongjoBold.ttf"},
+};
+
+QPageSize page_size_of(const Document& doc) {
+    // Portrait dimensions; orientation goes into the page layout.
+    double w = doc.landscape ? doc.height : doc.width;
+    double h = doc.landscape ? doc.width : doc.height;
+    return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+QPageLayout page_layout_of(const Document& doc) {
+    return QPageLayout(page_size_of(doc),
+                       doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QFont make_font(const FontSpec& f) {
+    QFont font(QString::fromStdString(f.family));
+    font.setPointSizeF(f.size > 0 ? f.size : 9);
+    font.setBold(f.bold.value_or(false));
+    font.setItalic(f.italic.value_or(false));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void paint_page(QPainter& p, const Page& page, double dots_per_mm) {
+    auto mm = [dots_per_mm](double v) { return v * dots_per_mm; };
+    for (const auto& op : page.ops) {
+        QPen pen(Qt::black);
+        pen.setWidthF(std::max(1.0, mm(op.pen)));
+        switch (op.kind) {
+            case DrawOp::Kind::line:
+                p.setPen(pen);
+                p.drawLine(QPointF(mm(op.x), mm(op.y)), QPointF(mm(op.w), mm(op.h)));
+                break;
+            case DrawOp::Kind::box: {
+                QRectF r(mm(op.x), mm(op.y), mm(op.w), mm(op.h));
+                if (!op.fill.empty()) p.fillRect(r, QColor(QString::fromStdString(op.fill)));
+                if (op.pen > 0) {
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(r);
+                }
+                break;
+            }
+            case DrawOp::Kind::text: {
+                if (op.text.empty()) break;
+                QRectF r(mm(op.x), mm(op.y), mm(op.w), mm(op.h));
+                p.setFont(make_font(op.font));
+                p.setPen(Qt::black);
+                Qt::Alignment a = op.align == HAlign::left     ? Qt::AlignLeft
+                                  : op.align == HAlign::center ? Qt::AlignHCenter
+                                                               : Qt::AlignRight;
+                a |= op.valign == VAlign::top      ? Qt::AlignTop
+                     : op.valign == VAlign::middle ? Qt::AlignVCenter
+                                                   : Qt::AlignBottom;
+                QTextOption opt(a);
+                opt.setWrapMode(op.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                        : QTextOption::NoWrap);
+                p.save();
+                if (op.clip) p.setClipRect(r, Qt::IntersectClip);
+                p.drawText(r, QString::fromStdString(op.text), opt);
+                p.restore();
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool ensure_fonts() {
+    const QStringList known = QFontDatabase::families();
+    const QStringList data = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const auto& f : nanum_files) {
+        if (known.contains(QString::fromLatin1(f.family))) continue;
+        for (const auto& base : data) {
+            QString file = QDir(base).filePath(QStringLiteral("fonts/truetype/nanum/") +
+                                               QString::fromLatin1(f.file));
+            if (QFileInfo::exists(file) && QFontDatabase::addApplicationFont(file) >= 0) break;
+        }
+    }
+    return QFontDatabase::families().contains(QStringLiteral("NanumGothic"));
+}
+
+bool paint_document(const Document& doc, QPagedPaintDevice& device) {
+    device.setPageLayout(page_layout_of(doc));
+    QPainter p;
+    if (!p.begin(&device)) return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Painter coordinates start at the paper's corner: margins are zero.
+    const double dots_per_mm = device.logicalDpiX() / 25.4;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            p.end();
+            return false;
+        }
+        paint_page(p, doc.pages[i], dots_per_mm);
+    }
+    return p.end();
+}
+
+void write_pdf(const Document& doc, const std::filesystem::path& file) {
+    QPdfWriter pdf(QString::fromStdString(file.string()));
+    pdf.setResolution(600);
+    pdf.setCreator(QStringLiteral("morva95p"));
+    if (!paint_document(doc, pdf))
+        throw xbase::Error(xbase::errc::file_create, "cannot write " + file.string());
+}
+
+void setup_printer(const Document& doc, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setPageLayout(page_layout_of(doc));
+}
+
+void show_preview(const Document& doc, QPrinter& printer, const std::string& title) {
+    setup_printer(doc, printer);
+    QPrintPreviewDialog preview(&printer);
+    preview.setWindowTitle(QString::fromStdString(title));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&doc](QPrinter* target) { paint_document(doc, *target); });
+    preview.resize(900, 1000);
+    preview.exec();
+}
+
+}  // namespace printrunner

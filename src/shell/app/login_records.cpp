@@ -1,0 +1,125 @@
+#include "shell/app/login_records.h"
+
+#include <algorithm>
+
+#include "platform/paths.h"
+#include "shell/globals.h"
+#include "shell/utility.h"
+#include "xbase/codepage.h"
+#include "xbase/workareas.h"
+
+namespace shell {
+
+using xbase::K;
+
+LoginDevices login_devices() {
+    const std::string lang = g().clanguage;
+    auto name = [&](const char* keyword, const char* english, const char* korean) {
+        return xbase::pad_bytes(changedefine("lconfig", keyword, english, K(korean), lang), 20);
+    };
+    LoginDevices d;
+    d.workpath = name("workpath", "WorkPath", "작업경로");
+    d.term = name("accountterm", "AccountTerm", "회계기간");
+    d.basedrive = name("basedatadrive", "BaseData Drive", "기초자료 Drive");
+    d.workdrive = name("workdrive", "Work Drive", "작업 Drive");
+    d.menufile = name("menufile", "Menu File", "메뉴 File");
+    d.standard = name("standardsetting", "StandardSetting", "기준환경");
+    d.comn_order = name("comnpathorder", "ComnPathOrder", "공통경로발주");
+    d.comn_dayrep = name("comnpathdayrep", "ComnPathDayRep", "공통경로일지");
+    d.comn_inout = name("comnpathinout", "ComnPathInOut", "공통경로입출");
+    return d;
+}
+
+void open_login_tables() {
+    auto& areas = xbase::WorkAreas::global();
+    const auto folder = platform::program_folder();
+    if (xbase::Table* t = areas.find("lconfig")) {
+        if (t->order() != "lc") t->set_order("lc");
+    } else {
+        areas.use(folder, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    }
+    if (xbase::Table* t = areas.find("ldefine")) {
+        if (t->order() != "ldefine") t->set_order("ldefine");
+    } else {
+        areas.use(folder, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    }
+}
+
+namespace {
+
+xbase::Table& lconfig() { return xbase::WorkAreas::global().get("lconfig"); }
+
+ConfigRow read_row(const xbase::Table& t) {
+    ConfigRow r;
+    r.recno = t.recno();
+    r.id1 = xbase::pad_bytes(t.str("id1"), 2);
+    r.device = xbase::pad_bytes(t.str("device"), 20);
+    r.id2 = xbase::pad_bytes(t.str("id2"), 5);
+    r.model = xbase::pad_bytes(t.str("model"), 20);
+    r.modelid = xbase::pad_bytes(t.str("modelid"), 20);
+    return r;
+}
+
+}  // namespace
+
+std::vector<ConfigRow> config_rows() {
+    std::vector<ConfigRow> rows;
+    xbase::Table& t = lconfig();
+    const auto at = t.recno();
+    t.scan([&](xbase::Table& row) {
+        rows.push_back(read_row(row));
+        return true;
+    });
+    t.go(at);
+    std::stable_sort(rows.begin(), rows.end(), [](const ConfigRow& a, const ConfigRow& b) {
+        const auto ka = a.key(), kb = b.key();
+        return ka != kb ? ka < kb : a.recno < b.recno;
+    });
+    return rows;
+}
+
+std::vector<ConfigRow> config_rows(std::string_view prefix) {
+    std::vector<ConfigRow> out;
+    for (auto& r : config_rows())
+        if (r.key().starts_with(prefix)) out.push_back(std::move(r));
+    return out;
+}
+
+std::optional<ConfigRow> first_config_row(std::string_view prefix) {
+    auto rows = config_rows(prefix);
+    if (rows.empty()) return std::nullopt;
+    return rows.front();
+}
+
+std::vector<ConfigRow> workpath_nodes(const LoginDevices& dev) {
+    std::vector<ConfigRow> out;
+    for (auto& r : config_rows())
+        if (r.id1[0] == 'g' && r.device == dev.workpath) out.push_back(std::move(r));
+    return out;
+}
+
+void set_config_field(std::uint32_t recno, std::string_view field, std::string_view value) {
+    xbase::Table& t = lconfig();
+    t.go(recno);
+    t.replace(field, value);
+}
+
+std::uint32_t append_config(std::string_view id1, std::string_view device, std::string_view id2,
+                            std::string_view model, std::string_view modelid) {
+    xbase::Table& t = lconfig();
+    t.append_blank();
+    t.replace("id1", id1);
+    t.replace("device", device);
+    t.replace("id2", id2);
+    t.replace("model", model);
+    t.replace("modelid", modelid);
+    return t.recno();
+}
+
+ConfigRow config_row(std::uint32_t recno) {
+    xbase::Table& t = lconfig();
+    t.go(recno);
+    return read_row(t);
+}
+
+}  // namespace shell

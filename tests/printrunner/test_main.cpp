@@ -1,0 +1,17 @@
+// The print tests paint with Qt: one QApplication for the whole run.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "printrunner/render.h"
+
+int main(int argc, char** argv) {
+    // Test discovery runs without the test environment.
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    printrunner::ensure_fonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
