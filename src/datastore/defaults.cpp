@@ -17,25 +17,44 @@ using xbase::K;
 
 const std::vector<MealCountRow>& meal_count_rows() {
     static const std::vector<MealCountRow> rows = {
-        {"유치원", "0#", "", "8"},          {"유치원", "0#유치원", " 유", "9"},
-        {"유치원", "0#", "", "A"},          {"1 학년", "1+", "", "8"},
-        {"1 학년", "1+1 학년", " 1", "9"},  {"1 학년", "1+", "", "A"},
-        {"2 학년", "2+", "", "8"},          {"2 학년", "2+2 학년", " 2", "9"},
-        {"2 학년", "2+", "", "A"},          {"3 학년", "3+", "", "8"},
-        {"3 학년", "3+3 학년", " 3", "9"},  {"3 학년", "3+", "", "A"},
-        {"4 학년", "4+", "", "8"},          {"4 학년", "4+4 학년", " 4", "9"},
-        {"4 학년", "4+", "", "A"},          {"5 학년", "5+", "", "8"},
-        {"5 학년", "5+5 학년", " 5", "9"},  {"5 학년", "5+", "", "A"},
-        {"6 학년", "6+", "", "8"},          {"6 학년", "6+6 학년", " 6", "9"},
-        {"6 학년", "6+", "", "A"},          {"학생계", "7@", "", "8"},
-        {"학생계", "7@학생계", "학생계", "9"}, {"학생계", "7@", "", "A"},
-        {"교직원", "8#", "", "8"},          {"교직원", "8#교직원", "직원", "9"},
-        {"교직원", "8#", "", "A"},          {"학생누계", "9", "", "8"},
-        {"학생누계", "9$학생누계", "학생누계", "9"}, {"학생누계", "9", "", "A"},
-        {"위생원", "0", "위생원", "B"},     {"잡급원", "1", "잡급원", "B"},
-        {"학부형", "2", "학부형", "B"},     {" 총액", "4$", " 총액", "B"},
-        {"일인당", "5$", "일인당", "B"},    {"기증품", "6$", "기증품", "B"},
-        {"생산품", "7$", "생산품", "B"},    {"연급식회수", "9#", "연급식회수", "B"},
+        {"유치원", "0#", "", "8"},
+        {"유치원", "0#유치원", " 유", "9"},
+        {"유치원", "0#", "", "A"},
+        {"1 학년", "1+", "", "8"},
+        {"1 학년", "1+1 학년", " 1", "9"},
+        {"1 학년", "1+", "", "A"},
+        {"2 학년", "2+", "", "8"},
+        {"2 학년", "2+2 학년", " 2", "9"},
+        {"2 학년", "2+", "", "A"},
+        {"3 학년", "3+", "", "8"},
+        {"3 학년", "3+3 학년", " 3", "9"},
+        {"3 학년", "3+", "", "A"},
+        {"4 학년", "4+", "", "8"},
+        {"4 학년", "4+4 학년", " 4", "9"},
+        {"4 학년", "4+", "", "A"},
+        {"5 학년", "5+", "", "8"},
+        {"5 학년", "5+5 학년", " 5", "9"},
+        {"5 학년", "5+", "", "A"},
+        {"6 학년", "6+", "", "8"},
+        {"6 학년", "6+6 학년", " 6", "9"},
+        {"6 학년", "6+", "", "A"},
+        {"학생계", "7@", "", "8"},
+        {"학생계", "7@학생계", "학생계", "9"},
+        {"학생계", "7@", "", "A"},
+        {"교직원", "8#", "", "8"},
+        {"교직원", "8#교직원", "직원", "9"},
+        {"교직원", "8#", "", "A"},
+        {"학생누계", "9", "", "8"},
+        {"학생누계", "9$학생누계", "학생누계", "9"},
+        {"학생누계", "9", "", "A"},
+        {"위생원", "0", "위생원", "B"},
+        {"잡급원", "1", "잡급원", "B"},
+        {"학부형", "2", "학부형", "B"},
+        {" 총액", "4$", " 총액", "B"},
+        {"일인당", "5$", "일인당", "B"},
+        {"기증품", "6$", "기증품", "B"},
+        {"생산품", "7$", "생산품", "B"},
+        {"연급식회수", "9#", "연급식회수", "B"},
     };
     return rows;
 }
@@ -95,26 +114,46 @@ struct NutrientColumn {
 };
 
 const NutrientColumn nutrient_columns[40] = {
-    {"calorie", "Calorie,Kcal", "열량,Kcal"},   {"protein", "Protein,g", "단백질,g"},
-    {"calcium", "Ca,mg", "칼슘,mg"},            {"fe", "Fe,mg", "철,mg"},
-    {"va", "VA,R.E.", "비타민A,R.E."},          {"vb01", "VB1,mg", "비타민B1,mg"},
-    {"vb02", "VB2,mg", "비타민B2,mg"},          {"niacin", "Niacin,mg", "나이아신,mg"},
-    {"vc", "VC,mg", "비타민C,mg"},              {"vd", "VD,I.U.", "비타민D,I.U."},
-    {"sugar", "Sugar,g", "당분,g"},             {"fiber", "Fiber,g", "섬유질,g"},
-    {"phosphorus", "P,mg", "인,mg"},            {"na", "Na,mg", "나트륨,mg"},
-    {"potassium", "K,mg", "칼륨,mg"},           {"retinol", "Retinol,ug", "레티놀,ug"},
-    {"bcarotene", "Bcarotene,ug", "B카로텐,ug"}, {"n3fatacid", "n3FatAcid,g", "n3지방산,g"},
-    {"n6fatacid", "n6FatAcid,g", "B지방산,g"},  {"vb6", "VB6,mg", "비타민B6,mg"},
-    {"vb12", "VB12,mg", "비타민B12,mg"},        {"fat", "Fat,g", "지방,g"},
-    {"ve", "VE,mg", "비타민E,mg"},              {"folate", "Folate,ug", "엽산,ug"},
-    {"zn", "Zn,mg", "아연,mg"},                 {"mg", "Mg,mg", "마그네슘,mg"},
-    {"iodine", "I,ug", "요오드,ug"},            {"fluoride", "F,mg", "불소,mg"},
-    {"cu", "Cu,mg", "구리,mg"},                 {"cr", "Cr,mg", "크롬,mg"},
-    {"manganese", "Mn,mg", "망간,mg"},          {"se", "Se,ug", "셀레늄,ug"},
-    {"mo", "Mo,bg", "몰리브덴,bg"},             {"vk", "VK,bg", "비타민K,bg"},
-    {"pantoacid", "PantoAcid,mg", "판토텐산,mg"}, {"biotin", "Biotin,bg", "비오틴,bg"},
-    {"cl", "Cl,mg", "염소,mg"},                 {"lime", "Lime,mg", "회분,mg"},
-    {"water", "Water,%", "수분,%"},             {"loss", "Loss,%", "폐기율,%"},
+    {"calorie", "Calorie,Kcal", "열량,Kcal"},
+    {"protein", "Protein,g", "단백질,g"},
+    {"calcium", "Ca,mg", "칼슘,mg"},
+    {"fe", "Fe,mg", "철,mg"},
+    {"va", "VA,R.E.", "비타민A,R.E."},
+    {"vb01", "VB1,mg", "비타민B1,mg"},
+    {"vb02", "VB2,mg", "비타민B2,mg"},
+    {"niacin", "Niacin,mg", "나이아신,mg"},
+    {"vc", "VC,mg", "비타민C,mg"},
+    {"vd", "VD,I.U.", "비타민D,I.U."},
+    {"sugar", "Sugar,g", "당분,g"},
+    {"fiber", "Fiber,g", "섬유질,g"},
+    {"phosphorus", "P,mg", "인,mg"},
+    {"na", "Na,mg", "나트륨,mg"},
+    {"potassium", "K,mg", "칼륨,mg"},
+    {"retinol", "Retinol,ug", "레티놀,ug"},
+    {"bcarotene", "Bcarotene,ug", "B카로텐,ug"},
+    {"n3fatacid", "n3FatAcid,g", "n3지방산,g"},
+    {"n6fatacid", "n6FatAcid,g", "B지방산,g"},
+    {"vb6", "VB6,mg", "비타민B6,mg"},
+    {"vb12", "VB12,mg", "비타민B12,mg"},
+    {"fat", "Fat,g", "지방,g"},
+    {"ve", "VE,mg", "비타민E,mg"},
+    {"folate", "Folate,ug", "엽산,ug"},
+    {"zn", "Zn,mg", "아연,mg"},
+    {"mg", "Mg,mg", "마그네슘,mg"},
+    {"iodine", "I,ug", "요오드,ug"},
+    {"fluoride", "F,mg", "불소,mg"},
+    {"cu", "Cu,mg", "구리,mg"},
+    {"cr", "Cr,mg", "크롬,mg"},
+    {"manganese", "Mn,mg", "망간,mg"},
+    {"se", "Se,ug", "셀레늄,ug"},
+    {"mo", "Mo,bg", "몰리브덴,bg"},
+    {"vk", "VK,bg", "비타민K,bg"},
+    {"pantoacid", "PantoAcid,mg", "판토텐산,mg"},
+    {"biotin", "Biotin,bg", "비오틴,bg"},
+    {"cl", "Cl,mg", "염소,mg"},
+    {"lime", "Lime,mg", "회분,mg"},
+    {"water", "Water,%", "수분,%"},
+    {"loss", "Loss,%", "폐기율,%"},
 };
 
 std::string nutrient_label(const NutrientColumn& c) {
@@ -160,17 +199,17 @@ void sfdo52(SetupContext& ctx) {
     }
     lc.set_order("lc");
     std::error_code ec;
-    fs::remove(xbase::find_nocase(platform::join_checked(ctx.folders.program, "bitmaps"),
-                                  "lconfig.dbf"),
-               ec);
+    fs::remove(
+        xbase::find_nocase(platform::join_checked(ctx.folders.program, "bitmaps"), "lconfig.dbf"),
+        ec);
 }
 
 void sfdo39(SetupContext& ctx) {
     const fs::path& base = ctx.folders.base;
-    auto dishes = xbase::Table::open(table_path(base, ctx.names.recipe + "9"),
-                                     xbase::OpenMode::exclusive);
-    auto lines = xbase::Table::open(table_path(base, ctx.names.recipe + "3"),
-                                    xbase::OpenMode::exclusive);
+    auto dishes =
+        xbase::Table::open(table_path(base, ctx.names.recipe + "9"), xbase::OpenMode::exclusive);
+    auto lines =
+        xbase::Table::open(table_path(base, ctx.names.recipe + "3"), xbase::OpenMode::exclusive);
     dishes->set_order("sfdbf9");
     lines->set_order("sfdbf3");
     const int menu = lines->field_index("menu");

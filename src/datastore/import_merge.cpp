@@ -28,8 +28,8 @@ bool merge_lconfiga(const fs::path& program_folder) {
         auto a = xbase::Table::open(path, xbase::OpenMode::shared);
         a->scan(
             [&](xbase::Table& r) {
-                incoming.push_back(
-                    {r.str("id1"), r.str("device"), r.str("id2"), r.str("model"), r.str("modelid")});
+                incoming.push_back({r.str("id1"), r.str("device"), r.str("id2"), r.str("model"),
+                                    r.str("modelid")});
                 return true;
             },
             true);

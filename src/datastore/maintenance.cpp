@@ -80,7 +80,9 @@ void stock_class_rule(xbase::Table& t) {
         true);
 }
 
-void sfdo1(SetupContext& ctx) { keep(ctx, "sfdo1", Folder::work, ctx.folders.work, "sfdbf1", false); }
+void sfdo1(SetupContext& ctx) {
+    keep(ctx, "sfdo1", Folder::work, ctx.folders.work, "sfdbf1", false);
+}
 
 void sfdbf22(SetupContext& ctx, const fs::path& folder, bool delete_blank) {
     keep(ctx, "sfdbf22", Folder::work, folder, "sfdbf22", false, delete_blank ? "foodstuffs" : "");
@@ -108,12 +110,13 @@ void sfdo3(SetupContext& ctx) {
 }
 
 void sfdo42(SetupContext& ctx, const xbase::Structure& ledger) {
-    for (const char* name : {"sfdbf42", "sfdbf43", "sfdbf44"}) templ_of(ctx, "sfdo42", name, ledger);
+    for (const char* name : {"sfdbf42", "sfdbf43", "sfdbf44"})
+        templ_of(ctx, "sfdo42", name, ledger);
 }
 
 void sfdo4a(SetupContext& ctx, const xbase::Structure& ledger) {
-    rebuild_as(ctx, "sfdo4a", ctx.folders.work, "sfdbf4a", ledger,
-               tags_of(Folder::work, "sfdbf4a"), {});
+    rebuild_as(ctx, "sfdo4a", ctx.folders.work, "sfdbf4a", ledger, tags_of(Folder::work, "sfdbf4a"),
+               {});
 }
 
 void sfdo4c(SetupContext& ctx) {
@@ -125,8 +128,8 @@ void sfdo4c(SetupContext& ctx) {
         });
 }
 
-void stock_tables(SetupContext& ctx, const fs::path& folder, const StockScope& scope,
-                  int bar_from, int bar_to) {
+void stock_tables(SetupContext& ctx, const fs::path& folder, const StockScope& scope, int bar_from,
+                  int bar_to) {
     const std::string_view blank = scope.delete_blank ? "foodstuffs" : "";
     const int parts = scope.work_steps ? 9 : 4;
     int done = 0;
@@ -134,7 +137,8 @@ void stock_tables(SetupContext& ctx, const fs::path& folder, const StockScope& s
     xbase::Structure ledger;
     ctx.act("sfdbf4", "sfdbf4", [&] {
         make_table(table_def(Folder::work, "sfdbf4"), folder, ctx.names);
-        ledger = rebuild_table(table_path(folder, "sfdbf4"), tags_of(Folder::work, "sfdbf4"), blank);
+        ledger =
+            rebuild_table(table_path(folder, "sfdbf4"), tags_of(Folder::work, "sfdbf4"), blank);
     });
     advance();
     // A ledger that could not be read lends the catalogue's layout to the rest.
@@ -356,7 +360,7 @@ void sfdo11(SetupContext& ctx) {
 
 void maintenance_steps(SetupContext& ctx) {
     using Step = void (*)(SetupContext&);
-    const Step steps[] = {sfdo1, sfdo2, sfdo3, sfdo4, sfdo5, sfdo6,
+    const Step steps[] = {sfdo1, sfdo2, sfdo3, sfdo4,  sfdo5, sfdo6,
                           sfdo7, sfdo8, sfdo9, sfdo10, sfdo11};
     int n = 0;
     for (Step step : steps) {

@@ -38,9 +38,9 @@ void stock_class_rule(xbase::Table& table);
 
 // The stock ledgers of one folder: sfdbf4, sfdbf41, sfdbf4b1, sfdbf4b.
 struct StockScope {
-    bool delete_blank = true;       // rows with a blank foodstuffs removed
-    bool base_price_list = true;    // the base folder's sfdbf4b1 as well
-    bool work_steps = true;         // sfdo41, sfdo42, sfdo4a, sfdo4c after them
+    bool delete_blank = true;     // rows with a blank foodstuffs removed
+    bool base_price_list = true;  // the base folder's sfdbf4b1 as well
+    bool work_steps = true;       // sfdo41, sfdo42, sfdo4a, sfdo4c after them
 };
 void stock_tables(SetupContext& ctx, const std::filesystem::path& folder, const StockScope& scope,
                   int bar_from, int bar_to);

@@ -27,12 +27,23 @@ std::string lower(std::string_view s) {
 // Kinds of field that carry over into each other.
 int kind_of(char type) {
     switch (type) {
-        case 'C': return 0;
-        case 'N': case 'F': case 'I': case 'Y': case 'B': return 1;
-        case 'M': case 'G': return 2;
-        case 'D': return 3;
-        case 'L': return 4;
-        default: return 5;
+        case 'C':
+            return 0;
+        case 'N':
+        case 'F':
+        case 'I':
+        case 'Y':
+        case 'B':
+            return 1;
+        case 'M':
+        case 'G':
+            return 2;
+        case 'D':
+            return 3;
+        case 'L':
+            return 4;
+        default:
+            return 5;
     }
 }
 
@@ -121,8 +132,8 @@ void sfdo5a1(SetupContext& ctx) {
 }
 
 void sfdo5a2(SetupContext& ctx) {
-    convert_table(table_path(ctx.folders.base, "sfdbf5a"), table_def(Folder::base, "sfdbf5a").fields,
-                  43, false);
+    convert_table(table_path(ctx.folders.base, "sfdbf5a"),
+                  table_def(Folder::base, "sfdbf5a").fields, 43, false);
     sfdo52(ctx);
 }
 
@@ -135,7 +146,8 @@ void correct_nutrient_columns() {
     auto& areas = xbase::WorkAreas::global();
     const std::string lang = shell::g().clanguage;
     const std::string name = nutrition_items_name();
-    const std::string vd = shell::changedefine("nutrition", "vd", "VD,I.U.", K("비타민D,I.U."), lang);
+    const std::string vd =
+        shell::changedefine("nutrition", "vd", "VD,I.U.", K("비타민D,I.U."), lang);
     const std::string fat = shell::changedefine("nutrition", "fat", "Fat,g", K("지방,g"), lang);
     xbase::Table& lc = areas.get("lconfig");
     if (lc.order() != "lc") lc.set_order("lc");

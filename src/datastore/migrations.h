@@ -20,7 +20,7 @@ void sfdo51(SetupContext& ctx);   // sfdbf5
 void sfdo5a1(SetupContext& ctx);  // sf<standard>5a
 void sfdo5a2(SetupContext& ctx);  // sfdbf5a, then the nutrient columns
 void sfdo81(SetupContext& ctx, const std::string& order_file);
-void sfdo63(SetupContext& ctx);                                 // the work folder's sfrep3
+void sfdo63(SetupContext& ctx);                                     // the work folder's sfrep3
 void do43(SetupContext& ctx, const std::filesystem::path& folder);  // a common sfrep3
 
 // The two nutrient column records (10 vitamin D, 22 fat) put right before a
@@ -30,7 +30,7 @@ void correct_nutrient_columns();
 // Rows of the old table copied into the working table: the first `count`
 // fields by position, or the old table's first `count` fields by name.
 // Deleted rows stay deleted. The old files are replaced only at the end.
-void convert_table(const std::filesystem::path& old_dbf, const xbase::Structure& layout,
-                   int count, bool by_name);
+void convert_table(const std::filesystem::path& old_dbf, const xbase::Structure& layout, int count,
+                   bool by_name);
 
 }  // namespace datastore

@@ -10,12 +10,9 @@ std::vector<SafetyCopy> safety_copies(const TableNames& names) {
     const std::string standard4 = file_name(table_def(Folder::base, "sf<standard>4a"), names);
     const std::string standard5 = file_name(table_def(Folder::base, "sf<standard>5a"), names);
     // The foodstuff master is always sfdbf5; its safety copy carries the recipe name.
-    return {{"huncstmr", "huncstmr", true},
-            {names.recipe + "3", names.recipe + "3", true},
-            {names.recipe + "5", "sfdbf5", true},
-            {names.recipe + "9", names.recipe + "9", true},
-            {standard4, standard4, false},
-            {standard5, standard5, false}};
+    return {{"huncstmr", "huncstmr", true},       {names.recipe + "3", names.recipe + "3", true},
+            {names.recipe + "5", "sfdbf5", true}, {names.recipe + "9", names.recipe + "9", true},
+            {standard4, standard4, false},        {standard5, standard5, false}};
 }
 
 bool safety_copy_present(const Folders& folders, const SafetyCopy& copy) {

@@ -31,8 +31,7 @@ void report_setup_error(const std::string& place, int number, const std::string&
         hooks.error_service(place, number, message);
         return;
     }
-    platform::message_box(place + "\n" + std::to_string(number) + "\n" +
-                              xbase::from_cp949(message),
+    platform::message_box(place + "\n" + std::to_string(number) + "\n" + xbase::from_cp949(message),
                           setup_error_caption, platform::Buttons::ok, platform::Icon::stop);
 }
 
@@ -130,7 +129,8 @@ void SetupRun::init() {
             lc.replace("device", "language");
             lc.replace("modelid", "local");
         }
-        g.clanguage = std::string(xbase::trim(lc.str("modelid"))) == "english" ? "english" : "local";
+        g.clanguage =
+            std::string(xbase::trim(lc.str("modelid"))) == "english" ? "english" : "local";
     });
 
     if (ctx_.mode == 0) {

@@ -29,12 +29,12 @@ void SetupContext::status(std::string_view keyword, std::string_view english,
 }
 
 void SetupContext::act(std::string_view place, std::string_view table,
-                       const std::function<void()>& work, std::source_location where) {
-    const std::string at = std::string(place) + "," + std::to_string(where.line());
+                       const std::function<void()>& work, int line) {
+    const std::string at = std::string(place) + "," + std::to_string(line);
     try {
         work();
     } catch (const xbase::Error& e) {
-        if (e.code() == xbase::errc::damaged) {
+        if (e.code() == xbase::errc::damaged || e.code() == xbase::errc::not_a_table) {
             // The next start finds no registry and runs the repair again.
             std::error_code ec;
             fs::remove(xbase::find_nocase(folders.program, "olist.dbf"), ec);
@@ -66,9 +66,9 @@ xbase::Structure rebuild_table(const fs::path& dbf, const std::vector<xbase::Tag
     if (!blank_field.empty()) {
         const int field = t->field_index(blank_field);
         if (field < 0)
-            throw xbase::Error(xbase::errc::field_not_found,
-                               "Variable '" + std::string(blank_field) + "' is not found in " +
-                                   dbf.string());
+            throw xbase::Error(
+                xbase::errc::field_not_found,
+                "Variable '" + std::string(blank_field) + "' is not found in " + dbf.string());
         t->scan(
             [&](xbase::Table& row) {
                 if (!row.deleted() && xbase::trim(row.str(field)).empty()) row.remove();
@@ -148,8 +148,8 @@ void copy_table_files(const fs::path& from_folder, std::string_view from_name,
 
 void replace_table_pair(const fs::path& target_dbf, const fs::path& new_dbf,
                         const fs::path& new_fpt) {
-    const fs::path dbf = xbase::find_nocase(target_dbf.parent_path(),
-                                            target_dbf.filename().string());
+    const fs::path dbf =
+        xbase::find_nocase(target_dbf.parent_path(), target_dbf.filename().string());
     const fs::path fpt = memo_of(dbf);
     const fs::path aside_dbf = fs::path(dbf.string() + ".old");
     const fs::path aside_fpt = fs::path(fpt.string() + ".old");
@@ -159,9 +159,8 @@ void replace_table_pair(const fs::path& target_dbf, const fs::path& new_dbf,
     auto move = [&](const fs::path& from, const fs::path& to) {
         fs::rename(from, to, ec);
         if (ec)
-            throw xbase::Error(xbase::errc::file_create, "cannot rename " + from.string() +
-                                                             " to " + to.string() + ": " +
-                                                             ec.message());
+            throw xbase::Error(xbase::errc::file_create, "cannot rename " + from.string() + " to " +
+                                                             to.string() + ": " + ec.message());
         done.emplace_back(from, to);
     };
     try {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +28,7 @@ public:
     virtual void pause() {}
 };
 
-// A table the run found damaged (error 2091) and passed over.
+// A table the run found damaged (error 2091 or 15) and passed over.
 struct DamagedTable {
     std::string place;
     std::string table;
@@ -49,11 +48,13 @@ struct SetupContext {
     // Status line from ldefine screen "reindex" (English and Korean UTF-8 defaults).
     void status(std::string_view keyword, std::string_view english, const char* korean_utf8);
 
-    // Runs one action of the run. A damaged table (2091) removes olist.dbf,
+    // Runs one action of the run. A damaged table (2091, or 15 a file that
+    // is not a table) removes olist.dbf,
     // is reported and recorded, and the run goes on; any other error is
     // reported and raised again.
+    // `line` is where the action was asked for (the place's line number).
     void act(std::string_view place, std::string_view table, const std::function<void()>& work,
-             std::source_location where = std::source_location::current());
+             int line = __builtin_LINE());
 
     // Folders and names from the global state (after the work-path resolution).
     void refresh();
@@ -88,8 +89,7 @@ void copy_table_files(const std::filesystem::path& from_folder, std::string_view
 // target's index file is removed, since it no longer fits the rows.
 // new_fpt may be empty (no memo file).
 void replace_table_pair(const std::filesystem::path& target_dbf,
-                        const std::filesystem::path& new_dbf,
-                        const std::filesystem::path& new_fpt);
+                        const std::filesystem::path& new_dbf, const std::filesystem::path& new_fpt);
 
 // The memo file beside a table file (found without regard to case).
 std::filesystem::path memo_of(const std::filesystem::path& dbf);

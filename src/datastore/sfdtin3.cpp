@@ -26,8 +26,8 @@ sfdtin3::sfdtin3(int mode, QWidget* parent) : QDialog(parent), run_(mode, *this)
     title.setBold(true);
     title.setPointSize(title.pointSize() + 3);
     Label1->setFont(title);
-    Label2 = new QLabel(QStringLiteral("It will be made index-files of all database-files again"),
-                        this);
+    Label2 =
+        new QLabel(QStringLiteral("It will be made index-files of all database-files again"), this);
     Label2->setGeometry(20, 40, full_bar, 36);
     Label2->setWordWrap(true);
     Label3 = new QLabel(QStringLiteral("Reindexing "), this);
@@ -60,12 +60,24 @@ void sfdtin3::set_bar(int width) {
 void sfdtin3::set_text(SetupControl control, const std::string& cp949) {
     const QString text = platform::field_text(cp949);
     switch (control) {
-        case SetupControl::caption: setWindowTitle(text); break;
-        case SetupControl::label1: Label1->setText(text); break;
-        case SetupControl::label2: Label2->setText(text); break;
-        case SetupControl::label3: Label3->setText(text); break;
-        case SetupControl::command1: Command1->setText(text); break;
-        case SetupControl::command2: Command2->setText(text); break;
+        case SetupControl::caption:
+            setWindowTitle(text);
+            break;
+        case SetupControl::label1:
+            Label1->setText(text);
+            break;
+        case SetupControl::label2:
+            Label2->setText(text);
+            break;
+        case SetupControl::label3:
+            Label3->setText(text);
+            break;
+        case SetupControl::command1:
+            Command1->setText(text);
+            break;
+        case SetupControl::command2:
+            Command2->setText(text);
+            break;
     }
     if (isVisible()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -98,8 +110,10 @@ void sfdtin3::command1() {
     try {
         run_.steps();
     } catch (...) {
+        // Raised again once the event loop of the window has returned.
+        failure_ = std::current_exception();
         reject();
-        throw;
+        return;
     }
     accept();
 }
@@ -118,7 +132,10 @@ bool run_setup(int mode) {
         form.close();
         throw;
     }
-    if (form.mode() == 0) form.exec();
+    if (form.mode() == 0) {
+        form.exec();
+        if (form.failure_) std::rethrow_exception(form.failure_);
+    }
     return form.run().context().damaged.empty();
 }
 

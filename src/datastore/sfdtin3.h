@@ -5,6 +5,7 @@
 // SetupRun; the form only shows what it reports.
 
 #include <QDialog>
+#include <exception>
 
 #include "datastore/setup.h"
 
@@ -43,8 +44,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend bool run_setup(int mode);
     void command1();
     SetupRun run_;
+    std::exception_ptr failure_;
     bool key_pressed_ = false;
 };
 

@@ -1,0 +1,159 @@
+#include "bench_setup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "datastore/catalogue.h"
+#include "datastore/creation.h"
+#include "datastore/setup.h"
+#include "platform/paths.h"
+#include "shell/globals.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using datastore::Folder;
+
+struct Quiet : datastore::SetupSink {
+    void set_bar(int) override {}
+    void set_text(datastore::SetupControl, const std::string&) override {}
+};
+
+double seconds_of(const std::function<void()>& work) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+std::unique_ptr<xbase::Table> fresh(const fs::path& folder, Folder kind, const char* entry,
+                                    const char* name) {
+    const auto& def = datastore::table_def(kind, entry);
+    const fs::path path = folder / (std::string(name) + ".dbf");
+    xbase::Table::create(path, def.fields);
+    return xbase::Table::open(path, xbase::OpenMode::exclusive);
+}
+
+std::string food(int i) { return "food" + std::to_string(i); }
+std::string date_of(int day, std::string& mm, std::string& dd) {
+    const int m = 3 + day / 30, d = 1 + day % 30;
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", m);
+    mm = b;
+    std::snprintf(b, sizeof b, "%02d", d);
+    dd = b;
+    return "2003";
+}
+
+void fill(const fs::path& program) {
+    const fs::path base = program / "basedata";
+    const fs::path work = program / "workdata" / "talvik";
+    fs::create_directories(base);
+    fs::create_directories(work);
+    {
+        auto t = fresh(base, Folder::base, "sfdbf5", "sfdbf5");
+        for (int i = 0; i < 3000; ++i) {
+            t->append_blank();
+            t->replace("foodstuffs", food(i));
+            t->replace("unit", "kg");
+            t->replace("calorie", 100.0 + i % 300);
+            t->replace("uprice", 1000.0 + i);
+        }
+    }
+    {
+        auto d = fresh(base, Folder::base, "<recipe>9", "sfdbf9");
+        auto l = fresh(base, Folder::base, "<recipe>3", "sfdbf3");
+        for (int i = 0; i < 2000; ++i) {
+            d->append_blank();
+            d->replace("menu", "dish" + std::to_string(i));
+            if (i % 10 == 0) d->replace("cook", "boil, season and serve warm");
+        }
+        for (int i = 0; i < 15000; ++i) {
+            l->append_blank();
+            l->replace("menu", "dish" + std::to_string(i % 2000));
+            l->replace("foodstuffs", food(i % 3000));
+            l->replace("unit", "kg");
+            l->replace("umass", 0.05);
+        }
+    }
+    auto plans = fresh(work, Folder::work, "sfdbf1", "sfdbf1");
+    auto lines = fresh(work, Folder::work, "sfdbf2", "sfdbf2");
+    auto costs = fresh(work, Folder::work, "sfdbf22", "sfdbf22");
+    auto stock = fresh(work, Folder::work, "sfdbf4", "sfdbf4");
+    std::string mm, dd;
+    int n = 0;
+    for (int day = 0; day < 180; ++day) {
+        const std::string yyyy = date_of(day, mm, dd);
+        auto dated = [&](xbase::Table& t) {
+            t.append_blank();
+            t.replace("yyyy", yyyy);
+            t.replace("mm", mm);
+            t.replace("dd", dd);
+        };
+        for (int p = 0; p < 6; ++p) {
+            dated(*plans);
+            plans->replace("n", std::to_string(p + 1));
+            plans->replace("menu", "dish" + std::to_string((day * 6 + p) % 2000));
+            plans->replace("man", 500.0);
+            plans->replace("id2", "1");
+        }
+        for (int k = 0; k < 30; ++k) {
+            dated(*lines);
+            lines->replace("foodstuffs", food(n++ % 3000));
+            lines->replace("mass", 2.5);
+            dated(*costs);
+            costs->replace("foodstuffs", food(n % 3000));
+            costs->replace("price", 25000.0);
+        }
+        for (int k = 0; k < 222; ++k) {
+            dated(*stock);
+            stock->replace("foodstuffs", food((day * 222 + k) % 3000));
+            stock->replace("input", 3.0);
+            stock->replace("stock", 1.5);
+            stock->replace("smemo", "SCH0001");
+            stock->replace("id2", "1");
+        }
+    }
+}
+
+}  // namespace
+
+void run_setup_bench(const fs::path& dir) {
+    const fs::path program = dir / "setup-program";
+    const fs::path copy = dir / "setup-copy";
+    fs::remove_all(program);
+    fs::remove_all(copy);
+    fs::create_directories(program);
+    platform::set_program_folder(program);
+    shell::g().reset();
+    xbase::WorkAreas::global().close_all();
+    // A first run makes the configuration and the folders; the data then
+    // goes into the tables it made, and the timed run is a repair run.
+    Quiet quiet;
+    datastore::setup_run(2, quiet);
+    xbase::WorkAreas::global().close_all();
+    for (const char* t : {"sfdbf5", "sfdbf3", "sfdbf9", "sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4"})
+        for (const auto& sub : {program / "basedata", program / "workdata" / "talvik"})
+            for (const char* ext : {".dbf", ".fpt", ".cdx"})
+                fs::remove(sub / (std::string(t) + ext));
+    fill(program);
+
+    const std::string command = "cp -r '" + program.string() + "' '" + copy.string() + "'";
+    const double cp = seconds_of([&] {
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
+    });
+    const double ours = seconds_of([&] { datastore::setup_run(2, quiet); });
+    std::printf("%-44s %9.3f s   cp -r  %9.3f s   ratio %6.2f (aim: at most 5)\n",
+                "set-up run, mode 2", ours, cp, cp > 0 ? ours / cp : 0.0);
+    std::fflush(stdout);
+    xbase::WorkAreas::global().close_all();
+    fs::remove_all(program);
+    fs::remove_all(copy);
+}
+
+}  // namespace bench

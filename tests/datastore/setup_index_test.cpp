@@ -1,0 +1,369 @@
+// The whole set-up run on real folders: what a first run leaves, what a
+// second run changes, the clean-up of deleted and blank-key rows, the
+// restore from the safety copies, the common folders and the error handling.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "datastore/catalogue.h"
+#include "datastore/common_folders.h"
+#include "datastore/creation.h"
+#include "datastore/setup.h"
+#include "shell/globals.h"
+#include "shell/scratch_folder.h"
+#include "shell/utility.h"
+#include "support/cdx_check.h"
+#include "support/cdx_oracle.h"
+#include "support/oracle.h"
+#include "support/scratch.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/workareas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using datastore::Folder;
+using datastore::SetupControl;
+using xbase::K;
+
+struct Recorder : datastore::SetupSink {
+    std::vector<int> bars;
+    std::vector<std::pair<SetupControl, std::string>> texts;
+    void set_bar(int width) override { bars.push_back(width); }
+    void set_text(SetupControl c, const std::string& t) override { texts.emplace_back(c, t); }
+};
+
+std::string bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SetupRunTest : public testfolder::ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        datastore::setup_hooks() = {};
+        datastore::setup_hooks().create_login = [this](const std::string& s) {
+            events.push_back("login:" + s);
+        };
+        datastore::setup_hooks().show_login = [this] { events.push_back("show"); };
+    }
+    void TearDown() override {
+        datastore::setup_hooks() = {};
+        ProgramFolder::TearDown();
+    }
+    fs::path base() const { return root() / "basedata"; }
+    fs::path work() const { return root() / "workdata" / "talvik"; }
+
+    bool run(int mode) {
+        Recorder r;
+        const bool ok = datastore::setup_run(mode, r);
+        last = r;
+        return ok;
+    }
+    // Live rows of a table (deleted ones marked "*"), fields joined by "|".
+    std::vector<std::string> rows(const fs::path& dbf, bool with_deleted = true) {
+        auto t = xbase::Table::open(dbf);
+        std::vector<std::string> out;
+        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go(r);
+            if (t->deleted() && !with_deleted) continue;
+            std::string line = t->deleted() ? "*" : "";
+            for (std::size_t f = 0; f < t->fields().size(); ++f) {
+                if (t->field(static_cast<int>(f)).type == 'M' ||
+                    t->field(static_cast<int>(f)).type == 'G')
+                    continue;
+                const std::string v = t->str(static_cast<int>(f));
+                const bool num = t->field(static_cast<int>(f)).type == 'N';
+                line += (f ? "|" : "") + xbase::from_cp949(num ? xbase::trim(v) : xbase::rtrim(v));
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> tags(const fs::path& dbf) { return xbase::Table::open(dbf)->tags(); }
+    void add_rows(const fs::path& dbf,
+                  const std::vector<std::map<std::string, std::string>>& values,
+                  const std::set<std::size_t>& deleted = {}) {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            t->append_blank();
+            for (const auto& [k, v] : values[i]) t->replace(k, xbase::to_cp949(v));
+            if (deleted.count(i)) t->remove();
+        }
+    }
+    // Every file under the program folder with its bytes (tempx and the
+    // index files aside).
+    std::map<std::string, std::string> contents() {
+        std::map<std::string, std::string> s;
+        for (const auto& e : fs::recursive_directory_iterator(root())) {
+            if (!e.is_regular_file()) continue;
+            const auto rel = fs::relative(e.path(), root()).generic_string();
+            if (rel.starts_with("tempx/") || e.path().extension() == ".cdx") continue;
+            s[rel] = bytes_of(e.path());
+        }
+        return s;
+    }
+    std::vector<std::string> events;
+    Recorder last;
+};
+
+TEST_F(SetupRunTest, AFirstRunInAnEmptyFolderMakesTheTablesTagsAndDefaults) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    EXPECT_TRUE(xbase::deleted_hidden());
+    EXPECT_EQ(events, (std::vector<std::string>{"login:", "show"}));
+
+    // Every base and work table of the catalogue, with its tags in order.
+    const datastore::TableNames names;
+    for (const auto& def : datastore::catalogue()) {
+        if (def.folder == Folder::tempx || def.name == "lconfiga") continue;
+        const fs::path folder = def.folder == Folder::program ? root()
+                                : def.folder == Folder::base  ? base()
+                                                              : work();
+        const fs::path dbf = folder / (datastore::file_name(def, names) + ".dbf");
+        ASSERT_TRUE(fs::exists(dbf)) << dbf;
+        std::vector<std::string> want;
+        for (const auto& t : def.tags) want.push_back(t.name);
+        EXPECT_EQ(tags(dbf), want) << dbf;
+    }
+    // tempx holds exactly the templates of the catalogue, empty.
+    std::set<std::string> in_tempx, want_tempx;
+    for (const auto& e : fs::directory_iterator(root() / "tempx"))
+        if (e.path().extension() == ".dbf") in_tempx.insert(e.path().stem().string());
+    for (const auto& def : datastore::catalogue())
+        if (def.folder == Folder::tempx) want_tempx.insert(def.name);
+    EXPECT_EQ(in_tempx, want_tempx);
+    for (const auto& name : in_tempx)
+        EXPECT_EQ(xbase::Table::open(root() / "tempx" / (name + ".dbf"))->record_count(), 0u);
+    EXPECT_EQ(tags(root() / "tempx" / "sfrep111.dbf"), (std::vector<std::string>{"sfrep111"}));
+    EXPECT_TRUE(tags(root() / "tempx" / "sfrep11.dbf").empty());
+
+    // Default rows.
+    const auto tmpl = rows(base() / "sfdbf4a.dbf");
+    ASSERT_EQ(tmpl.size(), 38u);
+    EXPECT_EQ(tmpl[1], "|||유치원|0#유치원| 유||||||9||1");
+    EXPECT_EQ(tmpl[33], "||| 총액|4$| 총액||||||B||1");
+    EXPECT_EQ(rows(base() / "sfel224a.dbf"), tmpl);
+    EXPECT_EQ(rows(work() / "sfdbf4a1.dbf"), tmpl);
+    const auto company = rows(base() / "huncstmr.dbf");
+    ASSERT_EQ(company.size(), 1u);
+    EXPECT_NE(company[0].find("CA00001"), std::string::npos);
+    EXPECT_EQ(rows(base() / "cttel.dbf").size(), 4u);
+    EXPECT_EQ(rows(base() / "ctmail.dbf").size(), 2u);
+    EXPECT_EQ(rows(base() / "ctweb.dbf").size(), 2u);
+    const auto cats = rows(base() / "cscode4.dbf");
+    ASSERT_EQ(cats.size(), 10u);
+    EXPECT_EQ(cats[0], "식품업체|AA|0");
+    EXPECT_EQ(cats[2], "시설업체|CA|1");
+    for (const char* empty : {"cscode4c", "posddds", "adposddd", "bdposddd", "asort", "prclista",
+                              "ctfood", "sfdbf5", "sfdbf3", "sfdbf9"})
+        EXPECT_TRUE(rows(base() / (std::string(empty) + ".dbf")).empty()) << empty;
+    EXPECT_EQ(xbase::Table::open(base() / "sfdbf5a.dbf")->fields().size(), 53u);
+
+    // 40 nutrient columns, 15 in force, column 10 vitamin D and 22 fat.
+    std::vector<std::string> columns;
+    for (const auto& r : rows(root() / "lconfig.dbf"))
+        if (r.starts_with("s")) columns.push_back(r);
+    ASSERT_EQ(columns.size(), 40u);
+    EXPECT_EQ(std::count_if(columns.begin(), columns.end(),
+                            [](const std::string& r) { return r.starts_with("s@"); }),
+              15);
+    EXPECT_EQ(columns[9], "s@|표준영양성분|10|비타민D,I.U.|vd");
+    EXPECT_EQ(columns[21], "s|표준영양성분|22|지방,g|fat");
+    EXPECT_EQ(rows(root() / "olist.dbf").size(), 0u);
+
+    // The bar after each numbered step, then reset by the common steps.
+    std::vector<int> ends;
+    for (int n = 1; n <= 11; ++n) ends.push_back(330 * n / 10);
+    auto it = last.bars.begin();
+    for (int want : ends) {
+        it = std::find(it, last.bars.end(), want);
+        ASSERT_NE(it, last.bars.end()) << want;
+    }
+    ASSERT_NE(std::next(it), last.bars.end());
+    EXPECT_EQ(*std::next(it), 0);
+    EXPECT_EQ(last.bars.back(), 0);
+
+    // A second run changes no content.
+    const auto before = contents();
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(SetupRunTest, DeletedAndBlankKeyRowsGoAndTheTagsWalkRight) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    add_rows(work() / "sfdbf2.dbf",
+             {{{"yyyy", "2003"}, {"mm", "05"}, {"dd", "09"}, {"foodstuffs", "쌀"}},
+              {{"yyyy", "2003"}, {"mm", "05"}, {"dd", "07"}, {"foodstuffs", ""}},
+              {{"yyyy", "2003"}, {"mm", "05"}, {"dd", "08"}, {"foodstuffs", "보리"}},
+              {{"yyyy", "2003"}, {"mm", "05"}, {"dd", "01"}, {"foodstuffs", "콩"}}},
+             {2});
+    add_rows(work() / "sfdbf1.dbf",
+             {{{"yyyy", "2003"}, {"mm", "05"}, {"dd", "07"}, {"n", "1"}},
+              {{"yyyy", "2003"}, {"mm", "05"}, {"dd", "06"}, {"n", "2"}, {"menu", "밥"}}});
+    add_rows(work() / "sfdbf41.dbf", {{{"foodstuffs", "쌀"}, {"ssort", "7"}},
+                                      {{"foodstuffs", "콩"}, {"ssort", "1"}},
+                                      {{"foodstuffs", "팥"}, {"ssort", ""}}});
+    add_rows(work() / "sfdbf4b1.dbf", {{{"foodstuffs", "종이컵"}, {"ssort", "7"}}});
+    add_rows(base() / "huncstmr.dbf", {{{"ctname1", "빈코드"}}});
+    ASSERT_TRUE(run(2));
+
+    EXPECT_EQ(rows(work() / "sfdbf2.dbf"),
+              (std::vector<std::string>{"2003|05|09|||쌀|||||||", "2003|05|01|||콩|||||||"}));
+    EXPECT_EQ(rows(work() / "sfdbf1.dbf").size(), 2u);  // a blank dish stays
+    // Stock per item: classes other than 1 and 5 become 5 (record order).
+    auto t41 = xbase::Table::open(work() / "sfdbf41.dbf");
+    std::string got41;
+    for (std::uint32_t r = 1; r <= t41->record_count(); ++r) {
+        t41->go(r);
+        got41 += t41->str("ssort");
+    }
+    EXPECT_EQ(got41, "515");
+    auto b1 = xbase::Table::open(work() / "sfdbf4b1.dbf");
+    b1->go_top();
+    EXPECT_EQ(b1->str("ssort"), "7");
+    EXPECT_EQ(rows(base() / "huncstmr.dbf").size(), 1u);
+
+    // The independent reader sees both rows in date order under tag sfdbf2.
+    ASSERT_TRUE(testsupport::perl_xbase_available());
+    const auto walk = testsupport::perl_cdx_walk(work() / "sfdbf2.cdx", "SFDBF2");
+    ASSERT_EQ(walk.size(), 2u);
+    EXPECT_EQ(walk[0], (std::pair<std::string, std::uint32_t>{"20030501", 2}));
+    EXPECT_EQ(walk[1], (std::pair<std::string, std::uint32_t>{"20030509", 1}));
+    EXPECT_TRUE(testsupport::check_cdx_file(work() / "sfdbf2.cdx").problems.empty());
+    EXPECT_EQ(testsupport::perl_cdx_tags(work() / "sfdbf41.cdx"),
+              (std::vector<std::string>{"SFDBF41", "SFDBF41S"}));
+}
+
+TEST_F(SetupRunTest, ModeOneBringsTheSafetyCopiesBackOverDamagedTables) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    add_rows(base() / "sfdbf9.dbf", {{{"menu", "김치찌개"}}, {{"menu", "된장국"}}});
+    add_rows(base() / "huncstmr.dbf", {{{"ctname1", "농협"}, {"ctcode4", "AA00001"}}});
+    fs::create_directories(root() / "tbackup");
+    for (const char* ext : {".dbf", ".fpt"}) {
+        fs::copy_file(base() / (std::string("sfdbf9") + ext),
+                      root() / "tbackup" / (std::string("sfdbf9") + ext));
+        fs::copy_file(base() / (std::string("huncstmr") + ext),
+                      root() / "tbackup" / (std::string("huncstmr") + ext));
+    }
+    fs::remove(root() / "tbackup" / "huncstmr.fpt");  // incomplete: not restored
+    // The dish table is damaged; the company table lost a row.
+    testsupport::write_file(base() / "sfdbf9.dbf", "garbage");
+    {
+        auto t = xbase::Table::open(base() / "huncstmr.dbf", xbase::OpenMode::exclusive);
+        t->go_bottom();
+        t->remove();
+    }
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(rows(base() / "sfdbf9.dbf"), (std::vector<std::string>{"김치찌개", "된장국"}));
+    EXPECT_EQ(tags(base() / "sfdbf9.dbf"), (std::vector<std::string>{"sfdbf9"}));
+    EXPECT_EQ(rows(base() / "huncstmr.dbf").size(), 1u);
+    EXPECT_FALSE(fs::exists(base() / "sfdbf9.dbf.old"));
+}
+
+TEST_F(SetupRunTest, ADamagedTableIsReportedByNameAndTheRunGoesOn) {
+    ASSERT_TRUE(run(2));
+    testsupport::write_file(work() / "sfdbf1.dbf", "not a table at all");
+    testsupport::DialogScript dialogs;
+    dialogs->answer(platform::Answer::ok);
+    EXPECT_FALSE(run(2));
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].title, "오류가 발견되었습니다.");
+    EXPECT_TRUE(dialogs->asked()[0].text.starts_with("sfdo1,"));
+    EXPECT_NE(dialogs->asked()[0].text.find("\n15\n"), std::string::npos);
+    EXPECT_NE(dialogs->asked()[0].text.find("sfdbf1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root() / "olist.dbf"));  // the next start repairs
+    EXPECT_EQ(tags(work() / "sfdbf2.dbf"), (std::vector<std::string>{"sfdbf2"}));
+    EXPECT_TRUE(xbase::deleted_hidden());
+}
+
+TEST_F(SetupRunTest, AnyOtherErrorIsReportedAndRaised) {
+    ASSERT_TRUE(run(2));
+    std::vector<std::string> reported;
+    datastore::setup_hooks().error_service = [&](const std::string& place, int n,
+                                                 const std::string& m) {
+        reported.push_back(place + "|" + std::to_string(n) + "|" + m);
+    };
+    // Held by another open: the exclusive open of the rebuild fails.
+    auto holder = xbase::Table::open(base() / "asort.dbf", xbase::OpenMode::shared);
+    try {
+        run(2);
+        FAIL() << "no error raised";
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.code(), xbase::errc::file_in_use);
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].starts_with("sfdo11,"));
+    EXPECT_NE(reported[0].find("|1705|asort"), std::string::npos);
+    EXPECT_TRUE(xbase::deleted_hidden());
+    EXPECT_EQ(events.back(), "show");  // the window closed all the same
+}
+
+TEST_F(SetupRunTest, ModeZeroShowsItsLocalisedTextsAndWaits) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    add_rows(work() / "sfdbf2.dbf", {{{"foodstuffs", ""}}});
+    Recorder r;
+    {
+        datastore::SetupRun form(0, r);
+        form.load();
+        form.init();
+        form.destroy();  // Exit before Continue
+    }
+    std::vector<std::pair<SetupControl, std::string>> want = {
+        {SetupControl::label3, "checking up on database files ...."},
+        {SetupControl::label3, "checking up on database files .... lconfig.dbf"},
+        {SetupControl::caption, K("색인작성")},
+        {SetupControl::label1, K("색인작성")},
+        {SetupControl::label2, K("각종 데이타 파일의 색인을 재 작성합니다.")},
+        {SetupControl::label3, K("색인 재작성")},
+        {SetupControl::command1, K("진행")},
+        {SetupControl::command2, K("취소")}};
+    EXPECT_EQ(r.texts, want);
+    EXPECT_EQ(r.bars, (std::vector<int>{30, 15, 210, 270, 0}));
+    EXPECT_EQ(rows(work() / "sfdbf2.dbf").size(), 1u);  // nothing packed
+    EXPECT_TRUE(fs::is_empty(root() / "tempx"));
+}
+
+TEST_F(SetupRunTest, ACommonInOutFolderTakesTheLedgersAndItsRowsCarryTheCode) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    {
+        auto& areas = xbase::WorkAreas::global();
+        auto& lc = areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        lc.append_blank();
+        lc.replace("id1", "p@");
+        lc.replace("device", K("공통경로입출"));
+        lc.replace("modelid", "shared1");
+        areas.close_all();
+    }
+    fs::path common = root() / "workdata" / "shared1";
+    fs::create_directories(common);
+    datastore::make_table(datastore::table_def(Folder::work, "sfdbf41"), common, {});
+    add_rows(common / "sfdbf41.dbf", {{{"foodstuffs", "쌀"}, {"ssort", "7"}, {"id2", "1"}},
+                                      {{"foodstuffs", ""}, {"ssort", "1"}, {"id2", "2"}}});
+    for (const char* t : {"sfdbf4", "sfdbf41", "sfdbf4b", "sfdbf4b1"})
+        for (const char* ext : {".dbf", ".cdx"}) fs::remove(work() / (std::string(t) + ext));
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(shell::g().ldir(4), "workdata\\talvik\\");  // no upper kinds
+    for (const char* t : {"sfdbf4", "sfdbf41", "sfdbf4b", "sfdbf4b1"}) {
+        EXPECT_FALSE(fs::exists(work() / (std::string(t) + ".dbf"))) << t;
+        EXPECT_TRUE(fs::exists(common / (std::string(t) + ".dbf"))) << t;
+    }
+    EXPECT_EQ(rows(common / "sfdbf41.dbf"), (std::vector<std::string>{"|||쌀||||||||5||1"}));
+    EXPECT_EQ(tags(common / "sfdbf4b.dbf"), (std::vector<std::string>{"sfdbf4"}));
+    EXPECT_TRUE(fs::exists(work() / "sfdbf4a.dbf"));
+    EXPECT_TRUE(fs::exists(work() / "sfdbf4a1.dbf"));
+}
+
+}  // namespace
