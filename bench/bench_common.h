@@ -17,10 +17,10 @@ namespace bench {
 // The stock-ledger layout and its rows, shared by the benchmarks.
 inline const xbase::Structure& stock_layout() {
     static const xbase::Structure s = {
-        {"yyyy", 'C', 4, 0},       {"mm", 'C', 2, 0},         {"dd", 'C', 2, 0},
-        {"foodstuffs", 'C', 20, 0}, {"std1", 'C', 10, 0},     {"std2", 'C', 10, 0},
-        {"unit", 'C', 4, 0},        {"input", 'N', 12, 3},    {"output", 'N', 12, 3},
-        {"stock", 'N', 15, 3},      {"smemo", 'C', 7, 0},     {"ssort", 'C', 1, 0},
+        {"yyyy", 'C', 4, 0},        {"mm", 'C', 2, 0},     {"dd", 'C', 2, 0},
+        {"foodstuffs", 'C', 20, 0}, {"std1", 'C', 10, 0},  {"std2", 'C', 10, 0},
+        {"unit", 'C', 4, 0},        {"input", 'N', 12, 3}, {"output", 'N', 12, 3},
+        {"stock", 'N', 15, 3},      {"smemo", 'C', 7, 0},  {"ssort", 'C', 1, 0},
         {"psort", 'C', 1, 0},       {"id2", 'C', 5, 0}};
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "bench_common.h"
 
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
-    bench::run_tables(dir, rows);
-    bench::run_index(dir, rows);
+    // A second argument runs one part alone: "tables" or "index".
+    std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "tables") bench::run_tables(dir, rows);
+    if (only.empty() || only == "index") bench::run_index(dir, rows);
     std::filesystem::remove_all(dir);
     return 0;
 }

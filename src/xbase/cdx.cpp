@@ -208,6 +208,51 @@ struct Node {
     bool leaf() const { return (attr & attr_leaf) != 0; }
 };
 
+// Walks the entries of a leaf page in order, rebuilding each key in one
+// buffer, until f(index, key, recno) returns true; gives that index, or the
+// entry count when f never did. `sized`, when given, is resized to the count
+// before the first call.
+template <class F>
+std::size_t walk_leaf(const char* page, int kl, char fill, F&& f,
+                      std::vector<Entry>* sized = nullptr) {
+    std::size_t count = get16(page + 2);
+    std::uint32_t recmask = get32(page + 14);
+    auto dupmask = static_cast<unsigned char>(page[18]);
+    auto trailmask = static_cast<unsigned char>(page[19]);
+    int r = static_cast<unsigned char>(page[20]);
+    int d = static_cast<unsigned char>(page[21]);
+    int t = static_cast<unsigned char>(page[22]);
+    int e = static_cast<unsigned char>(page[23]);
+    if (e < 1 || e > 8 || r + d + t != 8 * e || r > 32 || d > 8 || t > 8 ||
+        recmask != low_mask(r) || dupmask != low_mask(d) || trailmask != low_mask(t)) {
+        damaged("bad leaf masks");
+    }
+    if (count * static_cast<std::size_t>(e) > leaf_room) damaged("too many keys");
+    if (sized) sized->resize(count);
+    int floor = 24 + static_cast<int>(count) * e;
+    int pos = static_cast<int>(page_size);
+    thread_local std::string key;
+    key.reserve(static_cast<std::size_t>(kl));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t v = 0;
+        const char* ent = page + 24 + i * static_cast<std::size_t>(e);
+        for (int b = 0; b < e; ++b)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(ent[b])) << (8 * b);
+        auto recno = static_cast<std::uint32_t>(v & recmask);
+        int dup = static_cast<int>(v >> r & dupmask);
+        int trail = static_cast<int>(v >> (r + d) & trailmask);
+        if (dup + trail > kl || (i == 0 && dup != 0)) damaged("bad leaf entry");
+        int stored = kl - dup - trail;
+        pos -= stored;
+        if (pos < floor) damaged("leaf keys overrun the page");
+        key.resize(static_cast<std::size_t>(dup));  // the bytes shared with the previous key
+        key.append(page + pos, static_cast<std::size_t>(stored));
+        key.append(static_cast<std::size_t>(trail), fill);
+        if (f(i, key, recno)) return i;
+    }
+    return count;
+}
+
 Node decode_node(const char* page, std::uint32_t offset, int kl, char fill) {
     Node n;
     n.offset = offset;
@@ -230,39 +275,15 @@ Node decode_node(const char* page, std::uint32_t offset, int kl, char fill) {
         }
         return n;
     }
-    std::uint32_t recmask = get32(page + 14);
-    auto dupmask = static_cast<unsigned char>(page[18]);
-    auto trailmask = static_cast<unsigned char>(page[19]);
-    int r = static_cast<unsigned char>(page[20]);
-    int d = static_cast<unsigned char>(page[21]);
-    int t = static_cast<unsigned char>(page[22]);
-    int e = static_cast<unsigned char>(page[23]);
-    if (e < 1 || e > 8 || r + d + t != 8 * e || r > 32 || d > 8 || t > 8 ||
-        recmask != low_mask(r) || dupmask != low_mask(d) || trailmask != low_mask(t)) {
-        damaged("bad leaf masks");
-    }
-    if (count * static_cast<std::size_t>(e) > leaf_room) damaged("too many keys");
-    int floor = 24 + static_cast<int>(count) * e;
-    int pos = static_cast<int>(page_size);
-    n.entries.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t v = 0;
-        const char* ent = page + 24 + i * static_cast<std::size_t>(e);
-        for (int b = 0; b < e; ++b)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(ent[b])) << (8 * b);
-        auto& en = n.entries[i];
-        en.recno = static_cast<std::uint32_t>(v & recmask);
-        int dup = static_cast<int>(v >> r & dupmask);
-        int trail = static_cast<int>(v >> (r + d) & trailmask);
-        if (dup + trail > kl || (i == 0 && dup != 0)) damaged("bad leaf entry");
-        int stored = kl - dup - trail;
-        pos -= stored;
-        if (pos < floor) damaged("leaf keys overrun the page");
-        en.key.reserve(static_cast<std::size_t>(kl));
-        if (dup > 0) en.key.assign(n.entries[i - 1].key, 0, static_cast<std::size_t>(dup));
-        en.key.append(page + pos, static_cast<std::size_t>(stored));
-        en.key.append(static_cast<std::size_t>(trail), fill);
-    }
+    n.entries.resize(walk_leaf(
+        page, kl, fill,
+        [&](std::size_t i, const std::string& key, std::uint32_t recno) {
+            auto& en = n.entries[i];
+            en.key = key;
+            en.recno = recno;
+            return false;
+        },
+        &n.entries));
     return n;
 }
 
@@ -394,17 +415,33 @@ struct CdxIndex::Impl {
             if (it->second->key_length != t.info.key_length) damaged("page shared between tags");
             return it->second;
         }
+        char page[page_size];
+        read_page(off, page);
+        return keep(t, off, page);
+    }
+
+    void read_page(std::uint32_t off, char* page) {
         if (off % page_size != 0 || off < header_size ||
             off + std::uint64_t{page_size} > store.size()) {
             damaged("bad page offset");
         }
-        char page[page_size];
         store.read(off, page, page_size);
         ++reads;
+    }
+
+    std::shared_ptr<Node> keep(const TagState& t, std::uint32_t off, const char* page) {
         auto node = std::make_shared<Node>(decode_node(page, off, t.info.key_length, t.fill));
         cache.emplace(off, node);
         return node;
     }
+
+    // The entry a seek found on a leaf it walked without decoding it into
+    // the cache (a seek needs one entry of the page, not all of them).
+    struct Peek {
+        Pos pos;
+        std::string key;
+        std::uint32_t recno = 0;
+    } peek;
 
     std::shared_ptr<Node> new_node(const TagState& t, std::uint16_t attr) {
         auto node = std::make_shared<Node>();
@@ -519,10 +556,32 @@ struct CdxIndex::Impl {
     // in key order. Reads only the pages on the path (and a sibling when an
     // interior key is out of step with its child).
     template <class After>
-    Pos find_first(const TagState& t, After after, std::uint64_t& steps) {
+    Pos find_first(const TagState& t, After after, std::uint64_t& steps, bool may_peek = false) {
         std::uint32_t off = t.root;
+        peek.pos = {};
         for (int depth = 0;; ++depth) {
             if (depth > max_depth) damaged("tree too deep");
+            if (may_peek && !cache.count(off)) {
+                char page[page_size];
+                read_page(off, page);
+                if (get16(page) & attr_leaf) {
+                    Entry probe;
+                    std::size_t i =
+                        walk_leaf(page, t.info.key_length, t.fill,
+                                  [&](std::size_t, const std::string& key, std::uint32_t recno) {
+                                      probe.key = key;
+                                      probe.recno = recno;
+                                      return after(probe);
+                                  });
+                    if (i < get16(page + 2)) {
+                        peek.pos = {off, i};
+                        peek.key = std::move(probe.key);
+                        peek.recno = probe.recno;
+                        return peek.pos;
+                    }
+                }
+                keep(t, off, page);  // an interior node, or the walk goes on past this leaf
+            }
             auto n = load(t, off);
             auto it = std::find_if(n->entries.begin(), n->entries.end(), after);
             if (n->leaf()) {
@@ -1046,7 +1105,20 @@ public:
         Pos p;
         if (!desc()) {
             p = d().find_first(
-                t(), [&](const Entry& e) { return compare_prefix(e, sought) >= 0; }, steps_);
+                t(), [&](const Entry& e) { return compare_prefix(e, sought) >= 0; }, steps_, true);
+            auto& pk = d().peek;
+            if (p.valid() && pk.pos.leaf == p.leaf && pk.pos.index == p.index) {
+                on_ = true;
+                pos_ = p;
+                key_ = pk.key;
+                recno_ = pk.recno;
+                version_ = d().version;
+                pk.pos = {};
+                if (prefix_match)
+                    *prefix_match =
+                        std::string_view(key_).substr(0, sought.size()).compare(sought) == 0;
+                return recno_;
+            }
         } else {
             // The first entry in descending order at or after `sought`: the
             // last one whose cut key is not greater.

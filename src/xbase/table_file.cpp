@@ -28,7 +28,7 @@ constexpr off_t kLockAppend = 0x7FFFFFF1;
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
-constexpr std::size_t kJumpBytes = 4096;  // what a row reached by a jump brings in
+constexpr std::size_t kJumpBytes = 1024;  // what a row reached by a jump brings in
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |

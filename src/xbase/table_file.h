@@ -219,7 +219,8 @@ private:
     std::uint64_t tick_ = 0;
     std::size_t last_window_ = 0;
     std::uint32_t last_recno_ = 0;
-    std::uint32_t pending_ = 0;  // appended row the index has not heard of yet  // the row asked for last (tells a walk from a jump)
+    std::uint32_t pending_ = 0;  // appended row the index has not heard of yet  // the row asked
+                                 // for last (tells a walk from a jump)
     std::uint64_t changes_ = 0;
     int append_lock_depth_ = 0;
 };

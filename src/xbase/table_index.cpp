@@ -27,8 +27,7 @@ std::string lower(std::string_view s) {
 RowReader all_rows(TableFile& f) {
     const std::uint32_t n = f.count();
     const auto rl = static_cast<std::size_t>(f.record_length());
-    return [&f, n, rl, next = std::uint32_t{1}](std::uint32_t& recno,
-                                                 std::string& record) mutable {
+    return [&f, n, rl, next = std::uint32_t{1}](std::uint32_t& recno, std::string& record) mutable {
         if (next > n) return false;
         recno = next;
         record.assign(f.record(next), rl);
@@ -190,8 +189,8 @@ void Table::set_order(std::string_view tag) {
     }
     CdxIndex* cdx = cdx_of(*d->file);
     if (!cdx && !d->file->index_damage.empty())
-        throw Error(errc::damaged, "The index file of " + path().string() +
-                                       " is damaged (" + d->file->index_damage + ")");
+        throw Error(errc::damaged, "The index file of " + path().string() + " is damaged (" +
+                                       d->file->index_damage + ")");
     if (!cdx || !cdx->has_tag(tag))
         throw Error(errc::index_missing, "Index tag '" + std::string(tag) + "' is not found.");
     auto cursor = cdx->cursor(tag);

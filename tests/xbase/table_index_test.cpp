@@ -228,8 +228,8 @@ TEST(TableIndex, EveryWriteKeepsEveryTag) {
     auto dump = dbfread_dump(p);
     ASSERT_EQ(dump.size(), rows.size() + 1);
     EXPECT_EQ(dump[1], " \t=" + rows[0].id + "\t" +
-                           (rows[0].name.empty() ? "=" : "x" + hex(rows[0].name)) + "\t=" +
-                           rows[0].unit);
+                           (rows[0].name.empty() ? "=" : "x" + hex(rows[0].name)) +
+                           "\t=" + rows[0].unit);
 }
 
 namespace {
@@ -268,10 +268,10 @@ TEST(TableIndex, SeekAndNearSeekFollowPrefixesAndHiddenRows) {
         bool near_found;
     };
     const Case cases[] = {
-        {"ab", 1, 1, 1, true},        {"ab ", 1, 1, 1, true},   {"abc", 2, 2, 2, true},
-        {"abd", 7, 3, 7, true},       {"abe", 0, 0, 4, false},  {"", 5, 5, 5, true},
-        {" ", 5, 5, 5, true},         {"zz", 0, 8, 0, false},   {"a", 1, 1, 1, true},
-        {"abcdefgh", 0, 0, 7, false}, {"c", 0, 0, 0, false},    {"ab  ", 1, 1, 1, true},
+        {"ab", 1, 1, 1, true},        {"ab ", 1, 1, 1, true},  {"abc", 2, 2, 2, true},
+        {"abd", 7, 3, 7, true},       {"abe", 0, 0, 4, false}, {"", 5, 5, 5, true},
+        {" ", 5, 5, 5, true},         {"zz", 0, 8, 0, false},  {"a", 1, 1, 1, true},
+        {"abcdefgh", 0, 0, 7, false}, {"c", 0, 0, 0, false},   {"ab  ", 1, 1, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
@@ -444,7 +444,8 @@ TEST(TableIndex, ForeignIndexWalksAndRefusesWrites) {
         if (perl_xbase_available()) {
             std::set<std::string> ours(tags.begin(), tags.end()), perl;
             for (auto& n : perl_cdx_tags(dir / "ROOMS.CDX")) {
-                for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : n)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 perl.insert(n);
             }
             EXPECT_EQ(ours, perl);
