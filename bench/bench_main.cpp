@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_setup.h"
 
 namespace bench {
 
@@ -31,10 +32,11 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
-    // A second argument runs one part alone: "tables" or "index".
+    // A second argument runs one part alone: "tables", "index" or "setup".
     std::string only = argc > 2 ? argv[2] : "";
     if (only.empty() || only == "tables") bench::run_tables(dir, rows);
     if (only.empty() || only == "index") bench::run_index(dir, rows);
+    if (only.empty() || only == "setup") bench::run_setup_bench(dir / "setup");
     std::filesystem::remove_all(dir);
     return 0;
 }
