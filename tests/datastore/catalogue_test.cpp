@@ -174,13 +174,13 @@ std::vector<std::string> parse_fields(const std::string& list,
         if (macro) continue;
         const auto space = item.find(' ');
         std::string name = item.substr(0, space);
-        const std::string spec = item.substr(space + 1);
-        const char type = spec[0];
+        const std::string notation = item.substr(space + 1);
+        const char type = notation[0];
         int width = type == 'M' || type == 'G' ? 4 : 0, dec = 0;
         if (width == 0) {
-            const auto dot = spec.find('.');
-            width = std::stoi(spec.substr(1, dot));
-            if (dot != std::string::npos) dec = std::stoi(spec.substr(dot + 1));
+            const auto dot = notation.find('.');
+            width = std::stoi(notation.substr(1, dot));
+            if (dot != std::string::npos) dec = std::stoi(notation.substr(dot + 1));
         }
         if (auto range = name.find(".."); range != std::string::npos) {
             std::size_t digits = range;

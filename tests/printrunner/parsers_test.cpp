@@ -16,6 +16,8 @@ struct DispatchCase {
     const char* parser;  // "" for the lists without a parser
     Output output;
 };
+// Readable case names in test listings (the default prints raw bytes).
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << '"' << c.report << '"'; }
 
 class DispatchTable : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -63,6 +65,7 @@ struct ModeCase {
     const char* mode;
     OutputKind kind;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.report << '/' << c.mode; }
 
 class ModeTable : public ::testing::TestWithParam<ModeCase> {};
 
