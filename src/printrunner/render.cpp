@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -54,7 +55,24 @@ QFont make_font(const FontSpec& f) {
     return font;
 }
 
-void paint_page(QPainter& p, const Page& page, double dots_per_mm) {
+// Fonts are built once per distinct spec rather than once per cell.
+class FontCache {
+public:
+    const QFont& get(const FontSpec& f) {
+        const QString key = QString::fromStdString(f.family) + QLatin1Char('/') +
+                            QString::number(f.size) + QLatin1Char('/') +
+                            QString::number(f.bold.value_or(false)) +
+                            QString::number(f.italic.value_or(false));
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) it = fonts_.insert(key, make_font(f));
+        return *it;
+    }
+
+private:
+    QHash<QString, QFont> fonts_;
+};
+
+void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fonts) {
     auto mm = [dots_per_mm](double v) { return v * dots_per_mm; };
     for (const auto& op : page.ops) {
         QPen pen(Qt::black);
@@ -77,7 +95,8 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm) {
             case DrawOp::Kind::text: {
                 if (op.text.empty()) break;
                 QRectF r(mm(op.x), mm(op.y), mm(op.w), mm(op.h));
-                p.setFont(make_font(op.font));
+                const QFont& font = fonts.get(op.font);
+                p.setFont(font);
                 p.setPen(Qt::black);
                 Qt::Alignment a = op.align == HAlign::left     ? Qt::AlignLeft
                                   : op.align == HAlign::center ? Qt::AlignHCenter
@@ -85,13 +104,29 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm) {
                 a |= op.valign == VAlign::top      ? Qt::AlignTop
                      : op.valign == VAlign::middle ? Qt::AlignVCenter
                                                    : Qt::AlignBottom;
-                QTextOption opt(a);
-                opt.setWrapMode(op.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                        : QTextOption::NoWrap);
-                p.save();
-                if (op.clip) p.setClipRect(r, Qt::IntersectClip);
-                p.drawText(r, QString::fromStdString(op.text), opt);
-                p.restore();
+                const QString text = QString::fromStdString(op.text);
+                if (op.wrap) {
+                    QTextOption opt(a);
+                    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    p.save();
+                    if (op.clip) p.setClipRect(r, Qt::IntersectClip);
+                    p.drawText(r, text, opt);
+                    p.restore();
+                    break;
+                }
+                // A clip path costs every page of the PDF; set one only for a
+                // text that would overflow its cell.
+                const QFontMetricsF fm(font, p.device());
+                const bool overflows =
+                    fm.horizontalAdvance(text) > r.width() || fm.height() > r.height();
+                if (op.clip && overflows) {
+                    p.save();
+                    p.setClipRect(r, Qt::IntersectClip);
+                    p.drawText(r, int(a) | Qt::TextSingleLine, text);
+                    p.restore();
+                } else {
+                    p.drawText(r, int(a) | Qt::TextSingleLine, text);
+                }
                 break;
             }
         }
@@ -122,12 +157,13 @@ bool paint_document(const Document& doc, QPagedPaintDevice& device) {
     p.setRenderHint(QPainter::TextAntialiasing);
     // Painter coordinates start at the paper's corner: margins are zero.
     const double dots_per_mm = device.logicalDpiX() / 25.4;
+    FontCache fonts;
     for (std::size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             p.end();
             return false;
         }
-        paint_page(p, doc.pages[i], dots_per_mm);
+        paint_page(p, doc.pages[i], dots_per_mm, fonts);
     }
     return p.end();
 }
