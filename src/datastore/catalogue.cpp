@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "shell/utility.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 
 namespace datastore {
@@ -641,15 +642,6 @@ std::vector<TableDef> build_catalogue() {
     return t;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 void replace_all(std::string& s, std::string_view what, std::string_view with) {
     for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size()))
         s.replace(pos, what.size(), with);
@@ -695,7 +687,7 @@ const std::vector<TableDef>& catalogue() {
 
 const TableDef& table_def(Folder folder, std::string_view name) {
     for (const auto& def : catalogue())
-        if (def.folder == folder && same_name(def.name, name)) return def;
+        if (def.folder == folder && xbase::ascii_iequals(def.name, name)) return def;
     throw xbase::Error(xbase::errc::invalid_argument,
                        "no table " + std::string(name) + " in the catalogue");
 }

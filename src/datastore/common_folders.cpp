@@ -23,17 +23,11 @@ namespace {
 
 std::string lang() { return shell::g().clanguage; }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Stored folders compared as the platform matches names: without regard to
 // case or to the kind of separator.
 bool same_folder(std::string_view a, std::string_view b) {
     auto norm = [](std::string_view s) {
-        std::string n = lower(trim(s));
+        std::string n = xbase::ascii_lower(trim(s));
         for (auto& c : n)
             if (c == '/') c = '\\';
         while (!n.empty() && n.back() == '\\') n.pop_back();

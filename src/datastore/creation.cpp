@@ -12,12 +12,6 @@ namespace datastore {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 void notify(const std::function<void()>& progress) {
     if (progress) progress();
 }
@@ -133,8 +127,8 @@ void do3(const Folders& folders, const std::function<void()>& progress) {
     std::vector<fs::path> leftovers;
     for (const auto& entry : fs::directory_iterator(folders.program)) {
         if (!entry.is_regular_file()) continue;
-        const std::string name = lower(entry.path().filename().string());
-        const std::string ext = lower(entry.path().extension().string());
+        const std::string name = xbase::ascii_lower(entry.path().filename().string());
+        const std::string ext = xbase::ascii_lower(entry.path().extension().string());
         if ((name.starts_with("menu") || name.starts_with("mmen")) &&
             (ext == ".dbf" || ext == ".fpt" || ext == ".cdx"))
             leftovers.push_back(entry.path());

@@ -18,12 +18,6 @@ using xbase::K;
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Kinds of field that carry over into each other.
 int kind_of(char type) {
     switch (type) {
@@ -62,12 +56,12 @@ void delete_files(const fs::path& folder, std::string_view name) {
 
 bool old_foodstuff_layout(const fs::path& dbf) {
     const auto s = table_structure(dbf);
-    return s.empty() || lower(s[0].name) != "foodstuffs";
+    return s.empty() || xbase::ascii_lower(s[0].name) != "foodstuffs";
 }
 
 bool old_order_file_layout(const fs::path& dbf) {
     const auto s = table_structure(dbf);
-    return s.size() < 7 || lower(s[6].name) != "market1";
+    return s.size() < 7 || xbase::ascii_lower(s[6].name) != "market1";
 }
 
 bool old_daily_log_layout(const fs::path& dbf) { return table_structure(dbf).size() < 18; }
@@ -75,7 +69,7 @@ bool old_daily_log_layout(const fs::path& dbf) { return table_structure(dbf).siz
 void convert_table(const fs::path& old_dbf, const xbase::Structure& layout, int count,
                    bool by_name) {
     const fs::path folder = old_dbf.parent_path();
-    const std::string work_name = "t" + lower(old_dbf.stem().string());
+    const std::string work_name = "t" + xbase::ascii_lower(old_dbf.stem().string());
     const fs::path work_dbf = table_path(folder, work_name);
     {
         auto old = xbase::Table::open(old_dbf, xbase::OpenMode::exclusive);

@@ -11,15 +11,6 @@ namespace datastore {
 
 namespace {
 
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::vector<IniKeyDef> build() {
     std::vector<IniKeyDef> v;
     auto add = [&](std::string section, std::string key, std::size_t max, std::string missing,
@@ -73,7 +64,7 @@ const std::vector<IniKeyDef>& ini_keys() {
 
 const IniKeyDef* find_ini_key(std::string_view section, std::string_view key) {
     for (const auto& def : ini_keys())
-        if (same_text(def.section, section) && same_text(def.key, key)) return &def;
+        if (xbase::ascii_iequals(def.section, section) && xbase::ascii_iequals(def.key, key)) return &def;
     return nullptr;
 }
 

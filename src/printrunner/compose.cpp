@@ -13,15 +13,6 @@ namespace printrunner {
 
 namespace {
 
-bool same_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string_view strip(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -94,14 +85,14 @@ std::string eval_term(std::string_view term, const RowSet& rows, std::size_t r,
     std::string_view fn = strip(term.substr(0, open));
     auto args = split_top(term.substr(open + 1, term.size() - open - 2), ',');
     std::string v = eval_term(args[0], rows, r, expr);
-    if (same_nocase(fn, "trim")) return std::string(xbase::trim(v));
-    if (same_nocase(fn, "left") && args.size() == 2)
+    if (xbase::ascii_iequals(fn, "trim")) return std::string(xbase::trim(v));
+    if (xbase::ascii_iequals(fn, "left") && args.size() == 2)
         return xbase::cut_bytes(v, static_cast<std::size_t>(to_int(args[1], expr)));
-    if (same_nocase(fn, "right") && args.size() == 2) {
+    if (xbase::ascii_iequals(fn, "right") && args.size() == 2) {
         std::size_t n = static_cast<std::size_t>(to_int(args[1], expr));
         return n >= v.size() ? v : v.substr(v.size() - n);
     }
-    if (same_nocase(fn, "substr") && (args.size() == 2 || args.size() == 3)) {
+    if (xbase::ascii_iequals(fn, "substr") && (args.size() == 2 || args.size() == 3)) {
         std::size_t start = static_cast<std::size_t>(to_int(args[1], expr));
         if (start < 1) bad_expr(expr, "substr starts at 1");
         if (start > v.size()) return {};
@@ -116,7 +107,7 @@ std::string eval_term(std::string_view term, const RowSet& rows, std::size_t r,
 
 int RowSet::index_of(std::string_view name) const {
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (same_nocase(fields[i].name, name)) return static_cast<int>(i);
+        if (xbase::ascii_iequals(fields[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -169,7 +160,7 @@ void paper_size(const std::string& name, double& width, double& height) {
         {"Legal", {215.9, 355.6}},
     };
     for (const auto& [k, v] : sizes) {
-        if (same_nocase(k, name)) {
+        if (xbase::ascii_iequals(k, name)) {
             width = v.first;
             height = v.second;
             return;

@@ -30,6 +30,12 @@ std::string cut_bytes(std::string_view s, std::size_t n);
 // Cut as above, then pad with blanks to exactly n bytes (a half character
 // that does not fit is replaced by a blank).
 std::string pad_bytes(std::string_view s, std::size_t n);
+// ASCII letters folded to lower case, every other byte kept as it is: for
+// names of fields, tables, tags and keys. Folding CP949 bytes would change
+// trail bytes that look like letters.
+std::string ascii_lower(std::string_view s);
+bool ascii_iequals(std::string_view a, std::string_view b);
+
 // Blanks (and NUL bytes) removed from the right / left / both ends.
 std::string_view rtrim(std::string_view s);
 std::string_view ltrim(std::string_view s);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "xbase/error.h"
+
 namespace testsupport {
 
 ScratchDir::ScratchDir() {
@@ -28,6 +30,15 @@ void write_file(const std::filesystem::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+int error_code(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const xbase::Error& e) {
+        return e.code();
+    }
+    return 0;
 }
 
 }  // namespace testsupport

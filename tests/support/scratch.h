@@ -3,6 +3,7 @@
 // A fresh temporary folder for one test, removed with everything in it.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ private:
 // The bytes of a file ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view bytes);
+
+// The number of the xbase::Error that f raises, 0 when it raises none.
+int error_code(const std::function<void()>& f);
 
 }  // namespace testsupport

@@ -16,18 +16,10 @@
 
 using namespace xbase;
 using testsupport::read_file;
+using testsupport::error_code;
 using testsupport::ScratchDir;
 
 namespace {
-
-int error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return 0;
-}
 
 // A child process that runs body, reports 'r' when ready, and waits for a
 // byte from the parent before it leaves.

@@ -29,15 +29,6 @@ namespace {
 
 using Walk = std::vector<std::pair<std::string, std::uint32_t>>;
 
-int error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return 0;
-}
-
 struct ShowDeleted {
     explicit ShowDeleted(bool show) { set_deleted_hidden(!show); }
     ~ShowDeleted() { set_deleted_hidden(true); }

@@ -19,6 +19,7 @@
 
 using namespace xbase;
 using testsupport::read_file;
+using testsupport::error_code;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
@@ -35,15 +36,6 @@ std::uint32_t be32(const std::string& s, std::size_t at) {
 }
 std::uint16_t le16(const std::string& s, std::size_t at) {
     return std::uint16_t(std::uint8_t(s[at]) | std::uint8_t(s[at + 1]) << 8);
-}
-
-int error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return 0;
 }
 
 const Structure kNotes = {

@@ -9,18 +9,10 @@
 #include "support/scratch.h"
 
 using namespace xbase;
+using testsupport::error_code;
 using testsupport::ScratchDir;
 
 namespace {
-
-int error_code(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return 0;
-}
 
 class WorkAreasTest : public ::testing::Test {
 protected:
