@@ -99,14 +99,31 @@ LeafShape leaf_shape(int key_length, std::uint32_t max_recno) {
     return s;
 }
 
+// Both run for every key of a leaf each time one is inserted: they compare
+// eight bytes at a time, then byte by byte.
 int trailing_fill(const char* key, int kl, char fill) {
+    std::uint64_t pattern;
+    std::memset(&pattern, static_cast<unsigned char>(fill), sizeof pattern);
     int n = 0;
+    while (kl - n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key + kl - n - 8, 8);
+        if (w != pattern) break;
+        n += 8;
+    }
     while (n < kl && key[kl - 1 - n] == fill) ++n;
     return n;
 }
 
 int common_prefix(const char* a, const char* b, int n) {
     int i = 0;
+    while (n - i >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+        i += 8;
+    }
     while (i < n && a[i] == b[i]) ++i;
     return i;
 }
@@ -116,7 +133,8 @@ int common_prefix(const char* a, const char* b, int n) {
 // previous key's trimmed fill: some readers rebuild the previous key without
 // its fill and would take other bytes there.
 int dup_count(const char* prev, int prev_trail, const char* key, int trail, int kl) {
-    return std::min({common_prefix(prev, key, kl), kl - trail, kl - prev_trail});
+    // The common prefix counts only up to the smaller bound; the result is the same.
+    return common_prefix(prev, key, std::min(kl - trail, kl - prev_trail));
 }
 
 int leaf_bytes(const std::vector<KeyRef>& keys, int kl, char fill) {
@@ -382,6 +400,15 @@ int compare_prefix(const Entry& e, std::string_view sought) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+// The first entry not below (key, recno) in entries kept in that order.
+std::size_t first_not_below(const std::vector<Entry>& entries, std::string_view key,
+                            std::uint32_t recno) {
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), 0,
+        [&](const Entry& e, int) { return compare(e, key, recno) < 0; });
+    return static_cast<std::size_t>(it - entries.begin());
+}
+
 struct Pos {
     std::uint32_t leaf = none;
     std::size_t index = 0;
@@ -496,10 +523,12 @@ struct CdxIndex::Impl {
         if (!store.writable()) throw Error(errc::file_io, "index file is open read-only");
     }
 
+    mutable std::vector<KeyRef> fit_keys;
     bool fits(const Node& n) const {
         if (!n.leaf()) return n.entries.size() <= interior_capacity(n.key_length);
-        std::vector<KeyRef> keys;
-        keys.reserve(n.entries.size());
+        // Every insert asks this: the scratch list is kept, not allocated each time.
+        auto& keys = fit_keys;
+        keys.clear();
         for (const auto& e : n.entries) keys.push_back({e.key.data(), e.recno});
         return leaf_bytes(keys, n.key_length, n.fill) <= leaf_room;
     }
@@ -623,8 +652,8 @@ struct CdxIndex::Impl {
             auto n = load(t, off);
             if (n->leaf()) return n;
             if (n->entries.empty()) damaged("empty interior node");
-            std::size_t i = 0;
-            while (i < n->entries.size() && compare(n->entries[i], key, recno) < 0) ++i;
+            // Entries are in key order: the first not below the key by halving.
+            std::size_t i = first_not_below(n->entries, key, recno);
             if (i == n->entries.size()) {
                 if (!for_insert) return nullptr;
                 i = n->entries.size() - 1;  // the new key becomes this subtree's greatest
@@ -723,8 +752,8 @@ struct CdxIndex::Impl {
     void insert(TagState& t, std::string key, std::uint32_t recno) {
         Path path;
         auto leaf = descend(t, key, recno, path, true);
-        auto it = std::find_if(leaf->entries.begin(), leaf->entries.end(),
-                               [&](const Entry& e) { return compare(e, key, recno) >= 0; });
+        auto it = leaf->entries.begin() +
+                  static_cast<std::ptrdiff_t>(first_not_below(leaf->entries, key, recno));
         if (it != leaf->entries.end() && compare(*it, key, recno) == 0) return;  // already there
         leaf->entries.insert(it, Entry{std::move(key), recno, 0});
         mark(t, *leaf);
@@ -736,9 +765,9 @@ struct CdxIndex::Impl {
         Path path;
         auto leaf = descend(t, key, recno, path, false);
         if (!leaf) return false;
-        auto it = std::find_if(leaf->entries.begin(), leaf->entries.end(),
-                               [&](const Entry& e) { return compare(e, key, recno) == 0; });
-        if (it == leaf->entries.end()) return false;
+        auto it = leaf->entries.begin() +
+                  static_cast<std::ptrdiff_t>(first_not_below(leaf->entries, key, recno));
+        if (it == leaf->entries.end() || compare(*it, key, recno) != 0) return false;
         leaf->entries.erase(it);
         mark(t, *leaf);
         ++version;

@@ -1,5 +1,7 @@
 #include "xbase/table.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -185,12 +187,21 @@ fs::path find_nocase(const fs::path& folder, std::string_view name) {
     fs::path exact = folder / fs::path(std::string(name));
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
-    fs::path dir = folder.empty() ? fs::path(".") : folder;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string n = it->path().filename().string();
-        if (equal_nocase(n, name)) return folder / it->path().filename();
+    // Read with readdir: a directory_iterator builds a path per entry, and
+    // this runs for every missing companion file.
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return exact;
+    fs::path found = exact;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        if (equal_nocase(n, name)) {
+            found = folder / fs::path(std::string(n));
+            break;
+        }
     }
-    return exact;
+    ::closedir(dir);
+    return found;
 }
 
 // ------------------------------------------------------------- Table::Impl

@@ -273,6 +273,26 @@ std::uint32_t MemoFile::write(std::uint32_t old_block, std::uint32_t type, std::
     return static_cast<std::uint32_t>(at);
 }
 
+bool MemoFile::fully_referenced(std::vector<std::uint32_t> blocks) {
+    const std::uint64_t bs = block_size_;
+    const std::uint64_t size = file_size();
+    if (size % bs != 0) return false;
+    unsigned char h[8];
+    if (pread_full(fd_, h, 4, 0) < 4 || be32(h) != size / bs) return false;
+    std::sort(blocks.begin(), blocks.end());
+    std::uint64_t next = (512 + bs - 1) / bs;
+    for (std::uint32_t b : blocks) {
+        // Each memo must start where the one before ends.
+        if (b != next) return false;
+        const std::uint64_t off = std::uint64_t(b) * bs;
+        if (off + 8 > size || pread_full(fd_, h, 8, off) < 8) return false;
+        const std::uint64_t len = be32(h + 4);
+        if (len == 0 || len > size - off - 8) return false;
+        next = b + (8 + len + bs - 1) / bs;
+    }
+    return next * bs == size;
+}
+
 void MemoFile::truncate() {
     if (!writable_) fail(errc::read_only, "memo file is read-only", path_);
     if (::ftruncate(fd_, 512) != 0) fail_errno(errc::file_io, "memo file cannot be emptied", path_);
@@ -902,6 +922,34 @@ void TableFile::set_index_flag(bool on) {
     pwrite_fd(fd_, &table_flags_, 1, 28);
 }
 
+bool TableFile::pack_changes_nothing() {
+    const std::uint64_t rl = static_cast<std::uint64_t>(record_length_);
+    const std::uint64_t end = static_cast<std::uint64_t>(header_length_) + count_ * rl;
+    // The file must end with the last row and its end mark, as a pack leaves it.
+    if (fd_size(fd_) != end + 1) return false;
+    char mark = 0;
+    if (pread_full(fd_, &mark, 1, end) < 1 || mark != 0x1A) return false;
+    unsigned char stored[4];
+    if (pread_full(fd_, stored, 4, 4) < 4 || le32(stored) != count_) return false;
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t r = 1; r <= count_; ++r) {
+        const char* rec = record(r);
+        if (rec[0] == '*') return false;
+        if (!memo_) continue;
+        for (const auto& f : fields_) {
+            if (!is_memo_type(f.type, f.width)) continue;
+            const std::uint32_t ptr = memo_pointer(f, rec);
+            if (ptr == 0) continue;
+            // A pack writes the pointer in its own form; any other form is rewritten.
+            if (std::string_view(rec + f.offset, static_cast<std::size_t>(f.width)) !=
+                pointer_bytes(f, ptr))
+                return false;
+            blocks.push_back(ptr);
+        }
+    }
+    return !memo_ || memo_->fully_referenced(std::move(blocks));
+}
+
 void TableFile::pack() {
     require_writable();
     if (!exclusive_) fail(errc::exclusive_required, "File must be opened exclusively", path_);
@@ -909,6 +957,13 @@ void TableFile::pack() {
     // tags we cannot rebuild faithfully stops the pack before it starts.
     if (index_damage.empty()) require_index_current();
     flush();
+    // Rewriting identical files would only cost writes and syncs; the flushed
+    // rows are already what a pack leaves. The index is still rebuilt.
+    if (pack_changes_nothing()) {
+        ++changes_;
+        if (rebuild_tags) rebuild_tags();
+        return;
+    }
     const fs::path tmp_dbf = with_suffix(path_, ".pack");
     const fs::path committed = with_suffix(path_, ".packed");
     const fs::path memo_path = memo_ ? memo_->path() : fs::path();

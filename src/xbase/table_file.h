@@ -46,6 +46,9 @@ public:
     void truncate();
     // Takes over the descriptor of a freshly written file at the same path (pack).
     void adopt(int fd);
+    // True when the memos at these blocks fill the file from its header to its
+    // end with no block left over and none empty: a pack would free nothing.
+    bool fully_referenced(std::vector<std::uint32_t> blocks);
 
 private:
     std::uint64_t file_size();
@@ -195,6 +198,9 @@ private:
     }
     void register_key();
     CdxIndex* shared_index();
+    // True when a pack would write back the same rows and memos: no deleted
+    // row, no unreferenced memo block, nothing past the last row.
+    bool pack_changes_nothing();
 
     fs::path path_;
     int fd_ = -1;

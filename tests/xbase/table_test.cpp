@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -707,5 +708,71 @@ TEST_F(TableTest, CopyStructureCopyRowsAndAppendFrom) {
         EXPECT_EQ(nt->record_count(), 1u);
         nt->go(1);
         EXPECT_EQ(nt->str("amt"), "***");
+    }
+}
+
+// A pack with nothing to remove leaves the files as they are; one after a memo
+// was replaced compacts the memo file; values survive both.
+TEST(Pack, RewritesOnlyWhatItMustAndKeepsEveryMemo) {
+    ScratchDir dir;
+    const Structure s = {{"name", 'C', 10, 0}, {"note", 'M', 4, 0}};
+    auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    auto fill = [&](const std::string& n) {
+        fs::path p = dir / (n + ".dbf");
+        Table::create(p, s);
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < 20; ++i) {
+            t->append_blank();
+            t->replace("name", "r" + std::to_string(i));
+            if (i % 2 == 0) t->replace("note", std::string(100 + i, char('a' + i)));
+        }
+        return p;
+    };
+    {
+        const fs::path p = fill("same");
+        const ino_t table = inode(p), memo = inode(dir / "same.fpt");
+        auto t = Table::open(p, OpenMode::exclusive);
+        t->pack();
+        EXPECT_EQ(inode(p), table);
+        EXPECT_EQ(inode(dir / "same.fpt"), memo);
+        EXPECT_EQ(t->record_count(), 20u);
+        t->go(1);
+        EXPECT_EQ(t->str("note"), std::string(100, 'a'));
+        t->go(2);
+        EXPECT_EQ(t->str("note"), "");
+        t->go(3);
+        EXPECT_EQ(t->str("note"), std::string(102, 'c'));
+    }
+    for (int longer : {0, 1}) {
+        const std::string n = longer ? "grow" : "shrink";
+        const fs::path p = fill(n);
+        const std::string text(longer ? 900 : 3, 'z');
+        {
+            auto t = Table::open(p, OpenMode::exclusive);
+            t->go(3);
+            t->replace("note", text);
+        }
+        const auto before = fs::file_size(dir / (n + ".fpt"));
+        const ino_t table = inode(p);
+        auto t = Table::open(p, OpenMode::exclusive);
+        t->pack();
+        EXPECT_NE(inode(p), table) << n;
+        EXPECT_LT(fs::file_size(dir / (n + ".fpt")), before) << n;
+        t->go(3);
+        EXPECT_EQ(t->str("note"), text) << n;
+        t->go(5);
+        EXPECT_EQ(t->str("note"), std::string(104, 'e')) << n;
+    }
+    {
+        auto t = Table::open(fill("deleted"), OpenMode::exclusive);
+        t->go(2);
+        t->remove();
+        t->pack();
+        EXPECT_EQ(t->record_count(), 19u);
+        t->go(2);
+        EXPECT_EQ(t->str("note"), std::string(102, 'c'));
     }
 }
