@@ -55,7 +55,7 @@ QFont make_font(const FontSpec& f) {
     return font;
 }
 
-// Fonts are built once per distinct spec rather than once per cell.
+// Fonts are built once for each family, size and style rather than once per cell.
 class FontCache {
 public:
     const QFont& get(const FontSpec& f) {

@@ -1128,12 +1128,12 @@ void TableFile::zap() {
 
 namespace {
 
-std::vector<FieldInfo> checked_fields(const Structure& spec) {
-    if (spec.empty() || spec.size() > 255)
+std::vector<FieldInfo> checked_fields(const Structure& wanted) {
+    if (wanted.empty() || wanted.size() > 255)
         throw Error(errc::invalid_argument, "a table takes 1 to 255 fields");
     std::vector<FieldInfo> out;
     int at = 1;
-    for (const auto& s : spec) {
+    for (const auto& s : wanted) {
         FieldInfo f;
         if (s.name.empty() || s.name.size() > 10)
             throw Error(errc::invalid_argument,
@@ -1195,8 +1195,8 @@ std::vector<FieldInfo> checked_fields(const Structure& spec) {
 
 }  // namespace
 
-void TableFile::create(const fs::path& dbf, const Structure& spec) {
-    std::vector<FieldInfo> fields = checked_fields(spec);
+void TableFile::create(const fs::path& dbf, const Structure& wanted) {
+    std::vector<FieldInfo> fields = checked_fields(wanted);
     bool has_memo = std::any_of(fields.begin(), fields.end(),
                                 [](const FieldInfo& f) { return f.type == 'M' || f.type == 'G'; });
     const std::size_t n = fields.size();
