@@ -66,6 +66,8 @@ struct Table::Impl {
     void bottom();
     void skip(long n);
     bool hide_deleted() const;
+    // Refreshes from disk and puts the order cursor at the first key >= key.
+    std::uint32_t begin_seek(std::string_view key, bool* prefix);
 };
 
 // Reach into a Table from the layer's own code (the index layer, tests of the seam).

@@ -202,17 +202,23 @@ void Table::set_order(std::string_view tag) {
     // The cursor stays on its row; the next move finds it in the order.
 }
 
+// A seek starts from what is on disk now (other workstations may have
+// written) and stands the order cursor on the first key at or after `key`.
+std::uint32_t Table::Impl::begin_seek(std::string_view key, bool* prefix) {
+    file->settle_index();
+    file->renew_lock();
+    file->drop_cache();
+    file->refresh_count();
+    bof = false;
+    found = false;
+    return order->seek(key, prefix);
+}
+
 bool Table::seek(std::string_view key) {
     if (!d->order) no_order(*this, "seek");
     Impl& m = *d;
-    m.file->settle_index();
-    m.file->renew_lock();
-    m.file->drop_cache();
-    m.file->refresh_count();
-    m.bof = false;
-    m.found = false;
     bool prefix = false;
-    const std::uint32_t sought = m.order->seek(key, &prefix);
+    const std::uint32_t sought = m.begin_seek(key, &prefix);
     std::uint32_t r = m.known_row(sought, +1);
     // The first visible row among those whose key begins with the text.
     for (bool first = true; r != 0; first = false) {
@@ -231,14 +237,8 @@ bool Table::seek(std::string_view key) {
 bool Table::seek_near(std::string_view key) {
     if (!d->order) no_order(*this, "seek");
     Impl& m = *d;
-    m.file->settle_index();
-    m.file->renew_lock();
-    m.file->drop_cache();
-    m.file->refresh_count();
-    m.bof = false;
-    m.found = false;
     bool prefix = false;
-    const std::uint32_t sought = m.order->seek(key, &prefix);
+    const std::uint32_t sought = m.begin_seek(key, &prefix);
     std::uint32_t r = m.known_row(sought, +1);
     for (bool first = true; r != 0; first = false) {
         m.synced_on(r);
