@@ -7,7 +7,7 @@ ASAN    ?= build-asan
 GEN     := -G Ninja
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test test-asan test-plain bench clean
+.PHONY: deps configure build test test-asan test-plain bench clean run
 
 deps:
 	@tools/install-deps
@@ -38,6 +38,22 @@ bench: deps
 	@cmake -S . -B build-bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DMORVA_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@build-bench/bench/benchmarks
+
+# The program folder: run/ in the checkout unless MORVA_HOME names another.
+# It holds the data; the programs and their report layouts stay in the
+# build's bin/ (morva95p beside morva95), reached through a launcher
+# written into the folder.
+# The tests' offscreen default is not for the real program: only a platform
+# the user set (or RUN_QPA) is passed on.
+RUN_HOME := $(if $(MORVA_HOME),$(MORVA_HOME),$(CURDIR)/run)
+RUN_QPA ?= $(if $(filter environment,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM))
+
+run: build
+	@mkdir -p "$(RUN_HOME)"
+	@printf '#!/bin/sh\nMORVA_HOME="%s" exec "%s" "$$@"\n' "$(RUN_HOME)" \
+	  "$(CURDIR)/$(BUILD)/bin/morva95" > "$(RUN_HOME)/morva95" && chmod +x "$(RUN_HOME)/morva95"
+	@cd "$(RUN_HOME)" && env -u QT_QPA_PLATFORM MORVA_HOME="$(RUN_HOME)" \
+	  $(if $(RUN_QPA),QT_QPA_PLATFORM=$(RUN_QPA)) "$(CURDIR)/$(BUILD)/bin/morva95"
 
 clean:
 	rm -rf $(BUILD) $(ASAN) build-bench

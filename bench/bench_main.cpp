@@ -9,6 +9,7 @@
 #include "bench_common.h"
 #include "bench_print.h"
 #include "bench_setup.h"
+#include "bench_startup.h"
 
 namespace bench {
 
@@ -33,12 +34,13 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
-    // A second argument runs one part alone: "tables", "index", "setup" or "print".
+    // A second argument runs one part alone: "tables", "index", "setup", "print" or "startup".
     std::string only = argc > 2 ? argv[2] : "";
     if (only.empty() || only == "tables") bench::run_tables(dir, rows);
     if (only.empty() || only == "index") bench::run_index(dir, rows);
     if (only.empty() || only == "setup") bench::run_setup_bench(dir / "setup");
     if (only.empty() || only == "print") bench::run_print_bench(dir / "print");
+    if (only.empty() || only == "startup") bench::run_startup(dir / "startup");
     std::filesystem::remove_all(dir);
     return 0;
 }

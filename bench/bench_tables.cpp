@@ -18,15 +18,7 @@ void run_tables(const std::filesystem::path& dir, int rows) {
     // ---- append
     double ours_append = seconds([&] {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
-        for (int i = 0; i < rows; ++i) {
-            Row r = make_row(i);
-            t->append_blank();
-            for (int k = 0; k < 10; ++k) t->replace(text_fields[k], r.text[k]);
-            t->replace(13, "00000");
-            t->replace(7, r.input);
-            t->replace(8, r.output);
-            t->replace(9, r.stock);
-        }
+        for (int i = 0; i < rows; ++i) append_row(*t, make_row(i));
         t->flush();
     });
 
@@ -43,15 +35,7 @@ void run_tables(const std::filesystem::path& dir, int rows) {
         sqlite3_prepare_v2(db, "INSERT INTO sfdbf4 VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st,
                            nullptr);
         for (int i = 0; i < rows; ++i) {
-            Row r = make_row(i);
-            for (int k = 0; k < 7; ++k)
-                sqlite3_bind_text(st, k + 1, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 8, r.input);
-            sqlite3_bind_double(st, 9, r.output);
-            sqlite3_bind_double(st, 10, r.stock);
-            for (int k = 7; k < 10; ++k)
-                sqlite3_bind_text(st, k + 4, r.text[k].data(), int(r.text[k].size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 14, "00000", 5, SQLITE_STATIC);
+            bind_row(st, make_row(i));
             sqlite3_step(st);
             sqlite3_reset(st);
         }

@@ -34,11 +34,16 @@ int LoginList::index_of(std::uint32_t recno) const {
 
 LoginList& LoginLists::level(int n) {
     switch (n) {
-        case 1: return institution;
-        case 2: return hall;
-        case 3: return line;
-        case 4: return meal;
-        default: return term;
+        case 1:
+            return institution;
+        case 2:
+            return hall;
+        case 3:
+            return line;
+        case 4:
+            return meal;
+        default:
+            return term;
     }
 }
 
@@ -48,10 +53,10 @@ std::string sample_institution() {
 }
 
 std::string refused_folder_text(const std::string& name) {
-    const std::string text = changedefine("login", "badfolder-msg",
-                                          "This folder name cannot be used: ",
-                                          K("쓸 수 없는 폴더 이름입니다: "), g().clanguage);
-    return xbase::from_cp949(text) + xbase::from_cp949(trim(name));
+    const std::string text = changedefine(
+        "login", "badfolder-msg",
+        "This folder name cannot be used:", K("쓸 수 없는 폴더 이름입니다:"), g().clanguage);
+    return xbase::from_cp949(text) + " " + xbase::from_cp949(trim(name));
 }
 
 namespace {
@@ -60,7 +65,9 @@ bool blank(std::string_view s) { return trim(s).empty(); }
 bool is_digit19(char c) { return c >= '1' && c <= '9'; }
 
 // The code's first four bytes, padded.
-std::string code4(std::string_view code) { return pad_bytes(code.substr(0, std::min<std::size_t>(4, code.size())), 4); }
+std::string code4(std::string_view code) {
+    return pad_bytes(code.substr(0, std::min<std::size_t>(4, code.size())), 4);
+}
 
 // Ensures one selected WorkPath node; returns it.
 ConfigRow ensure_selected_node(const LoginDevices& dev) {
@@ -205,8 +212,10 @@ LoginContext loginok(const LoginLists& lists) {
 
     // Base and work folders: a drive or folder prefix of the path's own
     // record, else of the global one.
-    const Found base = per_path_or_global("c ", "c@", dev.basedrive, code, true, "C(HDD) Drive", "");
-    const Found work = per_path_or_global("c ", "c@", dev.workdrive, code, true, "C(HDD) Drive", "");
+    const Found base =
+        per_path_or_global("c ", "c@", dev.basedrive, code, true, "C(HDD) Drive", "");
+    const Found work =
+        per_path_or_global("c ", "c@", dev.workdrive, code, true, "C(HDD) Drive", "");
     const std::string base_prefix(trim(base.modelid));
     const std::string work_prefix(trim(work.modelid));
     std::string base_dir = base_prefix + "basedata\\";

@@ -18,9 +18,9 @@ inline constexpr const char* maker_phone = "000-0000-0000";
 inline constexpr const char* maker_mail = "support@morva95.example";
 
 struct LoginEntry {
-    std::string name;        // as stored, 20 bytes; 20 blanks for the blank entry
-    std::string code;        // work-path code of a node (5 bytes); empty otherwise
-    std::uint32_t recno = 0; // 0 for the blank entry
+    std::string name;         // as stored, 20 bytes; 20 blanks for the blank entry
+    std::string code;         // work-path code of a node (5 bytes); empty otherwise
+    std::uint32_t recno = 0;  // 0 for the blank entry
 };
 
 struct LoginList {

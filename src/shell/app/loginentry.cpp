@@ -69,11 +69,16 @@ bool contains_word(std::string_view s, std::string_view word) {
 
 int level_of(EntryKind kind) {
     switch (kind) {
-        case EntryKind::institution: return 1;
-        case EntryKind::hall: return 2;
-        case EntryKind::line: return 3;
-        case EntryKind::meal: return 4;
-        case EntryKind::term: break;
+        case EntryKind::institution:
+            return 1;
+        case EntryKind::hall:
+            return 2;
+        case EntryKind::line:
+            return 3;
+        case EntryKind::meal:
+            return 4;
+        case EntryKind::term:
+            break;
     }
     return 0;
 }
@@ -87,10 +92,14 @@ void tell(const std::string& cp949) {
 bool at_level(const ConfigRow& r, int level, const std::string& c) {
     const std::string& id = r.id2;
     switch (level) {
-        case 1: return id[0] != ' ' && id.substr(1, 3) == "   ";
-        case 2: return id[0] == c[0] && id[1] != ' ' && id.substr(2, 2) == "  ";
-        case 3: return id.substr(0, 2) == c.substr(0, 2) && id[2] != ' ' && id[3] == ' ';
-        case 4: return id.substr(0, 3) == c.substr(0, 3) && id[3] != ' ';
+        case 1:
+            return id[0] != ' ' && id.substr(1, 3) == "   ";
+        case 2:
+            return id[0] == c[0] && id[1] != ' ' && id.substr(2, 2) == "  ";
+        case 3:
+            return id.substr(0, 2) == c.substr(0, 2) && id[2] != ' ' && id[3] == ' ';
+        case 4:
+            return id.substr(0, 3) == c.substr(0, 3) && id[3] != ' ';
     }
     return false;
 }
@@ -118,8 +127,7 @@ void newbld(const EntryPanel& panel, const LoginDevices& dev, std::uint32_t recn
         meal_node(2);
         meal_node(3);
         for (const std::string* device : {&dev.comn_order, &dev.comn_dayrep, &dev.comn_inout})
-            append_config(has_global(*device) ? "p " : "p@", *device, "", panel.name,
-                          panel.folder);
+            append_config(has_global(*device) ? "p " : "p@", *device, "", panel.name, panel.folder);
     }
     if (panel.meals >= 3) meal_node(1);
     for (int digit = 4; digit <= 9; ++digit)
@@ -133,7 +141,9 @@ std::string user_type_text(int n) {
     return text(t.keyword, t.english, t.korean);
 }
 
-const char* user_type_standard(int n) { return user_types.at(static_cast<std::size_t>(n - 1)).standard; }
+const char* user_type_standard(int n) {
+    return user_types.at(static_cast<std::size_t>(n - 1)).standard;
+}
 
 std::string meal_time_name(int digit) {
     const auto& t = meal_times.at(static_cast<std::size_t>(digit - 1));
@@ -142,11 +152,16 @@ std::string meal_time_name(int digit) {
 
 std::string entry_heading(EntryKind kind) {
     switch (kind) {
-        case EntryKind::institution: return text("label1-caption-1", "NewUser", "새로운사용자");
-        case EntryKind::term: return text("label1-caption-2", "NewAccountTerm", "새로운회계기간");
-        case EntryKind::hall: return text("label1-caption-3", "NewDiningHall", "새로운식당");
-        case EntryKind::line: return text("label1-caption-4", "NewLane", "새로운Lane");
-        case EntryKind::meal: return text("label1-caption-5", "NewMealTime", "새로운식때");
+        case EntryKind::institution:
+            return text("label1-caption-1", "NewUser", "새로운사용자");
+        case EntryKind::term:
+            return text("label1-caption-2", "NewAccountTerm", "새로운회계기간");
+        case EntryKind::hall:
+            return text("label1-caption-3", "NewDiningHall", "새로운식당");
+        case EntryKind::line:
+            return text("label1-caption-4", "NewLane", "새로운Lane");
+        case EntryKind::meal:
+            return text("label1-caption-5", "NewMealTime", "새로운식때");
     }
     return {};
 }
@@ -231,9 +246,9 @@ bool panel_ok(EntryPanel& panel, LoginLists& lists, LoginContext& context) {
         }
         // Two entries of one level sharing a folder would share their data.
         if (!match && same_folder) {
-            tell(text("samefolder-msg", "This folder is already used by: ",
-                      "이미 다른 항목이 쓰는 폴더입니다: ") +
-                 std::string(trim(same_folder->model)));
+            tell(text("samefolder-msg",
+                      "This folder is already used by:", "이미 다른 항목이 쓰는 폴더입니다:") +
+                 " " + std::string(trim(same_folder->model)));
             return false;
         }
         if (!match) {
@@ -314,8 +329,7 @@ bool panel_ok(EntryPanel& panel, LoginLists& lists, LoginContext& context) {
             }
         const std::string inst = gl.ldata(1);
         for (const std::string* device : {&dev.comn_order, &dev.comn_inout})
-            if (!has_global(*device))
-                append_config("p@", *device, "", inst, cut_bytes(inst, 8));
+            if (!has_global(*device)) append_config("p@", *device, "", inst, cut_bytes(inst, 8));
     }
 
     // 10. The nutrition standard of a new institution.

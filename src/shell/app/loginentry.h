@@ -18,16 +18,16 @@ enum class EntryKind { institution = 3, term = 4, hall = 5, line = 6, meal = 7 }
 struct EntryPanel {
     bool open = false;
     EntryKind kind = EntryKind::institution;
-    std::string heading;  // Label1
+    std::string heading;                        // Label1
     std::string name = std::string(20, ' ');    // Text1, up to 20 bytes
     std::string folder = std::string(20, ' ');  // Text2, up to 20 bytes
-    int meals = 1;      // Spinner1, 1 to 9; never reset
-    int user_type = 1;  // Combo1, 1 to 7
+    int meals = 1;                              // Spinner1, 1 to 9; never reset
+    int user_type = 1;                          // Combo1, 1 to 7
 };
 
 // The user types of a new institution with their nutrition standard code.
 inline constexpr int user_type_count = 7;
-std::string user_type_text(int n);  // localised (screen "login", "combo1-n")
+std::string user_type_text(int n);      // localised (screen "login", "combo1-n")
 const char* user_type_standard(int n);  // "el22" ... "ot22"
 // The meal time of digit 1 to 9 (screen "login", "mealtimen").
 std::string meal_time_name(int digit);
