@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         std::random_device rd;
         root_ = std::filesystem::temp_directory_path() /
-                ("morva-h4-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+                ("morva-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(root_);
         platform::set_program_folder(root_);
         xbase::WorkAreas::global().close_all();

@@ -134,9 +134,9 @@ platform::Answer ScriptedDialogs::message(const platform::MessageQuery& query) {
     return step->answer;
 }
 
-std::string ScriptedDialogs::open_file(const platform::FileQuery& query) {
+std::string ScriptedDialogs::file_question(DialogKind kind, const platform::FileQuery& query) {
     Question q;
-    q.kind = DialogKind::open_file;
+    q.kind = kind;
     q.text = query.prompt;
     q.types = query.types;
     q.folder = query.folder;
@@ -145,15 +145,12 @@ std::string ScriptedDialogs::open_file(const platform::FileQuery& query) {
     return step ? step->result : std::string();
 }
 
+std::string ScriptedDialogs::open_file(const platform::FileQuery& query) {
+    return file_question(DialogKind::open_file, query);
+}
+
 std::string ScriptedDialogs::save_file(const platform::FileQuery& query) {
-    Question q;
-    q.kind = DialogKind::save_file;
-    q.text = query.prompt;
-    q.types = query.types;
-    q.folder = query.folder;
-    q.proposed = query.file_name;
-    const auto step = take(q.kind, q);
-    return step ? step->result : std::string();
+    return file_question(DialogKind::save_file, query);
 }
 
 std::string ScriptedDialogs::choose_folder(const platform::FolderQuery& query) {

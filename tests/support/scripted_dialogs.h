@@ -65,6 +65,7 @@ private:
         std::optional<std::string> expected_text;
         std::string result;
     };
+    std::string file_question(DialogKind kind, const platform::FileQuery& query);
     // The next step when it is of `kind`; records a problem otherwise.
     std::optional<Step> take(DialogKind kind, const Question& q);
 

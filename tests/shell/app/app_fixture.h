@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         std::random_device rd;
         root_ = fs::temp_directory_path() /
-                ("morva-h8-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+                ("morva-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         fs::create_directories(root_);
         platform::set_program_folder(root_);
         xbase::WorkAreas::global().close_all();

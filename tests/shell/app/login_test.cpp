@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../scratch_folder.h"
+#include "login_tables.h"
 #include "datastore/catalogue.h"
 #include "datastore/setup.h"
 #include "shell/app/login_records.h"
@@ -35,16 +36,7 @@ protected:
         ProgramFolder::SetUp();
         fresh_tables();
     }
-    void fresh_tables() {
-        xbase::WorkAreas::global().close_all();
-        for (const char* name : {"lconfig", "ldefine"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            const fs::path path = root() / (std::string(name) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        shell::open_login_tables();
-    }
+    void fresh_tables() { logintest::make_login_tables(root()); }
     // A work-path node (Korean devices: the language is "local").
     void node(std::string_view code, std::string_view name, bool selected = false,
               std::string_view folder = {}) {
@@ -63,12 +55,6 @@ protected:
     shell::LoginContext ctx;
 };
 
-class RecordingSink : public datastore::SetupSink {
-public:
-    void set_bar(int) override {}
-    void set_text(datastore::SetupControl, const std::string&) override {}
-};
-
 TEST_F(LoginLogic, RoadOfANewUserFromAnEmptyProgramFolderToTheMainMenu) {
     // First start: lconfig and ldefine are not there yet.
     xbase::WorkAreas::global().close_all();
@@ -78,7 +64,7 @@ TEST_F(LoginLogic, RoadOfANewUserFromAnEmptyProgramFolderToTheMainMenu) {
     int logins = 0;
     datastore::setup_hooks() = {};
     datastore::setup_hooks().create_login = [&](const std::string&) { ++logins; };
-    RecordingSink sink;
+    logintest::SilentSetupSink sink;
     datastore::setup_run(2, sink);
     ASSERT_TRUE(shell::login_show(lists, ctx));
     EXPECT_TRUE(ctx.blink);  // the set-up's first node is the sample institution

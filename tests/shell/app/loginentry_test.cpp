@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../scratch_folder.h"
+#include "login_tables.h"
 #include "datastore/catalogue.h"
 #include "shell/app/login_records.h"
 #include "shell/globals.h"
@@ -32,13 +33,7 @@ class LoginEntries : public testfolder::ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        for (const char* name : {"lconfig", "ldefine"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            const fs::path path = root() / (std::string(name) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        shell::open_login_tables();
+        logintest::make_login_tables(root());
     }
     void node(std::string_view code, std::string_view name, bool selected = false) {
         shell::append_config(selected ? "g@" : "g ", K("작업경로"), code, name, name);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../scratch_folder.h"
+#include "login_tables.h"
 #include "datastore/catalogue.h"
 #include "datastore/setup.h"
 #include "shell/app/login_records.h"
@@ -45,13 +46,7 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         ensure_app();
-        for (const char* name : {"lconfig", "ldefine"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            const fs::path path = root() / (std::string(name) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        shell::open_login_tables();
+        logintest::make_login_tables(root());
         window = std::make_unique<QMainWindow>();
         saved = shell::windows();
         shell::windows() = {};
@@ -145,16 +140,10 @@ TEST_F(LoginForm, TheSampleInstitutionBlinksAndAPickMovesTheContext) {
     EXPECT_TRUE(window->windowTitle().contains("-- Other --"));
 }
 
-class RecordingSink : public datastore::SetupSink {
-public:
-    void set_bar(int) override {}
-    void set_text(datastore::SetupControl, const std::string&) override {}
-};
-
 TEST_F(LoginForm, OkBuildsANewWorkFolderThenInstallsTheMainMenu) {
     // A program folder as the first start leaves it.
     xbase::WorkAreas::global().close_all();
-    RecordingSink sink;
+    logintest::SilentSetupSink sink;
     datastore::setup_hooks() = {};
     datastore::setup_run(2, sink);
     datastore::setup_hooks().create_login = [](const std::string&) { shell::create_login_form(); };
