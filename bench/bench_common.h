@@ -44,11 +44,11 @@ inline Row make_row(int i) {
     r.text[2] = buf;
     r.text[3] = names[i % 4] + std::to_string(i % 3000);
     r.text[4] = "std" + std::to_string(i % 7);
-    r.text[5] = "";
-    r.text[6] = (i % 3) ? "kg" : "ea";
+    r.text[5].clear();
+    r.text[6] = std::string((i % 3) ? "kg" : "ea");
     r.text[7] = xbase::to_cp949("급식");
-    r.text[8] = (i % 2) ? "1" : "5";
-    r.text[9] = "";
+    r.text[8] = std::string((i % 2) ? "1" : "5");
+    r.text[9].clear();
     r.input = (i % 97) * 1.5;
     r.output = (i % 89) * 0.25;
     r.stock = i * 0.001;
