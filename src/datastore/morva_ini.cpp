@@ -48,7 +48,7 @@ std::vector<IniKeyDef> build() {
 
 std::string read(const IniKeyDef& def, const std::string& key) {
     std::string value =
-        platform::get_profile_string(def.section, key, "", def.max + 1, morva_ini_path());
+        platform::GetPrivStr(def.section, key, "", def.max + 1, morva_ini_path());
     // The profile reader stops at the first zero byte.
     if (auto nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
     if (value.empty()) return xbase::to_cp949(def.when_missing);
@@ -87,7 +87,7 @@ std::string morva_ini_get_company(std::string_view ctcode4, std::string_view suf
 }
 
 bool morva_ini_set(std::string_view section, std::string_view key, std::string_view value) {
-    return platform::write_profile_string(section, key, value, morva_ini_path());
+    return platform::WritePrivStr(section, key, value, morva_ini_path());
 }
 
 bool morva_ini_set_company(std::string_view ctcode4, std::string_view suffix,

@@ -242,7 +242,7 @@ std::string fit(std::string_view s, std::size_t size) {
 
 }  // namespace
 
-std::string get_profile_string(std::string_view section, std::string_view key, std::string_view def,
+std::string GetPrivStr(std::string_view section, std::string_view key, std::string_view def,
                                std::size_t size, const std::filesystem::path& file) {
     // A default's trailing blanks are dropped, as the profile reader always did.
     const auto def_text = def.substr(0, def.find_last_not_of(' ') + 1);
@@ -256,7 +256,7 @@ std::string get_profile_string(std::string_view section, std::string_view key, s
     return fit(unquote(parse(lines[*at].text).value), size);
 }
 
-bool write_profile_string(std::string_view section, std::string_view key, std::string_view value,
+bool WritePrivStr(std::string_view section, std::string_view key, std::string_view value,
                           const std::filesystem::path& file) {
     if (!valid_section(section) || !valid_key(key) || holds_line_break(value)) return false;
     section = trim_blanks(section);

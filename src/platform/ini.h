@@ -11,14 +11,17 @@
 
 namespace platform {
 
+// The two profile functions keep the names every reader and writer of
+// morva.ini and of the print hand-off header calls them by.
+
 // The value of key in section, or def when the file, the section or the key
 // is missing. Like a read into a buffer of `size` bytes, at most size - 1
 // bytes come back (cut without splitting a double-byte character).
 // Texts are CP949 bytes. The value is the text after the first "=", blanks
 // around it trimmed, and quotes removed when both ends carry the same one.
 // Lines may end CR LF or LF; the first section and key of a name win.
-std::string get_profile_string(std::string_view section, std::string_view key, std::string_view def,
-                               std::size_t size, const std::filesystem::path& file);
+std::string GetPrivStr(std::string_view section, std::string_view key, std::string_view def,
+                       std::size_t size, const std::filesystem::path& file);
 
 // Sets key in section, creating the file, the section and the key as needed.
 // A value holding CR or LF is refused (it would forge lines): false, nothing
@@ -27,8 +30,8 @@ std::string get_profile_string(std::string_view section, std::string_view key, s
 // False also when the file cannot be written. Every other line stays byte
 // for byte; new lines end CR LF; the file is replaced through a temporary
 // beside it, so a failed write leaves the old file whole.
-bool write_profile_string(std::string_view section, std::string_view key, std::string_view value,
-                          const std::filesystem::path& file);
+bool WritePrivStr(std::string_view section, std::string_view key, std::string_view value,
+                  const std::filesystem::path& file);
 
 // Removes a key (or, with an empty key, a whole section). False when the
 // file cannot be written.

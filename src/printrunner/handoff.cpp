@@ -117,7 +117,7 @@ void doform(const JobHeader& header, const fs::path& program_folder) {
 }
 
 std::string read_header_value(const fs::path& txt, std::string_view key) {
-    std::string v = platform::get_profile_string(handoff_section, key, "", header_value_size, txt);
+    std::string v = platform::GetPrivStr(handoff_section, key, "", header_value_size, txt);
     return std::string(xbase::trim(v));
 }
 

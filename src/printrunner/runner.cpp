@@ -99,7 +99,7 @@ OutputKind output_for(const Dispatch& family, std::string_view mode) {
 
 std::string configured_printer(const fs::path& program_folder) {
     fs::path ini = xbase::find_nocase(program_folder, "morva.ini");
-    std::string v = platform::get_profile_string("PrivatePrinter", "Printer", "", 50, ini);
+    std::string v = platform::GetPrivStr("PrivatePrinter", "Printer", "", 50, ini);
     // Read into a blank-filled buffer: the text ends at the first zero byte.
     if (auto z = v.find('\0'); z != std::string::npos) v.resize(z);
     return std::string(xbase::trim(v));

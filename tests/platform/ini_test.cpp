@@ -8,8 +8,8 @@
 namespace {
 
 using platform::delete_profile_key;
-using platform::get_profile_string;
-using platform::write_profile_string;
+using platform::GetPrivStr;
+using platform::WritePrivStr;
 using platform_test::read_bytes;
 using platform_test::TempFolder;
 using platform_test::write_bytes;
@@ -41,7 +41,7 @@ protected:
     void SetUp() override { write_bytes(file, sample); }
     std::string get(std::string_view section, std::string_view key, std::string_view def = "?",
                     std::size_t size = 255) {
-        return get_profile_string(section, key, def, size, file);
+        return GetPrivStr(section, key, def, size, file);
     }
 
     TempFolder folder;
@@ -78,9 +78,9 @@ TEST_F(IniTest, ReadsValuesAsTheProfileFunctionsDo) {
 
 TEST_F(IniTest, MissingFileGivesTheDefault) {
     const auto missing = folder.path() / "none.ini";
-    EXPECT_EQ(get_profile_string("OfficeFile", "Excel", "c:\\x.exe", 100, missing), "c:\\x.exe");
+    EXPECT_EQ(GetPrivStr("OfficeFile", "Excel", "c:\\x.exe", 100, missing), "c:\\x.exe");
     // Trailing blanks of a default are dropped; leading ones stay.
-    EXPECT_EQ(get_profile_string("OfficeFile", "Excel", " x  ", 100, missing), " x");
+    EXPECT_EQ(GetPrivStr("OfficeFile", "Excel", " x  ", 100, missing), " x");
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -92,8 +92,8 @@ TEST_F(IniTest, ReadsLfOnlyFilesToo) {
 
 TEST_F(IniTest, BufferKeepsAtMostSizeLessOneBytesWithoutSplittingACharacter) {
     const std::string hangul = K("가나다");  // six bytes
-    ASSERT_TRUE(write_profile_string("PriceList", "Market1", hangul, file));
-    ASSERT_TRUE(write_profile_string("PriceList", "Note1", "abcdef", file));
+    ASSERT_TRUE(WritePrivStr("PriceList", "Market1", hangul, file));
+    ASSERT_TRUE(WritePrivStr("PriceList", "Note1", "abcdef", file));
     struct Case {
         const char* key;
         std::size_t size;
@@ -106,13 +106,13 @@ TEST_F(IniTest, BufferKeepsAtMostSizeLessOneBytesWithoutSplittingACharacter) {
         {"Missing", 3, "de"},  // the default is cut the same way
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(get_profile_string("PriceList", c.key, "def", c.size, file), c.expected)
+        EXPECT_EQ(GetPrivStr("PriceList", c.key, "def", c.size, file), c.expected)
             << c.key << " size " << c.size;
     }
 }
 
 TEST_F(IniTest, RewriteChangesOnlyTheLineOfTheKey) {
-    ASSERT_TRUE(write_profile_string("officefile", "EXCEL", "d:\\calc\\new.exe", file));
+    ASSERT_TRUE(WritePrivStr("officefile", "EXCEL", "d:\\calc\\new.exe", file));
     std::string expected = sample;
     expected.replace(expected.find("  Excel =  c:\\office\\excel.exe  "),
                      std::string("  Excel =  c:\\office\\excel.exe  ").size(),
@@ -121,8 +121,8 @@ TEST_F(IniTest, RewriteChangesOnlyTheLineOfTheKey) {
 }
 
 TEST_F(IniTest, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
-    ASSERT_TRUE(write_profile_string("PrivatePrinter", "Copies", "2", file));
-    ASSERT_TRUE(write_profile_string("Information", "Update", "7", file));
+    ASSERT_TRUE(WritePrivStr("PrivatePrinter", "Copies", "2", file));
+    ASSERT_TRUE(WritePrivStr("Information", "Update", "7", file));
     std::string expected = sample;
     expected.insert(expected.find("Printer=Office Laser\r\n") + 22, "Copies=2\r\n");
     expected += "[Information]\r\nUpdate=7\r\n";
@@ -132,15 +132,15 @@ TEST_F(IniTest, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
 
 TEST_F(IniTest, WriteCreatesTheFileAndEndsAnUnendedLastLine) {
     const auto fresh = folder.path() / "new.ini";
-    ASSERT_TRUE(write_profile_string("PrintData", "Title", "sfrep1;preview;", fresh));
+    ASSERT_TRUE(WritePrivStr("PrintData", "Title", "sfrep1;preview;", fresh));
     EXPECT_EQ(read_bytes(fresh), "[PrintData]\r\nTitle=sfrep1;preview;\r\n");
 
     write_bytes(file, "[A]\nx=1");
-    ASSERT_TRUE(write_profile_string("A", "y", "2", file));
+    ASSERT_TRUE(WritePrivStr("A", "y", "2", file));
     EXPECT_EQ(read_bytes(file), "[A]\nx=1\r\ny=2\r\n");
 
     write_bytes(file, "[A]\nx=1");
-    ASSERT_TRUE(write_profile_string("B", "y", "2", file));
+    ASSERT_TRUE(WritePrivStr("B", "y", "2", file));
     EXPECT_EQ(read_bytes(file), "[A]\nx=1\r\n[B]\r\ny=2\r\n");
 }
 
@@ -163,8 +163,8 @@ TEST_F(IniTest, LineBreaksAndForgedNamesAreRefusedAndNothingIsWritten) {
         {"", "Excel", "v"},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(write_profile_string(c.section, c.key, c.value, file)) << c.value;
-        EXPECT_FALSE(write_profile_string(c.section, c.key, c.value, fresh)) << c.value;
+        EXPECT_FALSE(WritePrivStr(c.section, c.key, c.value, file)) << c.value;
+        EXPECT_FALSE(WritePrivStr(c.section, c.key, c.value, fresh)) << c.value;
     }
     EXPECT_EQ(read_bytes(file), sample);
     EXPECT_FALSE(std::filesystem::exists(fresh));
@@ -172,31 +172,31 @@ TEST_F(IniTest, LineBreaksAndForgedNamesAreRefusedAndNothingIsWritten) {
 
 TEST_F(IniTest, HangulNamesAndValuesRoundTripAsCp949) {
     const std::string value = K("서울 농산물 시장");
-    ASSERT_TRUE(write_profile_string("PriceList", "Market1", value, file));
-    ASSERT_TRUE(write_profile_string(K("설정"), K("급식"), K("예"), file));
+    ASSERT_TRUE(WritePrivStr("PriceList", "Market1", value, file));
+    ASSERT_TRUE(WritePrivStr(K("설정"), K("급식"), K("예"), file));
     EXPECT_EQ(get("pricelist", "market1"), value);
     EXPECT_EQ(get(K("설정"), K("급식")), K("예"));
     EXPECT_NE(read_bytes(file).find("Market1=" + value + "\r\n"), std::string::npos);
 
     // The trail byte of a double-byte character is no letter: 0x81 0x41 and
     // 0x81 0x61 are two different characters.
-    ASSERT_TRUE(write_profile_string("Keys", "\x81\x41", "upper", file));
+    ASSERT_TRUE(WritePrivStr("Keys", "\x81\x41", "upper", file));
     EXPECT_EQ(get("Keys", "\x81\x61"), "?");
-    ASSERT_TRUE(write_profile_string("Keys", "\x81\x61", "lower", file));
+    ASSERT_TRUE(WritePrivStr("Keys", "\x81\x61", "lower", file));
     EXPECT_EQ(get("Keys", "\x81\x41"), "upper");
     EXPECT_EQ(get("Keys", "\x81\x61"), "lower");
 }
 
 TEST_F(IniTest, FailedWritesLeaveNoFileBehind) {
-    EXPECT_FALSE(write_profile_string("A", "k", "v", folder.path() / "no-folder" / "x.ini"));
+    EXPECT_FALSE(WritePrivStr("A", "k", "v", folder.path() / "no-folder" / "x.ini"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no-folder"));
     // A folder where the file should be is not replaced.
     std::filesystem::create_directory(folder.path() / "dir.ini");
-    EXPECT_FALSE(write_profile_string("A", "k", "v", folder.path() / "dir.ini"));
+    EXPECT_FALSE(WritePrivStr("A", "k", "v", folder.path() / "dir.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "dir.ini"));
 
     // A good write leaves only the file itself: no temporary beside it.
-    ASSERT_TRUE(write_profile_string("A", "k", "v", file));
+    ASSERT_TRUE(WritePrivStr("A", "k", "v", file));
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) {
         ++entries;
@@ -207,7 +207,7 @@ TEST_F(IniTest, FailedWritesLeaveNoFileBehind) {
 TEST_F(IniTest, WriteThroughALinkKeepsTheLink) {
     const auto link = folder.path() / "link.ini";
     std::filesystem::create_symlink(file, link);
-    ASSERT_TRUE(write_profile_string("PrivatePrinter", "Printer", "Other", link));
+    ASSERT_TRUE(WritePrivStr("PrivatePrinter", "Printer", "Other", link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(get("PrivatePrinter", "Printer"), "Other");
 }
