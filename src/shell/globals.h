@@ -11,23 +11,23 @@
 #include "shell/array1.h"
 
 namespace launcher {
-class MenuList;
+class menulist;
 }
 namespace ordering {
-class PriceList;
+class pricelist;
 }
 namespace orderdocs {
-class WebMail;
+class webmail;
 }
 
 namespace shell {
 
-class Morva95;
-class LoginPicture;
-class LPopup;
-class Tmw;
-class Graph;
-class Service;
+class morva95;
+class loginpicture;
+class lpopup;
+class tmw;
+class graph;
+class service;
 
 // A global element that may hold the logical false (not yet set), a number
 // or a text, as the elements without a fixed type do.
@@ -69,15 +69,15 @@ struct Globals {
     std::string menue;
 
     // Object holders: not owned here; null until the object exists.
-    Morva95* oapp = nullptr;
-    LoginPicture* llogin = nullptr;
-    launcher::MenuList* llist = nullptr;
-    LPopup* lpopup = nullptr;
-    Tmw* ltmw = nullptr;
-    Graph* lgraph = nullptr;
-    orderdocs::WebMail* lwm = nullptr;
-    ordering::PriceList* oprcl = nullptr;
-    Service* service = nullptr;
+    morva95* oapp = nullptr;
+    loginpicture* llogin = nullptr;
+    launcher::menulist* llist = nullptr;
+    shell::lpopup* lpopup = nullptr;
+    tmw* ltmw = nullptr;
+    graph* lgraph = nullptr;
+    orderdocs::webmail* lwm = nullptr;
+    ordering::pricelist* oprcl = nullptr;
+    shell::service* service = nullptr;
 
     Globals() { reset(); }
     // Start values; cuser is formed from the network identification text.

@@ -49,40 +49,68 @@ namespace {
 
 xbase::Table& lconfig() { return xbase::WorkAreas::global().get("lconfig"); }
 
-ConfigRow read_row(const xbase::Table& t) {
+// The record number and the key fields.
+ConfigRow read_key(const xbase::Table& t) {
     ConfigRow r;
     r.recno = t.recno();
     r.id1 = xbase::pad_bytes(t.str("id1"), 2);
     r.device = xbase::pad_bytes(t.str("device"), 20);
     r.id2 = xbase::pad_bytes(t.str("id2"), 5);
+    return r;
+}
+
+void read_rest(const xbase::Table& t, ConfigRow& r) {
     r.model = xbase::pad_bytes(t.str("model"), 20);
     r.modelid = xbase::pad_bytes(t.str("modelid"), 20);
+}
+
+ConfigRow read_row(const xbase::Table& t) {
+    ConfigRow r = read_key(t);
+    read_rest(t, r);
     return r;
+}
+
+// The rows `keep` accepts, in key order (ties in record order); `keep` sees
+// the record number and the key fields only. Rows are filtered while read
+// and each key is built once: the login seeks a dozen times in a row, and
+// reading and sorting every row each time was most of its cost.
+template <class Keep>
+std::vector<ConfigRow> sorted_rows(Keep&& keep) {
+    struct Keyed {
+        std::string key;
+        ConfigRow row;
+    };
+    std::vector<Keyed> rows;
+    xbase::Table& t = lconfig();
+    const auto at = t.recno();
+    t.scan([&](xbase::Table& row) {
+        ConfigRow r = read_key(row);
+        if (keep(r)) {
+            read_rest(row, r);
+            std::string key = r.key();
+            rows.push_back({std::move(key), std::move(r)});
+        }
+        return true;
+    });
+    t.go(at);
+    // Record numbers are unique, so this order is total: as a stable sort.
+    std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.row.recno < b.row.recno;
+    });
+    std::vector<ConfigRow> out;
+    out.reserve(rows.size());
+    for (auto& k : rows) out.push_back(std::move(k.row));
+    return out;
 }
 
 }  // namespace
 
 std::vector<ConfigRow> config_rows() {
-    std::vector<ConfigRow> rows;
-    xbase::Table& t = lconfig();
-    const auto at = t.recno();
-    t.scan([&](xbase::Table& row) {
-        rows.push_back(read_row(row));
-        return true;
-    });
-    t.go(at);
-    std::stable_sort(rows.begin(), rows.end(), [](const ConfigRow& a, const ConfigRow& b) {
-        const auto ka = a.key(), kb = b.key();
-        return ka != kb ? ka < kb : a.recno < b.recno;
-    });
-    return rows;
+    return sorted_rows([](const ConfigRow&) { return true; });
 }
 
 std::vector<ConfigRow> config_rows(std::string_view prefix) {
-    std::vector<ConfigRow> out;
-    for (auto& r : config_rows())
-        if (r.key().starts_with(prefix)) out.push_back(std::move(r));
-    return out;
+    return sorted_rows([&](const ConfigRow& r) { return r.key().starts_with(prefix); });
 }
 
 std::optional<ConfigRow> first_config_row(std::string_view prefix) {
@@ -92,10 +120,8 @@ std::optional<ConfigRow> first_config_row(std::string_view prefix) {
 }
 
 std::vector<ConfigRow> workpath_nodes(const LoginDevices& dev) {
-    std::vector<ConfigRow> out;
-    for (auto& r : config_rows())
-        if (r.id1[0] == 'g' && r.device == dev.workpath) out.push_back(std::move(r));
-    return out;
+    return sorted_rows(
+        [&](const ConfigRow& r) { return r.id1[0] == 'g' && r.device == dev.workpath; });
 }
 
 void set_config_field(std::uint32_t recno, std::string_view field, std::string_view value) {

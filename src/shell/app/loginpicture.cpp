@@ -23,6 +23,7 @@
 #include "platform/programs.h"
 #include "platform/qtext.h"
 #include "shell/app/mainmenu.h"
+#include "shell/app/splash.h"
 #include "shell/app/windows.h"
 #include "shell/globals.h"
 #include "shell/utility.h"
@@ -31,6 +32,7 @@
 
 namespace shell {
 
+namespace fs = std::filesystem;
 using platform::to_qstring;
 using xbase::K;
 
@@ -65,14 +67,14 @@ void fill_combo(QComboBox* box, const LoginList& list) {
 void create_login_form() {
     auto& gl = g();
     if (gl.llogin) {
-        LoginPicture* old = gl.llogin;
+        loginpicture* old = gl.llogin;
         gl.llogin = nullptr;
         old->QDialog::hide();
         // The old form may be on the call stack (its OK ran the set-up run).
         old->deleteLater();
     }
     QWidget* parent = windows().main_window ? windows().main_window() : nullptr;
-    gl.llogin = new LoginPicture(parent);
+    gl.llogin = new loginpicture(parent);
     gl.llogin->show();
 }
 
@@ -83,15 +85,17 @@ void show_login_form() {
         create_login_form();
 }
 
-LoginPicture::LoginPicture(QWidget* parent) : QDialog(parent) {
+loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
     setObjectName("loginpicture");
     setWindowTitle("Login");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setModal(false);
-    const QString bitmaps =
-        QString::fromStdString((platform::program_folder() / "bitmaps").string());
-    setWindowIcon(QIcon(bitmaps + "/tlvlogo1.ico"));
+    const fs::path bitmaps_folder = platform::program_folder() / "bitmaps";
+    const QString bitmaps = QString::fromStdString(bitmaps_folder.string());
+    // Missing pictures are not handed to the image reader (see splash.h).
+    const bool icon_file = picture_may_exist(bitmaps_folder / "tlvlogo1.ico");
+    setWindowIcon(icon_file ? QIcon(bitmaps + "/tlvlogo1.ico") : QIcon());
 
     auto* grid = new QGridLayout;
     auto row = [&](int r, QLabel*& label, QComboBox*& box, QPushButton** button) {
@@ -150,7 +154,9 @@ LoginPicture::LoginPicture(QWidget* parent) : QDialog(parent) {
     imgphoto->setFixedSize(150, 190);
     imgphoto->setScaledContents(true);
     imgphoto->setFrameShape(QFrame::StyledPanel);
-    QPixmap picture(bitmaps + "/morvalg.jpg");
+    const QPixmap picture = picture_may_exist(bitmaps_folder / "morvalg.jpg")
+                                ? QPixmap(bitmaps + "/morvalg.jpg")
+                                : QPixmap();
     if (!picture.isNull()) imgphoto->setPixmap(picture);
     imgphoto->setToolTip(to_qstring(K("각 항목 9개 까지 등록 가능")) + "\n" +
                          to_qstring(K("일반적인 경우(초등학교)는 사용자 항목만 기록")));
@@ -236,18 +242,18 @@ LoginPicture::LoginPicture(QWidget* parent) : QDialog(parent) {
             [this](int index) { panel_.user_type = index + 1; });
 }
 
-LoginPicture::~LoginPicture() {
+loginpicture::~loginpicture() {
     if (g().llogin == this) g().llogin = nullptr;
 }
 
-QString LoginPicture::typed_name() const {
+QString loginpicture::typed_name() const {
     // A masked box that holds no digit yet holds only the mask's literals.
     const QString text = Text1->text();
     if (!Text1->inputMask().isEmpty() && !text.contains(QRegularExpression("[0-9]"))) return {};
     return text;
 }
 
-void LoginPicture::set_captions() {
+void loginpicture::set_captions() {
     Llabel1->setText(to_qstring(K("사용자(단체)명")));
     Llabel4->setText(login_text("login", "label4-caption", "Dining Hall", "식당"));
     Llabel5->setText(login_text("login", "label5-caption", "Lane", "Lane"));
@@ -263,7 +269,7 @@ void LoginPicture::set_captions() {
     Command2->setText(login_text("common", "cancel", "Cancel", "취소"));
 }
 
-void LoginPicture::show() {
+void loginpicture::show() {
     if (windows().install_begin_menu) windows().install_begin_menu();
     Command3->setToolTip(
         login_text("login", "new1-tip", "Write name of use-organ", "사용 기관명 등록"));
@@ -277,7 +283,7 @@ void LoginPicture::show() {
     raise();
 }
 
-void LoginPicture::refill_combos() {
+void loginpicture::refill_combos() {
     updating_ = true;
     fill_combo(LCombobox1, lists_.institution);
     fill_combo(LCombobox4, lists_.hall);
@@ -287,7 +293,7 @@ void LoginPicture::refill_combos() {
     updating_ = false;
 }
 
-void LoginPicture::apply(const LoginContext& context) {
+void loginpicture::apply(const LoginContext& context) {
     if (windows().main_window)
         if (QMainWindow* w = windows().main_window())
             w->setWindowTitle(to_qstring(context.caption));
@@ -305,23 +311,23 @@ void LoginPicture::apply(const LoginContext& context) {
     cmdok->setFocus();
 }
 
-bool LoginPicture::blinking() const { return Timer1->isActive(); }
+bool loginpicture::blinking() const { return Timer1->isActive(); }
 
-void LoginPicture::blink() {
+void loginpicture::blink() {
     blink_green_ = !blink_green_;
     Command3->setStyleSheet(blink_green_ ? "color: green;" : "color: blue;");
 }
 
-void LoginPicture::loginok() {
+void loginpicture::loginok() {
     if (tables_open()) apply(shell::loginok(lists_));
 }
 
-bool LoginPicture::tables_open() {
+bool loginpicture::tables_open() {
     // Without lconfig (Show found no configuration) there is nothing to pick.
     return xbase::WorkAreas::global().used("lconfig");
 }
 
-void LoginPicture::pick(int level, int index) {
+void loginpicture::pick(int level, int index) {
     if (!tables_open()) return;
     const LoginContext context =
         level == 5 ? pick_term(lists_, index) : pick_level(lists_, level, index);
@@ -329,14 +335,14 @@ void LoginPicture::pick(int level, int index) {
     apply(context);
 }
 
-void LoginPicture::set_enabled_all(bool enabled) {
+void loginpicture::set_enabled_all(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{cmdok, Command3, Command4, Command5, Command6,
                                                       Command7, LCombobox1, LCombobox2, LCombobox4,
                                                       LCombobox5, LCombobox6})
         w->setEnabled(enabled);
 }
 
-void LoginPicture::cmdok_click() {
+void loginpicture::cmdok_click() {
     const LoginNext next = login_complete();
     if (next == LoginNext::refused) {
         platform::message_box(refused_folder_text(refused_), "morva95", platform::Buttons::ok,
@@ -364,7 +370,7 @@ void LoginPicture::cmdok_click() {
     }
 }
 
-void LoginPicture::show_panel(bool shown) {
+void loginpicture::show_panel(bool shown) {
     panel_frame->setVisible(shown);
     cmdok->setVisible(!shown);
     if (!shown) return;
@@ -376,7 +382,7 @@ void LoginPicture::show_panel(bool shown) {
     Text1->setFocus();
 }
 
-void LoginPicture::panel_to_widgets() {
+void loginpicture::panel_to_widgets() {
     updating_ = true;
     Label1->setText(platform::field_text(panel_.heading));
     if (Text1->text() != platform::field_text(panel_.name) &&
@@ -388,7 +394,7 @@ void LoginPicture::panel_to_widgets() {
     updating_ = false;
 }
 
-void LoginPicture::new_entry(EntryKind kind) {
+void loginpicture::new_entry(EntryKind kind) {
     open_panel(panel_, kind);
     if (kind == EntryKind::institution) {
         Combo1->clear();
@@ -401,7 +407,7 @@ void LoginPicture::new_entry(EntryKind kind) {
     show_panel(true);
 }
 
-void LoginPicture::panel_ok() {
+void loginpicture::panel_ok() {
     if (!tables_open()) return;
     // The name box may hold a mask's blanks; the panel holds what was typed.
     panel_.name = platform::to_field(typed_name(), 20);
@@ -413,7 +419,7 @@ void LoginPicture::panel_ok() {
     apply(context);
 }
 
-void LoginPicture::panel_cancel() {
+void loginpicture::panel_cancel() {
     cancel_panel(panel_);
     show_panel(false);
 }

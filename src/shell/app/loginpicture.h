@@ -24,11 +24,11 @@ void create_login_form();
 // llogin.show(): the existing form shown again (a new one when none exists).
 void show_login_form();
 
-class LoginPicture : public QDialog {
+class loginpicture : public QDialog {
     Q_OBJECT
 public:
-    explicit LoginPicture(QWidget* parent = nullptr);
-    ~LoginPicture() override;
+    explicit loginpicture(QWidget* parent = nullptr);
+    ~loginpicture() override;
 
     // Show: the pre-login bar, the captions, the lists rebuilt from lconfig,
     // loginok; the form becomes visible.

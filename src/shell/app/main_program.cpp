@@ -54,7 +54,7 @@ public:
 
 private:
     static void report(int number, const char* message) {
-        if (Morva95* app = g().oapp) {
+        if (morva95* app = g().oapp) {
             app->Error(number, "event", 0, message);
             return;
         }
@@ -127,7 +127,7 @@ int main_program(int argc, char** argv) {
     int status = 0;
     reset_event_loop();
     {
-        Morva95 oapp;
+        morva95 oapp;
         // Only after the probe: a running copy's pending print job stays.
         if (g().lcontinue) remove_stale_files(platform::program_folder(), g().cuser);
         try {

@@ -195,7 +195,7 @@ void onshutdown() {
 // --- the application object ---
 
 template <class F>
-void Morva95::guarded(const char* operation, int line, F&& step) {
+void morva95::guarded(const char* operation, int line, F&& step) {
     try {
         step();
     } catch (const xbase::Error& e) {
@@ -203,19 +203,19 @@ void Morva95::guarded(const char* operation, int line, F&& step) {
     }
 }
 
-Morva95::Morva95() {
+morva95::morva95() {
     g().oapp = this;
     Init();
 }
 
-Morva95::~Morva95() {
+morva95::~morva95() {
     Destroy();
     if (g().oapp == this) g().oapp = nullptr;
 }
 
-void Morva95::Destroy() {}
+void morva95::Destroy() {}
 
-void Morva95::set() {
+void morva95::set() {
     // Deleted rows hidden; the rest of the environment (shared opens, prefix
     // seeks, dates as texts with points) is how the table layer and the
     // screens work throughout.
@@ -232,9 +232,9 @@ void Morva95::set() {
     }
 }
 
-fs::path Morva95::help_file() const { return platform::host_path("help\\morva95.hlp"); }
+fs::path morva95::help_file() const { return platform::host_path("help\\morva95.hlp"); }
 
-void Morva95::Init() {
+void morva95::Init() {
     set();
     // A second copy: the first one holds olist open for its whole run, so
     // the exclusive open fails with 1705.
@@ -248,11 +248,11 @@ void Morva95::Init() {
     if (windows().install_begin_menu) windows().install_begin_menu();
 }
 
-void Morva95::run_setup(int mode) {
+void morva95::run_setup(int mode) {
     if (windows().run_setup) windows().run_setup(mode);
 }
 
-void Morva95::offer_help_download() {
+void morva95::offer_help_download() {
     const std::string text = changedefine(
         "update", "mess2", "This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
         K("프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?"), g().clanguage);
@@ -266,7 +266,7 @@ void Morva95::offer_help_download() {
     if (!host.empty()) platform::open_url("http://" + host + "/ftp/manual/morva95/help.exe");
 }
 
-void Morva95::start_decision() {
+void morva95::start_decision() {
     const fs::path folder = platform::program_folder();
     switch (file_decision(folder)) {
         case StartAction::restore:
@@ -297,7 +297,7 @@ void Morva95::start_decision() {
     if (windows().create_login) windows().create_login();
 }
 
-void Morva95::do_() {
+void morva95::do_() {
     auto& gl = g();
     if (!gl.lcontinue) {
         remove_shutdown_handler();
@@ -329,7 +329,7 @@ void Morva95::do_() {
     remove_shutdown_handler();
 }
 
-bool Morva95::cleanup() {
+bool morva95::cleanup() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             const auto type = w->windowType();
@@ -354,7 +354,7 @@ bool Morva95::cleanup() {
     return true;
 }
 
-void Morva95::cleanup2() {
+void morva95::cleanup2() {
     const fs::path program = platform::program_folder();
     auto& gl = g();
     auto attempt = [&](auto&& step) {
@@ -401,7 +401,7 @@ void Morva95::cleanup2() {
     remove_shutdown_handler();
 }
 
-ErrorAction Morva95::Error(int number, std::string_view operation, int line,
+ErrorAction morva95::Error(int number, std::string_view operation, int line,
                            std::string_view message) {
     if (operation == "cleanup2") return ErrorAction::ignored;
     if (number == 1429 || number == xbase::errc::numeric_overflow) return ErrorAction::ignored;

@@ -38,13 +38,13 @@ enum class ErrorAction {
 
 inline constexpr const char* error_caption = "오류가 발견되었습니다.";
 
-class Morva95 {
+class morva95 {
 public:
     // Creation runs Init.
-    Morva95();
-    ~Morva95();
-    Morva95(const Morva95&) = delete;
-    Morva95& operator=(const Morva95&) = delete;
+    morva95();
+    ~morva95();
+    morva95(const morva95&) = delete;
+    morva95& operator=(const morva95&) = delete;
 
     void set();
     // `do`, a C++ keyword: returns when the run has ended.

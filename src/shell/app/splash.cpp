@@ -30,6 +30,16 @@ std::string executable_date_text(const fs::path& executable) {
     return info.lastModified().toString(QStringLiteral("yyyy.MM.dd")).toStdString() + " 판";
 }
 
+bool picture_may_exist(const fs::path& file) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) return true;
+    const std::string prefix = file.filename().string() + ".";
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(prefix)) return true;
+    return false;
+}
+
 void SplashMotion::step() {
     if (left > 12)
         left -= 2;
@@ -40,8 +50,12 @@ void SplashMotion::step() {
 namespace {
 
 // The logo, or a plain mark in its place when the picture is not installed.
+// A missing picture is not handed to the image reader: that would load
+// every image plugin only to fail.
 QPixmap logo_pixmap(const fs::path& bitmaps) {
-    const QIcon icon(QString::fromStdString((bitmaps / "tlvlogo1.ico").string()));
+    const fs::path file = bitmaps / "tlvlogo1.ico";
+    const QIcon icon =
+        picture_may_exist(file) ? QIcon(QString::fromStdString(file.string())) : QIcon();
     if (!icon.isNull()) {
         QPixmap p = icon.pixmap(32, 32);
         if (!p.isNull()) return p;
@@ -76,8 +90,10 @@ introform::introform(const fs::path& folder, QWidget* parent) : QWidget(parent, 
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, 360, 170);
     Image1->setAlignment(Qt::AlignCenter);
-    const QPixmap picture(
-        QString::fromStdString(xbase::find_nocase(bitmaps, "morva1.jpg").string()));
+    const fs::path picture_file = xbase::find_nocase(bitmaps, "morva1.jpg");
+    const QPixmap picture = picture_may_exist(picture_file)
+                                ? QPixmap(QString::fromStdString(picture_file.string()))
+                                : QPixmap();
     if (!picture.isNull())
         Image1->setPixmap(
             picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

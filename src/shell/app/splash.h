@@ -21,6 +21,10 @@ int splash_interval(const std::filesystem::path& program_folder);
 // the file cannot be read.
 std::string executable_date_text(const std::filesystem::path& executable);
 
+// Whether loading the picture `file` can find anything. The image reader
+// also tries the name with a format's suffix added, so such files count.
+bool picture_may_exist(const std::filesystem::path& file);
+
 // The logo's path over the window.
 struct SplashMotion {
     int left = 300;

@@ -65,7 +65,7 @@ TEST_F(BeginTest, ExitFromTheBeginBarOfARunTakesNoSafetyCopies) {
         shell::g().ldir(1) = "basedata\\";
         QTimer::singleShot(0, [&] { window.menuBar()->actions().at(1)->trigger(); });
     };
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.do_();
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(shell::g().lcontinue);

@@ -65,7 +65,7 @@ protected:
             g().clanguage == "english" ? std::string("WorkPath") : K("작업경로");
         shell::append_config(selected ? "g@" : "g ", device, code, name, name);
     }
-    shell::LoginPicture& form() { return *g().llogin; }
+    shell::loginpicture& form() { return *g().llogin; }
     static QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
     // Any box a test does not script fails it instead of waiting for a user.
@@ -157,7 +157,7 @@ TEST_F(LoginForm, OkBuildsANewWorkFolderThenInstallsTheMainMenu) {
     const fs::path work = platform::host_path(g().ldir(2));
     EXPECT_FALSE(fs::exists(xbase::find_nocase(work, "sfdbf1.dbf")));
 
-    shell::LoginPicture* first = g().llogin;
+    shell::loginpicture* first = g().llogin;
     form().cmdok_click();
     // The set-up built the tables and a new login form is up.
     EXPECT_TRUE(fs::exists(xbase::find_nocase(work, "sfdbf1.dbf")));

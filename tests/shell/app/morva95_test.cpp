@@ -58,7 +58,7 @@ TEST_F(Morva95Test, FileDecisionFirstMatchWins) {
 
 TEST_F(Morva95Test, EmptyFolderRunsTheRepairAndNoLoginOfItsOwn) {
     testsupport::DialogScript script;
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.do_();
     EXPECT_EQ(setup_modes, std::vector<int>{2});
     // Shown by the set-up run, not a second time by the start-up.
@@ -71,7 +71,7 @@ TEST_F(Morva95Test, ConfiguredFolderShowsTheLoginAndAsksForTheHelpFile) {
     testsupport::DialogScript script;
     script->answer("This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
                    Answer::cancel);
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.do_();
     EXPECT_TRUE(setup_modes.empty());
     EXPECT_EQ(logins, 1);
@@ -96,7 +96,7 @@ TEST_F(Morva95Test, RowsLeftInOlistRunTheRepairEvenWhenDeleted) {
         shell::g().lcontinue = true;
         shell::reset_event_loop();
         {
-            shell::Morva95 oapp;
+            shell::morva95 oapp;
             oapp.start_decision();
         }
         EXPECT_EQ(setup_modes, std::vector<int>{2});
@@ -118,7 +118,7 @@ TEST_F(Morva95Test, RestoreMarkerBringsBackTheSpareCopiesAndRunsModeOne) {
     const std::string lconfig_before = read_bytes(root() / "lconfig.dbf");
     xbase::WorkAreas::global().use(root(), "ldefine");  // open: closed before the copy
 
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.start_decision();
     EXPECT_EQ(setup_modes, std::vector<int>{1});
     EXPECT_EQ(logins, 1);
@@ -133,7 +133,7 @@ TEST_F(Morva95Test, RestoreMarkerBringsBackTheSpareCopiesAndRunsModeOne) {
 
 TEST_F(Morva95Test, RestoreMarkerWithoutCopiesIsDeletedAtOnce) {
     write_bytes(root() / "lconfigb.dbf", "marker");
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.start_decision();
     EXPECT_EQ(setup_modes, std::vector<int>{1});
     EXPECT_FALSE(fs::exists(root() / "lconfigb.dbf"));
@@ -142,7 +142,7 @@ TEST_F(Morva95Test, RestoreMarkerWithoutCopiesIsDeletedAtOnce) {
 TEST_F(Morva95Test, ErrorHandlerActsByNumber) {
     make_olist();
     testsupport::DialogScript script;
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     using shell::ErrorAction;
     EXPECT_EQ(oapp.Error(1429, "do", 10), ErrorAction::ignored);
     EXPECT_EQ(oapp.Error(39, "do", 11), ErrorAction::ignored);
@@ -177,7 +177,7 @@ TEST_F(Morva95Test, ProbeOfAHeldOlistStopsTheRunUntouched) {
     xbase::WorkAreas::global().use(root(), "olist");  // a running copy holds it
     testsupport::DialogScript script;
     script->answer("Morva95 already run !", Answer::ok);
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     EXPECT_FALSE(shell::g().lcontinue);
     oapp.do_();
     EXPECT_TRUE(setup_modes.empty());
@@ -189,7 +189,7 @@ TEST_F(Morva95Test, ProbeOfAHeldOlistStopsTheRunUntouched) {
 TEST_F(Morva95Test, DamagedOlistIsRemovedByTheProbeSoTheStartRepairs) {
     make_configured();
     write_bytes(root() / "olist.dbf", "this is not a table at all, only some text bytes");
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     EXPECT_TRUE(shell::g().lcontinue);
     EXPECT_FALSE(fs::exists(root() / "olist.dbf"));
     oapp.do_();
@@ -207,7 +207,7 @@ TEST_F(Morva95Test, OnshutdownAsksAndBothAnswersEndTheLoop) {
         shell::reset_event_loop();
         testsupport::DialogScript script;
         script->answer("This programe will be shutdown.", c.answer);
-        shell::Morva95 oapp;
+        shell::morva95 oapp;
         ASSERT_TRUE(shell::shutdown_handler_installed());
         shell::onshutdown();
         ASSERT_EQ(script->asked().size(), 1u);
@@ -247,7 +247,7 @@ TEST_F(Morva95Test, CancelledShutdownTakesTheSafetyCopiesAfterTheLoop) {
     testsupport::DialogScript script;
     // ldefine is open by now: the local text.
     script->answer(xbase::from_cp949(xbase::K("프로그램을 종료합니다.")), Answer::cancel);
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.do_();
     EXPECT_TRUE(shell::g().lcontinue);
     EXPECT_EQ(olist_rows(), 0u);
@@ -271,7 +271,7 @@ TEST_F(Morva95Test, SafetyCopiesRefuseNamesThatLeaveTheFolder) {
     write_bytes(root() / "secret3.fpt", "outside");
     shell::g().ldir(1) = "basedata\\";
     shell::g().ldir(3) = "..\\secret";
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     oapp.cleanup2();
     EXPECT_FALSE(fs::exists(root() / "tbackup" / "..\\secret3.dbf"));
     EXPECT_FALSE(fs::exists(root() / "secret3.dbf.tmp"));
@@ -288,7 +288,7 @@ TEST_F(Morva95Test, CleanupStopsAtAFormThatRefusesAndKeepsOlist) {
     add_olist_row("me11", 1, false);
     auto* refusing = new Refusing;
     refusing->show();
-    shell::Morva95 oapp;
+    shell::morva95 oapp;
     EXPECT_FALSE(oapp.cleanup());
     EXPECT_EQ(olist_rows(), 1u);
     delete refusing;
