@@ -38,14 +38,25 @@ std::string quote(const std::string& s) {
     return out + "'";
 }
 
+// The walker script, written once per test process and removed with the
+// error file when the process ends.
+struct ScriptFile {
+    std::filesystem::path path;
+    ScriptFile()
+        : path(std::filesystem::temp_directory_path() /
+               ("cdx_oracle_" + std::to_string(::getpid()) + ".pl")) {
+        std::ofstream(path) << kScript;
+    }
+    ~ScriptFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        std::filesystem::remove(path.string() + ".err", ec);
+    }
+};
+
 const std::filesystem::path& script_path() {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("cdx_oracle_" + std::to_string(::getpid()) + ".pl");
-        std::ofstream(p) << kScript;
-        return p;
-    }();
-    return path;
+    static const ScriptFile file;
+    return file.path;
 }
 
 std::vector<std::string> run(const std::string& args) {
