@@ -10,6 +10,7 @@
 
 #include "support/cdx_check.h"
 #include "support/cdx_oracle.h"
+#include "support/scratch.h"
 #include "xbase/cdx.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -44,10 +45,10 @@ std::string problems(const CdxReport& r) {
     return s;
 }
 
+// One scratch folder for the test process, removed when it ends.
 fs::path scratch(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("cdx_maint_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d / name;
+    static const testsupport::ScratchDir dir;
+    return dir / name;
 }
 
 std::string random_value(std::mt19937& rng, int width) {
