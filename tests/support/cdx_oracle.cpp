@@ -38,30 +38,31 @@ std::string quote(const std::string& s) {
     return out + "'";
 }
 
-// The walker script, written once per test process and removed with the
-// error file when the process ends.
-struct ScriptFile {
-    std::filesystem::path path;
-    ScriptFile()
-        : path(std::filesystem::temp_directory_path() /
-               ("cdx_oracle_" + std::to_string(::getpid()) + ".pl")) {
-        std::ofstream(path) << kScript;
+// The walker script and its error output, in files of their own for one
+// run of the oracle and removed after it (a forked test process that ends
+// without destructors leaves nothing either).
+struct ScriptFiles {
+    std::filesystem::path script;
+    std::filesystem::path err;
+    ScriptFiles() {
+        static int runs = 0;
+        const std::string stem = "cdx_oracle_" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(++runs);
+        script = std::filesystem::temp_directory_path() / (stem + ".pl");
+        err = std::filesystem::temp_directory_path() / (stem + ".err");
+        std::ofstream(script) << kScript;
     }
-    ~ScriptFile() {
+    ~ScriptFiles() {
         std::error_code ec;
-        std::filesystem::remove(path, ec);
-        std::filesystem::remove(path.string() + ".err", ec);
+        std::filesystem::remove(script, ec);
+        std::filesystem::remove(err, ec);
     }
 };
 
-const std::filesystem::path& script_path() {
-    static const ScriptFile file;
-    return file.path;
-}
-
 std::vector<std::string> run(const std::string& args) {
-    std::string err = script_path().string() + ".err";
-    std::string cmd = "perl " + quote(script_path().string()) + " " + args + " 2>" + quote(err);
+    const ScriptFiles files;
+    const std::string err = files.err.string();
+    std::string cmd = "perl " + quote(files.script.string()) + " " + args + " 2>" + quote(err);
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) throw std::runtime_error("cannot start perl");
     std::vector<std::string> lines;
