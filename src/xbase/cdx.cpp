@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -23,7 +24,8 @@ constexpr std::uint32_t none = 0xFFFFFFFFu;
 constexpr int leaf_room = 488;      // bytes for entries and keys in a leaf
 constexpr int interior_room = 500;  // bytes for entries in an interior node
 constexpr int max_depth = 64;       // deeper than any real tree; stops loops in child links
-constexpr std::size_t cache_limit = 1024;  // decoded pages kept per index file
+constexpr std::size_t cache_limit = 1024;  // decoded leaves kept per index file
+constexpr std::size_t interior_limit = 4 * cache_limit;  // interior pages kept by a trim
 
 constexpr std::uint16_t attr_root = 1;
 constexpr std::uint16_t attr_leaf = 2;
@@ -137,7 +139,7 @@ int dup_count(const char* prev, int prev_trail, const char* key, int trail, int 
     return common_prefix(prev, key, std::min(kl - trail, kl - prev_trail));
 }
 
-int leaf_bytes(const std::vector<KeyRef>& keys, int kl, char fill) {
+[[maybe_unused]] int leaf_bytes(const std::vector<KeyRef>& keys, int kl, char fill) {
     std::uint32_t max_recno = 0;
     int stored = 0;
     int prev_trail = kl;
@@ -208,8 +210,68 @@ std::size_t interior_capacity(int kl) { return static_cast<std::size_t>(interior
 // ---------------------------------------------------------------------------
 // Decoded nodes
 
+// Key bytes of one entry. Short keys live inside the entry, so that decoding
+// a page and inserting into it do not allocate once per key.
+class KeyBytes {
+public:
+    static constexpr std::size_t inline_size = 48;
+    KeyBytes() = default;
+    KeyBytes(std::string_view s) { assign(s); }
+    KeyBytes(const KeyBytes& o) { assign(o.view()); }
+    KeyBytes(KeyBytes&& o) noexcept { take(o); }
+    KeyBytes& operator=(const KeyBytes& o) {
+        if (this != &o) assign(o.view());
+        return *this;
+    }
+    KeyBytes& operator=(KeyBytes&& o) noexcept {
+        if (this != &o) take(o);
+        return *this;
+    }
+    KeyBytes& operator=(std::string_view s) {
+        assign(s);
+        return *this;
+    }
+    // The bytes are copied before any old storage goes, so `s` may view them.
+    void assign(std::string_view s) {
+        if (s.size() > inline_size) {
+            if (!heap_ || cap_ < s.size()) {
+                auto h = std::make_unique<char[]>(s.size());
+                std::memcpy(h.get(), s.data(), s.size());
+                heap_ = std::move(h);
+                cap_ = s.size();
+            } else {
+                std::memmove(heap_.get(), s.data(), s.size());
+            }
+        } else {
+            if (!s.empty()) std::memmove(small_, s.data(), s.size());
+            heap_.reset();
+            cap_ = 0;
+        }
+        size_ = s.size();
+    }
+    const char* data() const { return heap_ ? heap_.get() : small_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data(), size_}; }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const KeyBytes& a, const KeyBytes& b) { return a.view() == b.view(); }
+
+private:
+    // Only the bytes in use are copied: the rest of small_ is never read.
+    void take(KeyBytes& o) noexcept {
+        size_ = o.size_;
+        cap_ = o.cap_;
+        heap_ = std::move(o.heap_);
+        if (!heap_ && size_ > 0) std::memcpy(small_, o.small_, size_);
+        o.size_ = o.cap_ = 0;
+    }
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+    std::unique_ptr<char[]> heap_;  // keys longer than inline_size
+    char small_[inline_size];
+};
+
 struct Entry {
-    std::string key;
+    KeyBytes key;
     std::uint32_t recno = 0;
     std::uint32_t child = 0;  // interior entries only
 };
@@ -223,8 +285,22 @@ struct Node {
     char fill = ' ';  // the byte trimmed from the end of leaf keys
     std::vector<Entry> entries;
     bool dirty = false;
+    // Key bytes a leaf stores and its highest record number, so that an
+    // insert need not measure the whole leaf again; stored < 0: not known.
+    int stored = -1;
+    std::uint32_t max_recno = 0;
     bool leaf() const { return (attr & attr_leaf) != 0; }
 };
+
+// Key bytes entry i of a leaf stores, given the entry before it.
+int stored_at(const Node& n, std::size_t i) {
+    int kl = n.key_length;
+    const char* key = n.entries[i].key.data();
+    int trail = trailing_fill(key, kl, n.fill);
+    if (i == 0) return kl - trail;
+    const char* prev = n.entries[i - 1].key.data();
+    return kl - dup_count(prev, trailing_fill(prev, kl, n.fill), key, trail, kl) - trail;
+}
 
 // Walks the entries of a leaf page in order, rebuilding each key in one
 // buffer, until f(index, key, recno) returns true; gives that index, or the
@@ -246,7 +322,10 @@ std::size_t walk_leaf(const char* page, int kl, char fill, F&& f,
         damaged("bad leaf masks");
     }
     if (count * static_cast<std::size_t>(e) > leaf_room) damaged("too many keys");
-    if (sized) sized->resize(count);
+    if (sized) {
+        sized->reserve(count + 1);  // room for the insert that often follows
+        sized->resize(count);
+    }
     int floor = 24 + static_cast<int>(count) * e;
     int pos = static_cast<int>(page_size);
     thread_local std::string key;
@@ -286,7 +365,7 @@ Node decode_node(const char* page, std::uint32_t offset, int kl, char fill) {
         const char* p = page + 12;
         n.entries.resize(count);
         for (auto& e : n.entries) {
-            e.key.assign(p, static_cast<std::size_t>(kl));
+            e.key.assign(std::string_view(p, static_cast<std::size_t>(kl)));
             e.recno = get32be(p + kl);
             e.child = get32be(p + kl + 4);
             p += kl + 8;
@@ -389,14 +468,14 @@ struct TagState {
 };
 
 int compare(const Entry& e, std::string_view key, std::uint32_t recno) {
-    int c = std::string_view(e.key).compare(key);
+    int c = e.key.view().compare(key);
     if (c != 0) return c < 0 ? -1 : 1;
     return e.recno < recno ? -1 : e.recno > recno ? 1 : 0;
 }
 
 // Key bytes cut to the sought length, compared with the text sought.
 int compare_prefix(const Entry& e, std::string_view sought) {
-    int c = std::string_view(e.key).substr(0, sought.size()).compare(sought);
+    int c = e.key.view().substr(0, sought.size()).compare(sought);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
@@ -426,6 +505,7 @@ struct CdxIndex::Impl {
     std::uint64_t end = 0;  // where the next new page goes
     std::uint64_t reads = 0;
     std::uint64_t version = 0;  // bumped by every change of a tree
+    std::size_t trim_at = cache_limit;  // cache size above which trim() evicts
 
     std::uint64_t page_count() const { return store.size() / page_size + 2; }
 
@@ -511,26 +591,48 @@ struct CdxIndex::Impl {
     // Keeps the cache bounded. Only called between operations, when no
     // caller holds a node it is about to change.
     void trim() {
-        if (cache.size() <= cache_limit) return;
+        if (cache.size() <= trim_at) return;
         write_dirty();
-        // Leaves go first: the interior levels are what every seek passes.
+        // Leaves go first: the interior levels are what every seek passes,
+        // and trees of long keys have many of them (few keys per node).
         for (auto it = cache.begin(); it != cache.end();)
             it = it->second->leaf() ? cache.erase(it) : std::next(it);
-        if (cache.size() > cache_limit / 2) cache.clear();
+        if (cache.size() > interior_limit) cache.clear();
+        // Room for as many leaves again before the next trim.
+        trim_at = cache.size() + cache_limit;
     }
 
     void check_writable() const {
         if (!store.writable()) throw Error(errc::file_io, "index file is open read-only");
     }
 
-    mutable std::vector<KeyRef> fit_keys;
-    bool fits(const Node& n) const {
+    static void measure(Node& n) {
+        int kl = n.key_length;
+        n.stored = 0;
+        n.max_recno = 0;
+        int prev_trail = kl;
+        for (std::size_t i = 0; i < n.entries.size(); ++i) {
+            const char* key = n.entries[i].key.data();
+            int trail = trailing_fill(key, kl, n.fill);
+            int dup = i == 0 ? 0
+                             : dup_count(n.entries[i - 1].key.data(), prev_trail, key, trail, kl);
+            n.stored += kl - dup - trail;
+            prev_trail = trail;
+            n.max_recno = std::max(n.max_recno, n.entries[i].recno);
+        }
+    }
+
+    bool fits(Node& n) const {
         if (!n.leaf()) return n.entries.size() <= interior_capacity(n.key_length);
-        // Every insert asks this: the scratch list is kept, not allocated each time.
-        auto& keys = fit_keys;
-        keys.clear();
+        if (n.stored < 0) measure(n);
+        int bytes = static_cast<int>(n.entries.size()) * leaf_shape(n.key_length, n.max_recno).e +
+                    n.stored;
+#ifndef NDEBUG
+        std::vector<KeyRef> keys;
         for (const auto& e : n.entries) keys.push_back({e.key.data(), e.recno});
-        return leaf_bytes(keys, n.key_length, n.fill) <= leaf_room;
+        assert(bytes == leaf_bytes(keys, n.key_length, n.fill));
+#endif
+        return bytes <= leaf_room;
     }
 
     // --- navigation -------------------------------------------------------
@@ -604,7 +706,7 @@ struct CdxIndex::Impl {
                                   });
                     if (i < get16(page + 2)) {
                         peek.pos = {off, i};
-                        peek.key = std::move(probe.key);
+                        peek.key = probe.key.view();
                         peek.recno = probe.recno;
                         return peek.pos;
                     }
@@ -671,6 +773,7 @@ struct CdxIndex::Impl {
             std::make_move_iterator(n.entries.begin() + static_cast<std::ptrdiff_t>(m)),
             std::make_move_iterator(n.entries.end()));
         n.entries.resize(m);
+        n.stored = -1;
         right->left = n.offset;
         right->right = n.right;
         if (n.right != none) {
@@ -755,7 +858,16 @@ struct CdxIndex::Impl {
         auto it = leaf->entries.begin() +
                   static_cast<std::ptrdiff_t>(first_not_below(leaf->entries, key, recno));
         if (it != leaf->entries.end() && compare(*it, key, recno) == 0) return;  // already there
-        leaf->entries.insert(it, Entry{std::move(key), recno, 0});
+        auto at = static_cast<std::size_t>(it - leaf->entries.begin());
+        // Only the new entry and the one after it change what they store.
+        int before = leaf->stored >= 0 && at < leaf->entries.size() ? stored_at(*leaf, at) : 0;
+        leaf->entries.insert(it, Entry{KeyBytes(key), recno, 0});
+        if (leaf->stored >= 0) {
+            int after = stored_at(*leaf, at);
+            if (at + 1 < leaf->entries.size()) after += stored_at(*leaf, at + 1);
+            leaf->stored += after - before;
+            leaf->max_recno = std::max(leaf->max_recno, recno);
+        }
         mark(t, *leaf);
         ++version;
         fix_up(t, path, leaf);
@@ -769,6 +881,7 @@ struct CdxIndex::Impl {
                   static_cast<std::ptrdiff_t>(first_not_below(leaf->entries, key, recno));
         if (it == leaf->entries.end() || compare(*it, key, recno) != 0) return false;
         leaf->entries.erase(it);
+        leaf->stored = -1;
         mark(t, *leaf);
         ++version;
         std::shared_ptr<Node> child = leaf;
@@ -797,6 +910,7 @@ struct CdxIndex::Impl {
             // Every key is gone: the root becomes an empty root leaf.
             root->attr = attr_root | attr_leaf;
             root->left = root->right = none;
+            root->stored = -1;
             mark(t, *root);
         }
         while (!root->leaf() && root->entries.size() == 1) {
@@ -947,7 +1061,7 @@ static std::unique_ptr<CdxIndex> open_store(
     Pos p = d->edge(dir_tag, false, steps);
     for (; p.valid(); p = d->next(dir_tag, p, steps)) {
         const Entry& e = d->entry(dir_tag, p);
-        names.emplace_back(upper(rtrim(e.key)), e.recno);
+        names.emplace_back(upper(rtrim(e.key.view())), e.recno);
         if (names.size() > d->page_count()) damaged("directory too long");
     }
     d->cache.clear();
@@ -1195,7 +1309,7 @@ private:
         if (!on_) return 0;
         pos_ = p;
         const Entry& e = d().entry(t(), p);
-        key_ = e.key;
+        key_ = e.key.view();
         recno_ = e.recno;
         version_ = d().version;
         return recno_;

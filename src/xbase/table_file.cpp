@@ -659,15 +659,15 @@ TableFile::Window& TableFile::window_for(std::uint32_t recno, bool for_append) {
             return windows_[i];
         }
     }
-    // A whole window for work that goes row by row; a small one for a row
-    // reached by a jump (an index order, a seek), so that jumping about does
-    // not read a whole window for every row.
-    const bool in_step = last == 0 || (recno >= last ? recno - last : last - recno) <= 1;
-    const std::uint32_t span =
-        in_step || for_append
-            ? cap
-            : std::min(cap, static_cast<std::uint32_t>(std::max<std::size_t>(
-                                1, kJumpBytes / static_cast<std::size_t>(record_length_))));
+    // A whole window for work that goes row by row; for a row reached by a
+    // jump (an index order, a seek) the row alone, or a small window when it
+    // lands near the row before, so that jumping about reads little per row.
+    const std::uint32_t gap = recno >= last ? recno - last : last - recno;
+    const bool in_step = last == 0 || gap <= 1;
+    const std::uint32_t jump_span = std::min(
+        cap, static_cast<std::uint32_t>(
+                 std::max<std::size_t>(1, kJumpBytes / static_cast<std::size_t>(record_length_))));
+    const std::uint32_t span = in_step || for_append ? cap : gap <= jump_span ? jump_span : 1;
     const std::uint32_t first = (recno - 1) / span * span + 1;
     const std::uint32_t n = count_ >= first ? std::min(span, count_ - first + 1) : 0;
     // No record may sit in two windows: overlapping ones go (written first).

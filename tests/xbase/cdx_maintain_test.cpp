@@ -70,6 +70,7 @@ TEST(CdxMaintain, MixedChangesEqualAFreshBuild) {
         std::vector<TagDef> tags;
         int initial;
         int ops;
+        bool full_width = false;  // values fill their field: keys barely compress
     };
     const Case cases[] = {
         {"from empty, foodstuff key",
@@ -83,6 +84,9 @@ TEST(CdxMaintain, MixedChangesEqualAFreshBuild) {
          3000,
          3000},
         {"keylen 240", {{"A", 200}, {"B", 40}}, {{"longk", "a+b"}, {"b", "b"}}, 300, 1500},
+        // About two keys a leaf: thousands of leaves, more than the page
+        // cache keeps, so pages are evicted and read again while it works.
+        {"past the page cache", {{"A", 200}, {"B", 40}}, {{"longk", "a+b"}}, 2000, 4000, true},
     };
     unsigned seed = 5;
     for (const auto& c : cases) {
@@ -91,7 +95,15 @@ TEST(CdxMaintain, MixedChangesEqualAFreshBuild) {
         auto fields = char_fields(c.fields);
         auto fresh_record = [&] {
             std::vector<std::string> v;
-            for (const auto& f : fields) v.push_back(random_value(rng, f.width));
+            for (const auto& f : fields) {
+                if (!c.full_width) {
+                    v.push_back(random_value(rng, f.width));
+                    continue;
+                }
+                std::string w(static_cast<std::size_t>(f.width), ' ');
+                for (auto& ch : w) ch = static_cast<char>('a' + rng() % 26);
+                v.push_back(w);
+            }
             return make_record(fields, v, rng() % 8 == 0);
         };
         std::vector<std::string> rows;
