@@ -148,7 +148,7 @@ void do4(SetupContext& ctx) {
     ctx.bar(15);
     keep_in(ctx, "do4", folder, "sfdbf2", true);
     ctx.bar(30);
-    sfdbf22(ctx, folder);
+    keep_in(ctx, "do4", folder, "sfdbf22", true);  // a new common folder has none yet
     ctx.bar(45);
     meal_counts_in(ctx, "do4", folder);
     ctx.bar(70);
@@ -169,7 +169,7 @@ void do5(SetupContext& ctx) {
         const fs::path& folder = f->host;
         keep_in(ctx, "do5", folder, "sfdbf1", false);
         keep_in(ctx, "do5", folder, "sfdbf2", true);
-        sfdbf22(ctx, folder);
+        keep_in(ctx, "do5", folder, "sfdbf22", true);  // a new common folder has none yet
         ctx.bar(25);
         xbase::Structure ctdfood;
         ctx.act("do5", "ctdfood", [&] {
