@@ -102,6 +102,18 @@ inline void sql(sqlite3* db, const char* text) {
     }
 }
 
+// A SQLite database with an empty table of the stock-ledger layout.
+inline sqlite3* open_ledger_db(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sql(db, "PRAGMA journal_mode=WAL");
+    sql(db,
+        "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
+        " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
+        " id2 TEXT)");
+    return db;
+}
+
 // Peak resident size of a child process that runs work, in KiB: a clean
 // figure for one operation, untouched by what the parent held before.
 long child_peak_kib(const std::function<void()>& work);

@@ -43,13 +43,7 @@ void run_index(const std::filesystem::path& dir, int rows) {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
         for (int i = 0; i < rows; ++i) append_row(*t, make_row(i));
     }
-    sqlite3* db = nullptr;
-    sqlite3_open((dir / "index.sqlite").c_str(), &db);
-    sql(db, "PRAGMA journal_mode=WAL");
-    sql(db,
-        "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
-        " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
-        " id2 TEXT)");
+    sqlite3* db = open_ledger_db(dir / "index.sqlite");
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO sfdbf4 VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &ins,
                        nullptr);

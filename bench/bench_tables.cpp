@@ -22,13 +22,7 @@ void run_tables(const std::filesystem::path& dir, int rows) {
         t->flush();
     });
 
-    sqlite3* db = nullptr;
-    sqlite3_open((dir / "bench.sqlite").c_str(), &db);
-    sql(db, "PRAGMA journal_mode=WAL");
-    sql(db,
-        "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
-        " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
-        " id2 TEXT)");
+    sqlite3* db = open_ledger_db(dir / "bench.sqlite");
     double sqlite_append = seconds([&] {
         sql(db, "BEGIN");
         sqlite3_stmt* st = nullptr;
