@@ -9,7 +9,7 @@
 #include "datastore/creation.h"
 #include "datastore/setup.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 
@@ -130,7 +130,7 @@ void run_setup_bench(const fs::path& dir) {
     fs::remove_all(copy);
     fs::create_directories(program);
     platform::set_program_folder(program);
-    shell::g().reset();
+    core::g().reset();
     xbase::WorkAreas::global().close_all();
     // A first run makes the configuration and the folders; the data then
     // goes into the tables it made, and the timed run is a repair run.

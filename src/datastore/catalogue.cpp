@@ -3,7 +3,7 @@
 #include <cctype>
 #include <initializer_list>
 
-#include "shell/utility.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 
@@ -55,7 +55,7 @@ public:
     Structure done() const {
         Structure s(rows_.size());
         int i = 1;
-        for (const auto& r : rows_) shell::mkdbf(s, i++, r.name, r.type, r.width, r.decimals);
+        for (const auto& r : rows_) core::mkdbf(s, i++, r.name, r.type, r.width, r.decimals);
         return s;
     }
 

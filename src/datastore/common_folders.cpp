@@ -7,8 +7,8 @@
 #include "datastore/migrations.h"
 #include "datastore/workpath.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -21,7 +21,7 @@ using xbase::trim;
 
 namespace {
 
-std::string lang() { return shell::g().clanguage; }
+std::string lang() { return core::g().clanguage; }
 
 // Stored folders compared as the platform matches names: without regard to
 // case or to the kind of separator.
@@ -41,48 +41,48 @@ bool same_folder(std::string_view a, std::string_view b) {
 std::string common_device_name(CommonKind kind) {
     switch (kind) {
         case CommonKind::dayrep:
-            return shell::changedefine("lconfig", "comnpathdayrep", "ComnPathDayRep",
+            return core::changedefine("lconfig", "comnpathdayrep", "ComnPathDayRep",
                                        K("공통경로일지"), lang());
         case CommonKind::order:
-            return shell::changedefine("lconfig", "comnpathorder", "ComnPathOrder",
+            return core::changedefine("lconfig", "comnpathorder", "ComnPathOrder",
                                        K("공통경로발주"), lang());
         case CommonKind::inout:
-            return shell::changedefine("lconfig", "comnpathinout", "ComnPathInOut",
+            return core::changedefine("lconfig", "comnpathinout", "ComnPathInOut",
                                        K("공통경로입출"), lang());
         case CommonKind::upper_order:
-            return shell::changedefine("lconfig", "upperpathorder", "UpperPathOrder",
+            return core::changedefine("lconfig", "upperpathorder", "UpperPathOrder",
                                        K("상위경로발주"), lang());
         case CommonKind::upper_inout:
-            return shell::changedefine("lconfig", "upperpathinout", "UpperPathInOut",
+            return core::changedefine("lconfig", "upperpathinout", "UpperPathInOut",
                                        K("상위경로입출"), lang());
     }
     return {};
 }
 
 std::optional<CommonFolder> common_folder(CommonKind kind) {
-    auto& g = shell::g();
+    auto& g = core::g();
     const std::string device = common_device_name(kind);
     const std::string workdrive =
-        shell::changedefine("lconfig", "workdrive", "Work Drive", K("작업 Drive"), lang());
+        core::changedefine("lconfig", "workdrive", "Work Drive", K("작업 Drive"), lang());
     const std::string term =
-        shell::changedefine("lconfig", "accountterm", "AccountTerm", K("회계기간"), lang());
+        core::changedefine("lconfig", "accountterm", "AccountTerm", K("회계기간"), lang());
     auto& areas = xbase::WorkAreas::global();
     xbase::Table& lc = areas.get("lconfig");
     if (lc.order() != "lc") lc.set_order("lc");
     const std::string code4 = xbase::pad_bytes(g.ldata(7), 5).substr(0, 4);
 
-    if (!lc.seek(shell::lconfig_key("p ", device, code4)) &&
-        !lc.seek(shell::lconfig_key("p@", device)))
+    if (!lc.seek(core::lconfig_key("p ", device, code4)) &&
+        !lc.seek(core::lconfig_key("p@", device)))
         return std::nullopt;
     const std::string folder(trim(lc.str("modelid")));
     if (folder.empty()) return std::nullopt;
 
     std::string drive;
-    if (lc.seek(shell::lconfig_key("c ", workdrive, code4)) ||
-        lc.seek(shell::lconfig_key("c@", workdrive)))
+    if (lc.seek(core::lconfig_key("c ", workdrive, code4)) ||
+        lc.seek(core::lconfig_key("c@", workdrive)))
         drive = std::string(trim(lc.str("modelid")));
     std::string term_folder;
-    if (lc.seek(shell::lconfig_key("e@", term))) term_folder = std::string(trim(lc.str("modelid")));
+    if (lc.seek(core::lconfig_key("e@", term))) term_folder = std::string(trim(lc.str("modelid")));
 
     // Every level from the configuration is joined through the checked join.
     CommonFolder out;
@@ -102,7 +102,7 @@ namespace {
 
 // The rule with its side effects on ldir(4) and the folder itself.
 std::optional<CommonFolder> resolve(CommonKind kind) {
-    auto& g = shell::g();
+    auto& g = core::g();
     g.ldir(4) = g.ldir(2);
     auto f = common_folder(kind);
     if (!f) return f;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 
@@ -27,7 +27,7 @@ void copy_over(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 Folders current_folders() {
-    const auto& g = shell::g();
+    const auto& g = core::g();
     Folders f;
     f.program = platform::program_folder();
     f.base = platform::host_path(g.ldir(1));
@@ -38,7 +38,7 @@ Folders current_folders() {
 }
 
 TableNames current_names() {
-    const auto& g = shell::g();
+    const auto& g = core::g();
     TableNames n;
     if (auto r = xbase::trim(g.ldir(3)); !r.empty()) n.recipe = std::string(r);
     if (auto s = xbase::trim(g.ldir(5)); !s.empty()) n.standard = std::string(s);

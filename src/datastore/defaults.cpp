@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -61,7 +61,7 @@ const std::vector<MealCountRow>& meal_count_rows() {
 
 namespace {
 
-std::string lang() { return shell::g().clanguage; }
+std::string lang() { return core::g().clanguage; }
 bool english() { return lang().starts_with("english"); }
 
 }  // namespace
@@ -72,7 +72,7 @@ void ensure_category_template(SetupContext& ctx, const xbase::Structure& ledger)
         const fs::path path = table_path(base, "sfdbf4a");
         xbase::Table::create(path, ledger);
         auto t = xbase::Table::open(path, xbase::OpenMode::exclusive);
-        const std::string code = shell::g().ldata(7);
+        const std::string code = core::g().ldata(7);
         for (const auto& r : meal_count_rows()) {
             t->append_blank();
             t->replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
@@ -101,7 +101,7 @@ void sfdo41(SetupContext& ctx, const xbase::Structure& ledger) {
 }
 
 std::string nutrition_items_name() {
-    return shell::changedefine("lconfig", "nutritionitems", "NutritionItems", K("표준영양성분"),
+    return core::changedefine("lconfig", "nutritionitems", "NutritionItems", K("표준영양성분"),
                                lang());
 }
 
@@ -157,7 +157,7 @@ const NutrientColumn nutrient_columns[40] = {
 };
 
 std::string nutrient_label(const NutrientColumn& c) {
-    return shell::changedefine("nutrition", c.field, c.english, xbase::to_cp949(c.korean), lang());
+    return core::changedefine("nutrition", c.field, c.english, xbase::to_cp949(c.korean), lang());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "datastore/migrations.h"
 #include "datastore/restore.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -214,12 +214,12 @@ void sfdo5(SetupContext& ctx) {
     ctx.act("sfdo5", "ldefine", [&] {
         auto& areas = xbase::WorkAreas::global();
         xbase::Table& ld = areas.get("ldefine");
-        shell::changedefine("lconfig", "nutritionitems", "NutritionItems", K("표준영양성분"),
-                            shell::g().clanguage);
+        core::changedefine("lconfig", "nutritionitems", "NutritionItems", K("표준영양성분"),
+                            core::g().clanguage);
         ld.replace("local", K("표준영양성분"));
         xbase::Table& lc = areas.get("lconfig");
         if (lc.order() != "lc") lc.set_order("lc");
-        const bool found = lc.seek(shell::lconfig_key("s@", nutrition_items_name()));
+        const bool found = lc.seek(core::lconfig_key("s@", nutrition_items_name()));
         if (!found || !lc.str("id2").starts_with("0")) sfdo52(ctx);
     });
 }
@@ -259,9 +259,9 @@ std::string order_file_name() {
     if (lc) {
         if (lc->order() != "lc") lc->set_order("lc");
         const std::string device = K("발주 File");
-        const std::string code = shell::g().ldata(7);
-        if (lc->seek(shell::lconfig_key("f ", device, code)) ||
-            lc->seek(shell::lconfig_key("f@", device))) {
+        const std::string code = core::g().ldata(7);
+        if (lc->seek(core::lconfig_key("f ", device, code)) ||
+            lc->seek(core::lconfig_key("f@", device))) {
             const std::string found(xbase::trim(lc->str("modelid")));
             if (!found.empty()) name = found;
         }

@@ -5,8 +5,8 @@
 
 #include "datastore/defaults.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -138,18 +138,18 @@ void sfdo81(SetupContext& ctx, const std::string& order_file) {
 
 void correct_nutrient_columns() {
     auto& areas = xbase::WorkAreas::global();
-    const std::string lang = shell::g().clanguage;
+    const std::string lang = core::g().clanguage;
     const std::string name = nutrition_items_name();
     const std::string vd =
-        shell::changedefine("nutrition", "vd", "VD,I.U.", K("비타민D,I.U."), lang);
-    const std::string fat = shell::changedefine("nutrition", "fat", "Fat,g", K("지방,g"), lang);
+        core::changedefine("nutrition", "vd", "VD,I.U.", K("비타민D,I.U."), lang);
+    const std::string fat = core::changedefine("nutrition", "fat", "Fat,g", K("지방,g"), lang);
     xbase::Table& lc = areas.get("lconfig");
     if (lc.order() != "lc") lc.set_order("lc");
-    if (lc.seek(shell::lconfig_key("s@", name, "10"))) {
+    if (lc.seek(core::lconfig_key("s@", name, "10"))) {
         lc.replace("modelid", "vd");
         lc.replace("model", vd);
     }
-    if (lc.seek(shell::lconfig_key("s ", name, "22"))) {
+    if (lc.seek(core::lconfig_key("s ", name, "22"))) {
         lc.replace("modelid", "fat");
         lc.replace("model", fat);
     }

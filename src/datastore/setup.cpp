@@ -9,8 +9,8 @@
 #include "datastore/workpath.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -94,7 +94,7 @@ void SetupRun::rebuild_configuration(bool create_missing) {
 }
 
 void SetupRun::init() {
-    auto& g = shell::g();
+    auto& g = core::g();
     auto& areas = xbase::WorkAreas::global();
     previous_hidden_ = xbase::deleted_hidden();
     xbase::set_deleted_hidden(false);
@@ -123,7 +123,7 @@ void SetupRun::init() {
 
     ctx_.act("Init", "lconfig", [&] {
         xbase::Table& lc = areas.get("lconfig");
-        if (!lc.seek(shell::lconfig_key("z@", "language"))) {
+        if (!lc.seek(core::lconfig_key("z@", "language"))) {
             lc.append_blank();
             lc.replace("id1", "z@");
             lc.replace("device", "language");
@@ -136,7 +136,7 @@ void SetupRun::init() {
     if (ctx_.mode == 0) {
         const std::string& lang = g.clanguage;
         auto loc = [&](SetupControl c, const char* keyword, const char* en, const char* ko) {
-            ctx_.text(c, shell::changedefine("reindex", keyword, en, K(ko), lang));
+            ctx_.text(c, core::changedefine("reindex", keyword, en, K(ko), lang));
         };
         loc(SetupControl::caption, "form-caption", "Reindex", "색인작성");
         loc(SetupControl::label1, "label1-caption", "Reindex", "색인작성");
@@ -186,7 +186,7 @@ void SetupRun::destroy() {
     const auto& hooks = setup_hooks();
     call(hooks.create_popup);
     call(hooks.create_contacts);
-    if (hooks.create_login) hooks.create_login(shell::g().menua);
+    if (hooks.create_login) hooks.create_login(core::g().menua);
     call(hooks.show_login);
 }
 

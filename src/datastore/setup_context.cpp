@@ -4,8 +4,8 @@
 
 #include "datastore/setup.h"
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 
@@ -24,8 +24,8 @@ void SetupContext::text(SetupControl control, const std::string& cp949) {
 
 void SetupContext::status(std::string_view keyword, std::string_view english,
                           const char* korean_utf8) {
-    text(SetupControl::label3, shell::changedefine("reindex", keyword, english,
-                                                   xbase::K(korean_utf8), shell::g().clanguage));
+    text(SetupControl::label3, core::changedefine("reindex", keyword, english,
+                                                   xbase::K(korean_utf8), core::g().clanguage));
 }
 
 void SetupContext::act(std::string_view place, std::string_view table,

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/paths.h"
-#include "shell/globals.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -60,10 +60,10 @@ fs::path prefix_host_path(std::string_view prefix) {
 
 void lcdatain() {
     auto& areas = xbase::WorkAreas::global();
-    auto& g = shell::g();
+    auto& g = core::g();
     const std::string lang = g.clanguage;
     auto name = [&](const char* keyword, const char* english, const char* korean) {
-        return shell::changedefine("lconfig", keyword, english, K(korean), lang);
+        return core::changedefine("lconfig", keyword, english, K(korean), lang);
     };
     const std::string workpath = name("workpath", "WorkPath", "작업경로");
     const std::string basedrive = name("basedatadrive", "BaseData Drive", "기초자료 Drive");
@@ -78,7 +78,7 @@ void lcdatain() {
     if (lc.order() != "lc") lc.set_order("lc");
     auto seek = [&](const std::string& key) { return lc.seek(key); };
     auto padded = [](std::string_view id1, const std::string& device, std::string_view id2) {
-        return shell::lconfig_key(id1, device, id2);
+        return core::lconfig_key(id1, device, id2);
     };
     auto global = [](std::string_view id1, const std::string& device) {
         return pad_bytes(id1, 2) + device;

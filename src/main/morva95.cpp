@@ -1,5 +1,5 @@
 // morva95: the main program.
 
-#include "shell/app/main_program.h"
+#include "shell/main_program.h"
 
 int main(int argc, char** argv) { return shell::main_program(argc, argv); }

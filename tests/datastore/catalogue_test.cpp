@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "datastore/creation.h"
-#include "shell/scratch_folder.h"
+#include "core/scratch_folder.h"
 
 namespace {
 

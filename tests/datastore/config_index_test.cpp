@@ -3,7 +3,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/config_records.h"
 #include "datastore/creation.h"
-#include "shell/scratch_folder.h"
+#include "core/scratch_folder.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "datastore/morva_ini.h"
-#include "shell/scratch_folder.h"
+#include "core/scratch_folder.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "shell/globals.h"
-#include "shell/scratch_folder.h"
+#include "core/globals.h"
+#include "core/scratch_folder.h"
 #include "xbase/error.h"
 
 namespace {
@@ -26,10 +26,10 @@ class Creation : public testfolder::ProgramFolder {
 protected:
     void SetUp() override {
         ProgramFolder::SetUp();
-        shell::g().ldir(1) = "basedata\\";
-        shell::g().ldir(2) = "workdata\\talvik\\";
-        shell::g().ldir(3) = "sfdbf";
-        shell::g().ldir(5) = "el22";
+        core::g().ldir(1) = "basedata\\";
+        core::g().ldir(2) = "workdata\\talvik\\";
+        core::g().ldir(3) = "sfdbf";
+        core::g().ldir(5) = "el22";
         fs::create_directories(root() / "basedata");
         fs::create_directories(root() / "workdata" / "talvik");
         folders = datastore::current_folders();

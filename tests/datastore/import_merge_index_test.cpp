@@ -9,7 +9,7 @@
 #include "datastore/creation.h"
 #include "datastore/import_merge.h"
 #include "datastore/migrations.h"
-#include "shell/scratch_folder.h"
+#include "core/scratch_folder.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 

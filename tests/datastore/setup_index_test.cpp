@@ -14,9 +14,9 @@
 #include "datastore/common_folders.h"
 #include "datastore/creation.h"
 #include "datastore/setup.h"
-#include "shell/globals.h"
-#include "shell/scratch_folder.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/scratch_folder.h"
+#include "core/utility.h"
 #include "support/cdx_check.h"
 #include "support/cdx_oracle.h"
 #include "support/oracle.h"
@@ -355,7 +355,7 @@ TEST_F(SetupRunTest, ACommonInOutFolderTakesTheLedgersAndItsRowsCarryTheCode) {
     for (const char* t : {"sfdbf4", "sfdbf41", "sfdbf4b", "sfdbf4b1"})
         for (const char* ext : {".dbf", ".cdx"}) fs::remove(work() / (std::string(t) + ext));
     ASSERT_TRUE(run(2));
-    EXPECT_EQ(shell::g().ldir(4), "workdata\\talvik\\");  // no upper kinds
+    EXPECT_EQ(core::g().ldir(4), "workdata\\talvik\\");  // no upper kinds
     for (const char* t : {"sfdbf4", "sfdbf41", "sfdbf4b", "sfdbf4b1"}) {
         EXPECT_FALSE(fs::exists(work() / (std::string(t) + ".dbf"))) << t;
         EXPECT_TRUE(fs::exists(common / (std::string(t) + ".dbf"))) << t;

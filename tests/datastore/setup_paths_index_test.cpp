@@ -12,8 +12,8 @@
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
 #include "datastore/setup.h"
-#include "shell/globals.h"
-#include "shell/scratch_folder.h"
+#include "core/globals.h"
+#include "core/scratch_folder.h"
 #include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -150,7 +150,7 @@ TEST_F(SetupPathsTest, TheDeliveredIntakeTableSeedsBothIntakeTables) {
              {{{"foodstuffs", "유치원"}, {"calorie", "450"}}, {{"foodstuffs", "1 학년"}, {"calorie", "600"}}});
     testsupport::DialogScript dialogs;
     ASSERT_TRUE(run());
-    ASSERT_EQ(shell::g().ldir(5), "el22");
+    ASSERT_EQ(core::g().ldir(5), "el22");
     const std::vector<std::string> want = rows(base() / "sfel225a.dbf");
     ASSERT_EQ(want.size(), 2u);
     EXPECT_EQ(xbase::Table::open(base() / "sfel225a.dbf")->fields().size(), def.fields.size());
@@ -181,7 +181,7 @@ TEST_F(SetupPathsTest, CommonAndUpperFoldersGetTheirTablesTagsAndRows) {
     const fs::path upinout = root() / "workdata" / "upinout";
     const auto base_supplies = bytes_of(base() / "sfdbf4b1.dbf");
     ASSERT_TRUE(run());
-    EXPECT_EQ(shell::g().ldir(4), "workdata\\upinout\\");
+    EXPECT_EQ(core::g().ldir(4), "workdata\\upinout\\");
 
     const std::map<fs::path, std::vector<std::string>> kept = {
         {dayrep, {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4a", "sfdbf4a1", "sfrep2", "sfrep3"}},
@@ -201,7 +201,7 @@ TEST_F(SetupPathsTest, CommonAndUpperFoldersGetTheirTablesTagsAndRows) {
     const auto counts = rows(dayrep / "sfdbf4a1.dbf");
     EXPECT_EQ(counts, rows(base() / "sfel224a.dbf"));
     ASSERT_EQ(counts.size(), 38u);
-    const std::string code(xbase::rtrim(shell::g().ldata(7)));
+    const std::string code(xbase::rtrim(core::g().ldata(7)));
     ASSERT_FALSE(code.empty());
     for (const auto& id2 : column(dayrep / "sfdbf4a1.dbf", "id2")) EXPECT_EQ(id2, code);
     EXPECT_EQ(bytes_of(base() / "sfdbf4b1.dbf"), base_supplies);  // upper folders leave it
@@ -280,7 +280,7 @@ TEST_F(SetupPathsTest, AConfiguredOrderFileIsMadeAndMaintainedInPlaceOfTheDefaul
     EXPECT_EQ(bytes_of(base() / "ctfood.dbf"), untouched);
 
     // This work path's own record comes before the one for every path.
-    add_config("f ", K("발주 File"), "ctfood3", shell::g().ldata(7));
+    add_config("f ", K("발주 File"), "ctfood3", core::g().ldata(7));
     const auto global = bytes_of(base() / "ctfood2.dbf");
     ASSERT_TRUE(run());
     ASSERT_TRUE(fs::exists(base() / "ctfood3.dbf"));

@@ -5,9 +5,9 @@
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
 #include "datastore/workpath.h"
-#include "shell/globals.h"
-#include "shell/scratch_folder.h"
-#include "shell/utility.h"
+#include "core/globals.h"
+#include "core/scratch_folder.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -74,7 +74,7 @@ TEST_F(Resolution, AnEmptyConfigurationGetsExactlyTheDefaultRecords) {
                              "f@|메뉴 File||Morva Data|sfdbf",
                              "u@|기준환경||Morva Data|el22",
                          }));
-    const auto& g = shell::g();
+    const auto& g = core::g();
     EXPECT_EQ(g.ldata(7), "1   ");
     EXPECT_EQ(g.ldir(1), "basedata\\");
     EXPECT_EQ(g.ldir(2), "workdata\\talvik\\");
@@ -89,7 +89,7 @@ TEST_F(Resolution, AnEmptyConfigurationGetsExactlyTheDefaultRecords) {
 }
 
 TEST_F(Resolution, EnglishRunsStoreTheEnglishNames) {
-    shell::g().clanguage = "english";
+    core::g().clanguage = "english";
     datastore::lcdatain();
     const auto r = records();
     ASSERT_EQ(r.size(), 6u);
@@ -122,7 +122,7 @@ TEST_F(Resolution, TheWorkFolderHasOneLevelPerChosenLevelAndTheTerm) {
         for (const auto& n : c.nodes) add(n[0], "작업경로", n[1], "node", n[2]);
         add("e@", "회계기간", "", "2003", c.term);
         datastore::lcdatain();
-        EXPECT_EQ(shell::g().ldir(2), c.work);
+        EXPECT_EQ(core::g().ldir(2), c.work);
         EXPECT_TRUE(fs::is_directory(platform::host_path(c.work)));
     }
 }
@@ -132,7 +132,7 @@ TEST_F(Resolution, AnUnselectedInstitutionNodeBecomesTheSelectedOne) {
     datastore::lcdatain();
     const auto r = records();
     EXPECT_EQ(r[0], "g@|작업경로|1|school|school");
-    EXPECT_EQ(shell::g().ldir(2), "workdata\\school\\");
+    EXPECT_EQ(core::g().ldir(2), "workdata\\school\\");
     for (const auto& line : r) EXPECT_EQ(line.find("탈빅"), std::string::npos);
 }
 
@@ -141,7 +141,7 @@ TEST_F(Resolution, AWorkPathsOwnDriveWinsAndABlankCodeUsesTheGlobalOne) {
     add("c ", "기초자료 Drive", "1", "own", "D:\\");
     add("c@", "기초자료 Drive", "", "global", "E:\\");
     datastore::lcdatain();
-    EXPECT_EQ(shell::g().ldir(1), "D:\\basedata\\");
+    EXPECT_EQ(core::g().ldir(1), "D:\\basedata\\");
     EXPECT_TRUE(fs::is_directory(platform::drive_folder('d') / "basedata"));
 
     fresh("lconfig");
@@ -149,8 +149,8 @@ TEST_F(Resolution, AWorkPathsOwnDriveWinsAndABlankCodeUsesTheGlobalOne) {
     add("c ", "기초자료 Drive", "    ", "own", "D:\\");
     add("c@", "기초자료 Drive", "", "global", "E:\\");
     datastore::lcdatain();
-    EXPECT_EQ(shell::g().ldata(7), "    ");
-    EXPECT_EQ(shell::g().ldir(1), "E:\\basedata\\");
+    EXPECT_EQ(core::g().ldata(7), "    ");
+    EXPECT_EQ(core::g().ldir(1), "E:\\basedata\\");
 }
 
 TEST_F(Resolution, TheStandardComesFromTheLongestCodePrefixWithARecord) {
@@ -171,7 +171,7 @@ TEST_F(Resolution, TheStandardComesFromTheLongestCodePrefixWithARecord) {
         add("g@", "작업경로", c.code, "n", "");
         for (const auto& [id2, std] : c.records) add("u ", "기준환경", id2, "kind", std);
         datastore::lcdatain();
-        EXPECT_EQ(shell::g().ldir(5), c.standard);
+        EXPECT_EQ(core::g().ldir(5), c.standard);
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(Resolution, ConfiguredNamesThatWouldLeaveTheDataTreeAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.modelid);
         fresh("lconfig");
-        shell::g().reset();
+        core::g().reset();
         add(c.id1, c.device, c.id2, "x", c.modelid);
         try {
             datastore::lcdatain();
@@ -235,8 +235,8 @@ TEST_F(Resolution, ConfiguredNamesThatWouldLeaveTheDataTreeAreRefused) {
         }
         EXPECT_FALSE(fs::exists(root() / "workdata"));
         EXPECT_FALSE(fs::exists(root() / "basedata"));
-        EXPECT_EQ(shell::g().ldir(2), "");
-        EXPECT_EQ(shell::g().ldata(7), " ");
+        EXPECT_EQ(core::g().ldir(2), "");
+        EXPECT_EQ(core::g().ldata(7), " ");
     }
 }
 

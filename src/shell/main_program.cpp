@@ -1,0 +1,147 @@
+#include "shell/main_program.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSysInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "shell/begin_menu.h"
+#include "shell/dialog_script.h"
+#include "shell/mainwindow.h"
+#include "shell/morva95.h"
+#include "shell/windows.h"
+#include "core/globals.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace shell {
+
+namespace {
+
+// Errors that escape an event handler are reported like those of the
+// application object's own operations; the run goes on, so that no open
+// work is lost to one failed click.
+class MorvaApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    // Quitting ends the event loop; the shutdown handler, not the closing
+    // of every window, decides what the end of the run asks.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Quit) {
+            QCoreApplication::exit(0);
+            return true;
+        }
+        return QApplication::event(e);
+    }
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const xbase::Error& e) {
+            report(e.code(), e.what());
+        } catch (const std::exception& e) {
+            report(0, e.what());
+        }
+        return false;
+    }
+
+private:
+    static void report(int number, const char* message) {
+        if (morva95* app = core::g().oapp) {
+            app->Error(number, "event", 0, message);
+            return;
+        }
+        platform::message_box(std::to_string(number) + "\n" + message, error_caption,
+                              platform::Buttons::ok, platform::Icon::stop);
+    }
+};
+
+std::string user_name() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER")) return user;
+    return {};
+}
+
+}  // namespace
+
+std::string network_identification() {
+    return QSysInfo::machineHostName().toStdString() + "#" + user_name();
+}
+
+fs::path program_folder_for(const fs::path& executable_folder, const char* morva_home) {
+    if (morva_home && *morva_home) return fs::absolute(morva_home).lexically_normal();
+    return executable_folder;
+}
+
+bool setpath() {
+    core::g().cuser = core::cuser_from_identification(network_identification());
+    const fs::path exe = QCoreApplication::instance()
+                             ? fs::path(QCoreApplication::applicationDirPath().toStdString())
+                             : fs::current_path();
+    const fs::path folder = program_folder_for(exe, std::getenv("MORVA_HOME"));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::current_path(folder, ec);
+    platform::set_program_folder(folder);
+    return true;
+}
+
+void remove_stale_files(const fs::path& folder, std::string_view cuser) {
+    const std::string pd = "pd" + std::string(cuser);
+    for (const std::string& name : {pd + ".dbf", pd + ".fpt", pd + ".cdx", pd + ".txt",
+                                    std::string("doprint.dbf"), std::string("doprint.txt")}) {
+        std::error_code ec;
+        const fs::path p = xbase::find_nocase(folder, name);
+        if (fs::is_regular_file(p, ec)) fs::remove(p, ec);
+    }
+}
+
+std::string exit_at_login() {
+    const char* v = std::getenv("MORVA_EXIT_AT_LOGIN");
+    if (!v || !*v || std::string_view(v) == "0") return {};
+    return std::string_view(v) == "1" ? std::string("exit") : std::string(v);
+}
+
+int main_program(int argc, char** argv) {
+    MorvaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("morva95"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Morva"));
+    // Closing the last window is not the end of the run: onshutdown decides.
+    QApplication::setQuitOnLastWindowClosed(false);
+    install_dialog_script_from_environment();
+
+    core::g().reset();
+    setpath();
+    wire_windows();
+    MainWindow* window = main_window();
+    window->setWindowTitle(QString::fromStdString(main_caption()));
+    window->showMaximized();
+
+    int status = 0;
+    reset_event_loop();
+    {
+        morva95 oapp;
+        // Only after the probe: a running copy's pending print job stays.
+        if (core::g().lcontinue) remove_stale_files(platform::program_folder(), core::g().cuser);
+        try {
+            oapp.do_();
+        } catch (const std::exception&) {
+            // Reported already by the handler; the run ends here and the
+            // rows left in olist make the next start repair.
+            status = 1;
+        }
+    }
+    xbase::WorkAreas::global().close_all();
+    release_main_window();
+    core::g().reset();
+    return status;
+}
+
+}  // namespace shell

@@ -1,0 +1,427 @@
+#include "shell/morva95.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSessionManager>
+#include <QThread>
+#include <QWidget>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/programs.h"
+#include "shell/begin_menu.h"
+#include "shell/loginpicture.h"
+#include "shell/splash.h"
+#include "shell/windows.h"
+#include "core/globals.h"
+#include "core/utility.h"
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace shell {
+
+using xbase::K;
+
+namespace {
+
+bool present(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    return fs::exists(xbase::find_nocase(folder, name), ec);
+}
+
+bool is_folder(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    return fs::is_directory(xbase::find_nocase(folder, name), ec);
+}
+
+void remove_quietly(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    fs::remove(xbase::find_nocase(folder, name), ec);
+}
+
+bool same_time(const fs::path& a, const fs::path& b) {
+    std::error_code ea, eb;
+    const auto ta = fs::last_write_time(a, ea);
+    const auto tb = fs::last_write_time(b, eb);
+    return !ea && !eb && ta == tb;
+}
+
+// Messages of the xbase layer may carry host paths (UTF-8) or stored text.
+std::string readable(std::string_view message) {
+    const QByteArray bytes(message.data(), static_cast<qsizetype>(message.size()));
+    const QString utf8 = QString::fromUtf8(bytes);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return std::string(message);
+    return xbase::from_cp949(message);
+}
+
+// Copies every pair source -> target or none: each goes to a temporary name
+// beside its target first, and only when all copies are whole are they
+// renamed over the targets, so a failure leaves the earlier copy whole.
+bool copy_together(const std::vector<std::pair<fs::path, fs::path>>& files) {
+    std::vector<fs::path> temporary;
+    auto drop = [&] {
+        std::error_code ec;
+        for (const auto& t : temporary) fs::remove(t, ec);
+    };
+    for (const auto& [from, to] : files) {
+        std::error_code ec;
+        if (!fs::is_regular_file(from, ec)) {
+            drop();
+            return false;
+        }
+        fs::path tmp = to;
+        tmp += ".tmp";
+        temporary.push_back(tmp);
+        if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
+            drop();
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code ec;
+        fs::rename(temporary[i], files[i].second, ec);
+        if (ec) {
+            drop();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool& handler_installed() {
+    static bool installed = false;
+    return installed;
+}
+
+bool& loop_end_requested() {
+    static bool requested = false;
+    return requested;
+}
+
+}  // namespace
+
+StartAction file_decision(const fs::path& folder) {
+    if (present(folder, "lconfigb.dbf")) return StartAction::restore;
+    if (present(folder, "lconfiga.dbf")) return StartAction::repair;
+    for (const char* name :
+         {"lconfig.dbf", "ldefine.dbf", "olist.dbf", "lconfig.cdx", "ldefine.cdx"})
+        if (!present(folder, name)) return StartAction::repair;
+    if (!is_folder(folder, "tempx")) return StartAction::repair;
+    return StartAction::open;
+}
+
+bool restore_spare_copies(const fs::path& folder) {
+    const fs::path bitmaps = xbase::find_nocase(folder, "bitmaps");
+    bool whole = true;
+    for (const char* name : {"lconfig.dbf", "ldefine.dbf", "morva.ini"}) {
+        const fs::path copy = xbase::find_nocase(bitmaps, name);
+        std::error_code ec;
+        if (!fs::is_regular_file(copy, ec)) continue;  // no copy: done at once
+        const std::string_view file(name);
+        if (file.ends_with(".dbf"))
+            xbase::WorkAreas::global().close(file.substr(0, file.size() - 4));
+        const fs::path target = xbase::find_nocase(folder, name);
+        if (!copy_together({{copy, target}})) {
+            whole = false;
+            continue;
+        }
+        fs::last_write_time(target, fs::last_write_time(copy, ec), ec);
+        // The file must carry the copy's time before the set-up reads it; a
+        // network share may show it late. Checked once a second, for a while.
+        int waited = 0;
+        while (!(fs::exists(target, ec) && same_time(target, copy)) && waited < 10) {
+            QThread::sleep(1);
+            if (QCoreApplication::instance()) QCoreApplication::processEvents();
+            ++waited;
+        }
+        if (!same_time(target, copy)) whole = false;
+    }
+    return whole;
+}
+
+std::string maker_web_host() {
+    const char* host = std::getenv("MORVA_WEB_HOST");
+    return host ? std::string(host) : std::string();
+}
+
+// --- the event loop and the shutdown handler ---
+
+void end_event_loop() {
+    loop_end_requested() = true;
+    // exit, not quit: quitting would first ask every window to close.
+    if (QCoreApplication::instance()) QCoreApplication::exit(0);
+}
+
+void run_event_loop() {
+    if (loop_end_requested()) return;
+    QApplication::exec();
+}
+
+void reset_event_loop() { loop_end_requested() = false; }
+
+void install_shutdown_handler() { handler_installed() = true; }
+void remove_shutdown_handler() { handler_installed() = false; }
+bool shutdown_handler_installed() { return handler_installed(); }
+
+void onshutdown() {
+    auto& gl = core::g();
+    if (!gl.oapp) {
+        // The run is over already: nothing to ask.
+        restore_system_menu();
+        remove_shutdown_handler();
+        end_event_loop();
+        return;
+    }
+    if (!gl.lcontinue) return;
+    const std::string text = core::changedefine("shutdown", "mess1", "This programe will be shutdown.",
+                                          K("프로그램을 종료합니다."), gl.clanguage);
+    const auto answer =
+        platform::message_box(xbase::from_cp949(text), "morva", platform::Buttons::ok_cancel,
+                              platform::Icon::question, platform::Answer::cancel);
+    if (answer == platform::Answer::ok) gl.lcontinue = false;
+    restore_system_menu();
+    remove_shutdown_handler();
+    end_event_loop();
+}
+
+// --- the application object ---
+
+template <class F>
+void morva95::guarded(const char* operation, int line, F&& step) {
+    try {
+        step();
+    } catch (const xbase::Error& e) {
+        if (Error(e.code(), operation, line, e.what()) == ErrorAction::reported) throw;
+    }
+}
+
+morva95::morva95() {
+    core::g().oapp = this;
+    Init();
+}
+
+morva95::~morva95() {
+    Destroy();
+    if (core::g().oapp == this) core::g().oapp = nullptr;
+}
+
+void morva95::Destroy() {}
+
+void morva95::set() {
+    // Deleted rows hidden; the rest of the environment (shared opens, prefix
+    // seeks, dates as texts with points) is how the table layer and the
+    // screens work throughout.
+    xbase::set_deleted_hidden(true);
+    install_shutdown_handler();
+    static QGuiApplication* connected = nullptr;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app && app != connected) {
+        connected = app;
+        // The session ending: the same question as closing the main window.
+        QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager&) {
+            if (shutdown_handler_installed()) onshutdown();
+        });
+    }
+}
+
+fs::path morva95::help_file() const { return platform::host_path("help\\morva95.hlp"); }
+
+void morva95::Init() {
+    set();
+    // A second copy: the first one holds olist open for its whole run, so
+    // the exclusive open fails with 1705.
+    guarded("Init", __LINE__, [] {
+        const fs::path folder = platform::program_folder();
+        if (!present(folder, "olist.dbf")) return;
+        auto probe =
+            xbase::Table::open(xbase::find_nocase(folder, "olist.dbf"), xbase::OpenMode::exclusive);
+        probe.reset();
+    });
+    if (windows().install_begin_menu) windows().install_begin_menu();
+}
+
+void morva95::run_setup(int mode) {
+    if (windows().run_setup) windows().run_setup(mode);
+}
+
+void morva95::offer_help_download() {
+    const std::string text = core::changedefine(
+        "update", "mess2", "This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
+        K("프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?"), core::g().clanguage);
+    const auto answer =
+        platform::message_box(xbase::from_cp949(text), "morva95", platform::Buttons::ok_cancel,
+                              platform::Icon::question, platform::Answer::cancel);
+    if (answer != platform::Answer::ok) return;
+    // The browser fetches the package and keeps it as a file for the user;
+    // nothing downloaded is run from here.
+    const std::string host = maker_web_host();
+    if (!host.empty()) platform::open_url("http://" + host + "/ftp/manual/morva95/help.exe");
+}
+
+void morva95::start_decision() {
+    const fs::path folder = platform::program_folder();
+    switch (file_decision(folder)) {
+        case StartAction::restore:
+            // A copy that failed keeps the marker, so that the next start
+            // tries the restore again.
+            if (restore_spare_copies(folder)) remove_quietly(folder, "lconfigb.dbf");
+            run_setup(1);
+            return;
+        case StartAction::repair:
+            run_setup(2);
+            return;
+        case StartAction::open:
+            break;
+    }
+    auto& areas = xbase::WorkAreas::global();
+    xbase::Table& lconfig = areas.use(folder, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    core::g().clanguage = "local";
+    if (lconfig.seek("z@language") && lconfig.str("modelid").starts_with("english"))
+        core::g().clanguage = "english";
+    areas.use(folder, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    xbase::Table& olist = areas.use(folder, "olist");
+    // Any row, deleted ones too: the last run did not end cleanly.
+    if (olist.record_count() > 0) {
+        run_setup(2);
+        return;
+    }
+    if (!fs::exists(help_file())) offer_help_download();
+    if (windows().create_login) windows().create_login();
+}
+
+void morva95::do_() {
+    auto& gl = core::g();
+    if (!gl.lcontinue) {
+        remove_shutdown_handler();
+        restore_system_menu();
+        return;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        introform::open(platform::program_folder());
+    guarded("do", __LINE__, [this] { start_decision(); });
+    if (!gl.lcontinue) {
+        cleanup();
+        remove_shutdown_handler();
+        restore_system_menu();
+        return;
+    }
+    if (windows().create_popup) windows().create_popup();
+    if (windows().create_contacts) windows().create_contacts();
+    // olist stays open for the whole run: it is what a second copy's probe
+    // runs into.
+    guarded("do", __LINE__, [] {
+        if (present(platform::program_folder(), "olist.dbf")) {
+            auto& areas = xbase::WorkAreas::global();
+            if (!areas.used("olist")) areas.use(platform::program_folder(), "olist");
+        }
+    });
+    run_event_loop();
+    const bool clean = cleanup();
+    if (clean && gl.lcontinue) cleanup2();
+    remove_shutdown_handler();
+}
+
+bool morva95::cleanup() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const auto type = w->windowType();
+            if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) continue;
+            if (qobject_cast<QMainWindow*>(w) || qobject_cast<QMenu*>(w)) continue;
+            if (w->property("morva_released").toBool()) continue;
+            if (!w->close()) return false;
+            w->setProperty("morva_released", true);
+            auto& gl = core::g();
+            if (gl.llogin && static_cast<QWidget*>(gl.llogin) == w) gl.llogin = nullptr;
+            w->deleteLater();
+        }
+    }
+    xbase::WorkAreas::global().close_all();
+    guarded("cleanup", __LINE__, [] {
+        const fs::path folder = platform::program_folder();
+        if (!present(folder, "olist.dbf")) return;
+        auto olist =
+            xbase::Table::open(xbase::find_nocase(folder, "olist.dbf"), xbase::OpenMode::exclusive);
+        olist->zap();
+    });
+    return true;
+}
+
+void morva95::cleanup2() {
+    const fs::path program = platform::program_folder();
+    auto& gl = core::g();
+    auto attempt = [&](auto&& step) {
+        try {
+            step();
+        } catch (const xbase::Error& e) {
+            Error(e.code(), "cleanup2", __LINE__, e.what());
+        } catch (const std::exception&) {
+            // A failed safety copy is skipped like any other.
+        }
+    };
+    auto folder_of = [&](const char* name) {
+        const fs::path f = platform::join_checked(program, name);
+        fs::create_directories(f);
+        return f;
+    };
+    attempt([&] {
+        const fs::path bitmaps = folder_of("bitmaps");
+        for (const char* name : {"lconfig.dbf", "ldefine.dbf", "morva.ini"})
+            copy_together({{xbase::find_nocase(program, name), bitmaps / name}});
+    });
+    const fs::path base = platform::host_path(gl.ldir(1));
+    const std::string recipe(xbase::rtrim(gl.ldir(3)));
+    const std::string standard(xbase::rtrim(gl.ldir(5)));
+    auto table = [&](const std::string& stem, bool memo) {
+        attempt([&] {
+            const fs::path tbackup = folder_of("tbackup");
+            std::vector<std::pair<fs::path, fs::path>> files;
+            files.emplace_back(platform::join_checked(base, stem + ".dbf"),
+                               platform::join_checked(tbackup, stem + ".dbf"));
+            if (memo)
+                files.emplace_back(platform::join_checked(base, stem + ".fpt"),
+                                   platform::join_checked(tbackup, stem + ".fpt"));
+            copy_together(files);
+        });
+    };
+    table("huncstmr", true);
+    table(recipe + "3", true);
+    table(recipe + "5", true);
+    table(recipe + "9", true);
+    table("sf" + standard + "4a", false);
+    table("sf" + standard + "5a", false);
+    restore_system_menu();
+    remove_shutdown_handler();
+}
+
+ErrorAction morva95::Error(int number, std::string_view operation, int line,
+                           std::string_view message) {
+    if (operation == "cleanup2") return ErrorAction::ignored;
+    if (number == 1429 || number == xbase::errc::numeric_overflow) return ErrorAction::ignored;
+    if (number == xbase::errc::file_in_use) {
+        platform::message_box("Morva95 already run !", "Morva95", platform::Buttons::ok,
+                              platform::Icon::stop);
+        core::g().lcontinue = false;
+        return ErrorAction::second_copy;
+    }
+    if (number == xbase::errc::damaged || number == xbase::errc::not_a_table) {
+        // The damaged table stays as it is; the repair of the next start
+        // deals with it.
+        xbase::WorkAreas::global().close("olist");
+        remove_quietly(platform::program_folder(), "olist.dbf");
+        return ErrorAction::damaged;
+    }
+    const std::string place = std::string(operation) + "," + std::to_string(line);
+    platform::message_box(place + "\n" + std::to_string(number) + "\n" + readable(message),
+                          error_caption, platform::Buttons::ok, platform::Icon::stop);
+    return ErrorAction::reported;
+}
+
+}  // namespace shell

@@ -1,0 +1,73 @@
+#include "shell/windows.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
+
+#include "datastore/setup.h"
+#include "datastore/sfdtin3.h"
+#include "shell/begin_menu.h"
+#include "shell/loginpicture.h"
+#include "shell/main_program.h"
+#include "shell/mainmenu.h"
+#include "shell/mainwindow.h"
+#include "core/globals.h"
+
+namespace shell {
+
+Windows& windows() {
+    static Windows table;
+    return table;
+}
+
+namespace {
+
+// MORVA_EXIT_AT_LOGIN: the run ends cleanly once the login form has first
+// been shown (tests and the start-up benchmark).
+void login_shown() {
+    static bool done = false;
+    const std::string how = exit_at_login();
+    if (how.empty() || done) return;
+    done = true;
+    std::fprintf(stderr, "morva95: login form shown\n");
+    QTimer::singleShot(0, [how] {
+        if (how == "close") {
+            if (MainWindow* w = main_window()) w->close();
+        } else {
+            begin_exit();
+        }
+    });
+}
+
+void call(const std::function<void()>& f) {
+    if (f) f();
+}
+
+}  // namespace
+
+void wire_windows() {
+    Windows& w = windows();
+    w.main_window = []() -> QMainWindow* { return main_window(); };
+    w.create_login = [] {
+        create_login_form();
+        login_shown();
+    };
+    w.show_login = [] {
+        show_login_form();
+        login_shown();
+    };
+    w.install_begin_menu = [] { install_begin_menu(); };
+    w.install_main_menu = [] { install_main_menu(); };
+    w.run_setup = [](int mode) { datastore::run_setup(mode); };
+
+    // The set-up run reaches the same windows through the table, looked up
+    // when it needs them.
+    auto& hooks = datastore::setup_hooks();
+    hooks.install_begin_menu = [] { call(windows().install_begin_menu); };
+    hooks.create_popup = [] { call(windows().create_popup); };
+    hooks.create_contacts = [] { call(windows().create_contacts); };
+    hooks.create_login = [](const std::string&) { call(windows().create_login); };
+    hooks.show_login = [] { call(windows().show_login); };
+}
+
+}  // namespace shell

@@ -1,0 +1,109 @@
+// The base controls' defaults and the browse window over a real table.
+
+#include "shell/lbase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app_fixture.h"
+#include "shell/wmodify.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+TEST(LBase, PlaceholderCaptionsAndDefaults) {
+    EXPECT_EQ(shell::lcheckbox().text(), "Check1");
+    EXPECT_EQ(shell::llabel().text(), "Label1");
+    EXPECT_EQ(shell::lcommandbutton().text(), "Command1");
+    EXPECT_EQ(shell::ltoolbarbutton().text(), "");
+    shell::loptiongroup group;
+    ASSERT_EQ(group.button_count(), 2);
+    EXPECT_EQ(group.button(1)->text(), "Option1");
+    EXPECT_EQ(group.button(2)->text(), "Option2");
+    EXPECT_EQ(group.value(), 1);
+    group.button(2)->click();
+    EXPECT_EQ(group.value(), 2);
+    shell::lgrid grid;
+    EXPECT_FALSE(grid.verticalHeader()->isVisibleTo(&grid));
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST(LBase, ComboBoxOnlyHoldsValuesOfItsList) {
+    shell::lcombobox box;
+    box.addItems({"1 week", "2 month"});
+    EXPECT_FALSE(box.isEditable());
+    box.show();
+    box.setFocus();
+    QTest::keyClicks(&box, "xyz");
+    EXPECT_TRUE(box.currentText() == "1 week" || box.currentText() == "2 month");
+}
+
+TEST(LBase, TextBoxSelectsItsWholeTextOnTabAndOnClick) {
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new shell::ltextbox(&form);
+    auto* second = new shell::ltextbox(&form);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    second->setText("2003.05.07");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_EQ(second->selectedText(), "2003.05.07");
+    QTest::keyClicks(second, "9");
+    EXPECT_EQ(second->text(), "9");
+
+    second->setText("kim");
+    first->setFocus();
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
+    EXPECT_EQ(second->selectedText(), "kim");
+}
+
+class BrowseTest : public apptest::AppFolder {};
+
+TEST_F(BrowseTest, GridShowsVisibleRowsAndWritesEditsToTheTable) {
+    const auto path = root() / "huncstmr.dbf";
+    xbase::Table::create(path, {{"name", 'C', 10, 0}, {"price", 'N', 8, 2}});
+    {
+        auto t = xbase::Table::open(path);
+        for (const char* n : {"쌀", "우유", "김치"}) {
+            t->append_blank();
+            t->replace("name", xbase::K(n));
+            t->replace("price", 1.5);
+        }
+        t->go(2);
+        t->remove();
+    }
+    auto& table = xbase::WorkAreas::global().use(root(), "huncstmr");
+    table.go(3);
+    shell::wmodify window;
+    EXPECT_EQ(window.windowTitle(), "Windows for DataEdit");
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    window.browse(xbase::WorkAreas::global().current());
+    auto* model = window.model();
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
+    EXPECT_EQ(model->data(model->index(1, 0), Qt::DisplayRole).toString(),
+              QString::fromUtf8("김치"));
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "1.50");
+
+    EXPECT_TRUE(model->setData(model->index(1, 0), QString::fromUtf8("배추김치"), Qt::EditRole));
+    EXPECT_TRUE(model->setData(model->index(1, 1), "2.25", Qt::EditRole));
+    window.done(0);
+    EXPECT_EQ(table.recno(), 3u);
+    xbase::WorkAreas::global().close_all();
+    auto again = xbase::Table::open(path);
+    again->go(3);
+    EXPECT_EQ(again->str("name"), xbase::K("배추김치") + "  ");
+    EXPECT_DOUBLE_EQ(again->num("price"), 2.25);
+}
+
+}  // namespace

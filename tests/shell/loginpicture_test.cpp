@@ -1,0 +1,211 @@
+// The login form on the offscreen platform: its texts in both languages
+// through changedefine, the entry panel, the blink, OK, and a layout that
+// cuts no text off.
+
+#include "shell/loginpicture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <memory>
+
+#include "core/scratch_folder.h"
+#include "login_tables.h"
+#include "datastore/catalogue.h"
+#include "datastore/setup.h"
+#include "shell/login_records.h"
+#include "shell/windows.h"
+#include "core/globals.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
+#include "xbase/workareas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::g;
+using xbase::K;
+
+void ensure_app() {
+    static int argc = 1;
+    static char name[] = "loginpicture_test";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+class LoginForm : public testfolder::ProgramFolder {
+protected:
+    void SetUp() override {
+        ProgramFolder::SetUp();
+        ensure_app();
+        logintest::make_login_tables(root());
+        window = std::make_unique<QMainWindow>();
+        saved = shell::windows();
+        shell::windows() = {};
+        shell::windows().main_window = [this] { return window.get(); };
+    }
+    void TearDown() override {
+        delete core::g().llogin;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::windows() = saved;
+        window.reset();
+        ProgramFolder::TearDown();
+    }
+    void language(const char* lang) { core::g().clanguage = lang; }
+    void node(std::string_view code, std::string_view name, bool selected = false) {
+        const std::string device =
+            core::g().clanguage == "english" ? std::string("WorkPath") : K("작업경로");
+        shell::append_config(selected ? "g@" : "g ", device, code, name, name);
+    }
+    shell::loginpicture& form() { return *core::g().llogin; }
+    static QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+    // Any box a test does not script fails it instead of waiting for a user.
+    testsupport::DialogScript unscripted;
+    std::unique_ptr<QMainWindow> window;
+    shell::Windows saved;
+};
+
+TEST_F(LoginForm, TextsComeFromTheLocalisationTableInBothLanguages) {
+    struct Case {
+        const char* lang;
+        const char* hall;
+        const char* term;
+        const char* ok;
+        const char* heading;
+        const char* meals;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"local", "식당", "회계기간", "확인", "새로운식당", "식/일",
+         "[새로운사용자]: Neu (초등학교)(1식/일)"},
+        {"english", "Dining Hall", "AccountTerm", "OK", "NewDiningHall", "MealTimes/Day",
+         "[NewUser]: Neu (Elementary)(1MealTimes/Day)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        language(c.lang);
+        shell::create_login_form();
+        ASSERT_TRUE(core::g().llogin);
+        EXPECT_TRUE(form().isVisible());
+        EXPECT_EQ(form().windowTitle(), "Login");
+        EXPECT_EQ(form().Llabel1->text(), Q("사용자(단체)명"));
+        EXPECT_EQ(form().Llabel4->text(), Q(c.hall));
+        EXPECT_EQ(form().Llabel2->text(), Q(c.term));
+        EXPECT_EQ(form().cmdok->text(), Q(c.ok));
+        form().new_entry(shell::EntryKind::hall);
+        EXPECT_EQ(form().Label1->text(), Q(c.heading));
+        EXPECT_EQ(form().Label4->text(), Q(c.meals));
+        EXPECT_FALSE(form().cmdok->isVisible());
+        form().panel_cancel();
+        EXPECT_TRUE(form().cmdok->isVisible());
+
+        testsupport::DialogScript script;
+        script->answer(c.question, platform::Answer::cancel);
+        form().new_entry(shell::EntryKind::institution);
+        EXPECT_TRUE(form().Combo1->isVisible());
+        EXPECT_EQ(form().Combo1->count(), 7);
+        form().Text1->setText("Neu");
+        form().Text2->setText("Neu");
+        form().panel_ok();
+        EXPECT_TRUE(form().panel_frame->isVisible());
+        form().panel_cancel();
+    }
+    // The rows were appended to ldefine on first use.
+    auto& ld = xbase::WorkAreas::global().get("ldefine");
+    ASSERT_TRUE(ld.seek(xbase::pad_bytes("login", 20) + "label4-caption"));
+    EXPECT_EQ(std::string(xbase::trim(ld.str("local"))), K("식당"));
+}
+
+TEST_F(LoginForm, TheSampleInstitutionBlinksAndAPickMovesTheContext) {
+    shell::create_login_form();
+    EXPECT_TRUE(form().blinking());
+    EXPECT_EQ(form().LCombobox1->currentText(), Q("탈빅컴초등학교"));
+    EXPECT_TRUE(window->windowTitle().contains(Q("-- 탈빅컴초등학교 --")));
+    node("2", "Other");
+    form().show();
+    ASSERT_EQ(form().LCombobox1->count(), 2);
+    const int other = form().LCombobox1->findText("Other");
+    form().pick(1, other);
+    EXPECT_FALSE(form().blinking());
+    EXPECT_EQ(core::g().ldata(7), "2    ");
+    EXPECT_TRUE(window->windowTitle().contains("-- Other --"));
+}
+
+TEST_F(LoginForm, OkBuildsANewWorkFolderThenInstallsTheMainMenu) {
+    // A program folder as the first start leaves it.
+    xbase::WorkAreas::global().close_all();
+    logintest::SilentSetupSink sink;
+    datastore::setup_hooks() = {};
+    datastore::setup_run(2, sink);
+    datastore::setup_hooks().create_login = [](const std::string&) { shell::create_login_form(); };
+    shell::create_login_form();
+    // A new term: a work folder without tables.
+    form().new_entry(shell::EntryKind::term);
+    form().Text1->setText(Q("2003년도 1학기"));
+    form().Text2->setText("2003");
+    form().panel_ok();
+    EXPECT_TRUE(core::g().ldir(2).ends_with("\\2003\\")) << core::g().ldir(2);
+    const fs::path work = platform::host_path(core::g().ldir(2));
+    EXPECT_FALSE(fs::exists(xbase::find_nocase(work, "sfdbf1.dbf")));
+
+    shell::loginpicture* first = core::g().llogin;
+    form().cmdok_click();
+    // The set-up built the tables and a new login form is up.
+    EXPECT_TRUE(fs::exists(xbase::find_nocase(work, "sfdbf1.dbf")));
+    ASSERT_TRUE(core::g().llogin);
+    EXPECT_NE(core::g().llogin, first);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(core::g().ldata(6), "");
+    EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+
+    form().cmdok_click();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(std::string(xbase::trim(core::g().ldata(6))).empty());
+    ASSERT_EQ(window->menuBar()->actions().size(), 8);
+    EXPECT_EQ(window->menuBar()->actions()[0]->text(), Q("식단계획"));
+    datastore::setup_hooks() = {};
+}
+
+TEST_F(LoginForm, NoTextIsCutOffInEitherLanguage) {
+    for (const char* lang : {"local", "english"}) {
+        SCOPED_TRACE(lang);
+        language(lang);
+        shell::create_login_form();
+        form().new_entry(shell::EntryKind::institution);
+        form().adjustSize();
+        QCoreApplication::processEvents();
+        for (QWidget* w : form().findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            // The width a widget needs to show its whole text.
+            int needed = 0;
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->hasScaledContents()) {
+                needed = label->minimumSizeHint().width();
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+            } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+                needed = box->fontMetrics().horizontalAdvance(box->currentText()) + 24;
+            }
+            EXPECT_GE(w->width(), needed)
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+        if (const char* dir = std::getenv("MORVA_SCREENSHOT_DIR")) {
+            form().panel_cancel();
+            form().adjustSize();
+            form().grab().save(QString(dir) + "/login-" + lang + ".png");
+            form().new_entry(shell::EntryKind::institution);
+            form().grab().save(QString(dir) + "/login-" + lang + "-panel.png");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The application object: the start-up decision, the probe, the error
+// handler, onshutdown, the clean-up and the safety copies.
+
+#include "shell/morva95.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWidget>
+
+#include "app_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+using apptest::read_bytes;
+using apptest::write_bytes;
+using platform::Answer;
+using shell::StartAction;
+namespace fs = std::filesystem;
+
+class Morva95Test : public apptest::AppFolder {};
+
+TEST_F(Morva95Test, FileDecisionFirstMatchWins) {
+    make_configured();
+    EXPECT_EQ(shell::file_decision(root()), StartAction::open);
+    struct Case {
+        const char* change;
+        StartAction expected;
+    };
+    const Case cases[] = {
+        {"lconfiga.dbf", StartAction::repair}, {"lconfigb.dbf", StartAction::restore},
+        {"-lconfig.dbf", StartAction::repair}, {"-ldefine.dbf", StartAction::repair},
+        {"-olist.dbf", StartAction::repair},   {"-lconfig.cdx", StartAction::repair},
+        {"-ldefine.cdx", StartAction::repair}, {"-tempx", StartAction::repair},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.change[0] == '-' ? c.change + 1 : c.change;
+        const fs::path p = root() / name;
+        const fs::path aside = root() / (name + ".aside");
+        if (c.change[0] == '-')
+            fs::rename(p, aside);
+        else
+            write_bytes(p, "x");
+        EXPECT_EQ(shell::file_decision(root()), c.expected) << c.change;
+        if (c.change[0] == '-')
+            fs::rename(aside, p);
+        else
+            fs::remove(p);
+    }
+    // The restore wins over a waiting import.
+    write_bytes(root() / "lconfiga.dbf", "x");
+    write_bytes(root() / "LCONFIGB.DBF", "x");
+    EXPECT_EQ(shell::file_decision(root()), StartAction::restore);
+}
+
+TEST_F(Morva95Test, EmptyFolderRunsTheRepairAndNoLoginOfItsOwn) {
+    testsupport::DialogScript script;
+    shell::morva95 oapp;
+    oapp.do_();
+    EXPECT_EQ(setup_modes, std::vector<int>{2});
+    // Shown by the set-up run, not a second time by the start-up.
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(script->asked().empty());
+}
+
+TEST_F(Morva95Test, ConfiguredFolderShowsTheLoginAndAsksForTheHelpFile) {
+    make_configured(/*language_english=*/true);
+    testsupport::DialogScript script;
+    script->answer("This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
+                   Answer::cancel);
+    shell::morva95 oapp;
+    oapp.do_();
+    EXPECT_TRUE(setup_modes.empty());
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(core::g().clanguage, "english");
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked()[0].title, "morva95");
+    EXPECT_EQ(script->asked()[0].buttons, platform::Buttons::ok_cancel);
+    EXPECT_EQ(script->asked()[0].default_answer, Answer::cancel);
+    // Left through Exit: olist emptied, no safety copies.
+    EXPECT_EQ(olist_rows(), 0u);
+    EXPECT_FALSE(fs::exists(root() / "bitmaps" / "lconfig.dbf"));
+}
+
+TEST_F(Morva95Test, RowsLeftInOlistRunTheRepairEvenWhenDeleted) {
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted slot row" : "screen row");
+        make_configured();
+        make_help_file();
+        add_olist_row(deleted ? "menu" : "me11", 1, deleted);
+        setup_modes.clear();
+        logins = 0;
+        core::g().lcontinue = true;
+        shell::reset_event_loop();
+        {
+            shell::morva95 oapp;
+            oapp.start_decision();
+        }
+        EXPECT_EQ(setup_modes, std::vector<int>{2});
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(core::g().clanguage, "local");
+        xbase::WorkAreas::global().close_all();
+    }
+}
+
+TEST_F(Morva95Test, RestoreMarkerBringsBackTheSpareCopiesAndRunsModeOne) {
+    make_configured();
+    fs::create_directories(root() / "bitmaps");
+    write_bytes(root() / "bitmaps" / "ldefine.dbf", read_bytes(root() / "ldefine.dbf"));
+    write_bytes(root() / "bitmaps" / "morva.ini", "[Information]\nUpdate=7\n");
+    write_bytes(root() / "morva.ini", "[Information]\nUpdate=1\n");
+    fs::last_write_time(root() / "bitmaps" / "morva.ini",
+                        fs::last_write_time(root() / "morva.ini") - std::chrono::hours(30));
+    write_bytes(root() / "lconfigb.dbf", "marker");
+    const std::string lconfig_before = read_bytes(root() / "lconfig.dbf");
+    xbase::WorkAreas::global().use(root(), "ldefine");  // open: closed before the copy
+
+    shell::morva95 oapp;
+    oapp.start_decision();
+    EXPECT_EQ(setup_modes, std::vector<int>{1});
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(fs::exists(root() / "lconfigb.dbf"));
+    EXPECT_EQ(read_bytes(root() / "morva.ini"), "[Information]\nUpdate=7\n");
+    EXPECT_EQ(fs::last_write_time(root() / "morva.ini"),
+              fs::last_write_time(root() / "bitmaps" / "morva.ini"));
+    EXPECT_FALSE(xbase::WorkAreas::global().used("ldefine"));
+    // No copy of lconfig: it stays as it was.
+    EXPECT_EQ(read_bytes(root() / "lconfig.dbf"), lconfig_before);
+}
+
+TEST_F(Morva95Test, RestoreMarkerWithoutCopiesIsDeletedAtOnce) {
+    write_bytes(root() / "lconfigb.dbf", "marker");
+    shell::morva95 oapp;
+    oapp.start_decision();
+    EXPECT_EQ(setup_modes, std::vector<int>{1});
+    EXPECT_FALSE(fs::exists(root() / "lconfigb.dbf"));
+}
+
+TEST_F(Morva95Test, ErrorHandlerActsByNumber) {
+    make_olist();
+    testsupport::DialogScript script;
+    shell::morva95 oapp;
+    using shell::ErrorAction;
+    EXPECT_EQ(oapp.Error(1429, "do", 10), ErrorAction::ignored);
+    EXPECT_EQ(oapp.Error(39, "do", 11), ErrorAction::ignored);
+    EXPECT_EQ(oapp.Error(2091, "cleanup2", 12), ErrorAction::ignored);
+    EXPECT_TRUE(fs::exists(root() / "olist.dbf"));
+    EXPECT_TRUE(script->asked().empty());
+
+    for (int damaged : {2091, 15}) {
+        make_olist();
+        xbase::WorkAreas::global().use(root(), "olist");
+        EXPECT_EQ(oapp.Error(damaged, "do", 20), ErrorAction::damaged);
+        EXPECT_FALSE(fs::exists(root() / "olist.dbf")) << damaged;
+        EXPECT_TRUE(core::g().lcontinue);
+    }
+    EXPECT_TRUE(script->asked().empty());
+
+    script->answer("do,57\n1002\nread failed", Answer::ok);
+    EXPECT_EQ(oapp.Error(1002, "do", 57, "read failed"), ErrorAction::reported);
+    EXPECT_EQ(script->asked().back().title, shell::error_caption);
+    EXPECT_TRUE(core::g().lcontinue);
+
+    script->answer("Morva95 already run !", Answer::ok);
+    EXPECT_EQ(oapp.Error(1705, "Init", 3), ErrorAction::second_copy);
+    EXPECT_EQ(script->asked().back().title, "Morva95");
+    EXPECT_EQ(script->asked().back().icon, platform::Icon::stop);
+    EXPECT_FALSE(core::g().lcontinue);
+}
+
+TEST_F(Morva95Test, ProbeOfAHeldOlistStopsTheRunUntouched) {
+    make_configured();
+    add_olist_row("me11", 1, false);
+    xbase::WorkAreas::global().use(root(), "olist");  // a running copy holds it
+    testsupport::DialogScript script;
+    script->answer("Morva95 already run !", Answer::ok);
+    shell::morva95 oapp;
+    EXPECT_FALSE(core::g().lcontinue);
+    oapp.do_();
+    EXPECT_TRUE(setup_modes.empty());
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(xbase::WorkAreas::global().get("olist").record_count(), 1u);
+    EXPECT_FALSE(shell::shutdown_handler_installed());
+}
+
+TEST_F(Morva95Test, DamagedOlistIsRemovedByTheProbeSoTheStartRepairs) {
+    make_configured();
+    write_bytes(root() / "olist.dbf", "this is not a table at all, only some text bytes");
+    shell::morva95 oapp;
+    EXPECT_TRUE(core::g().lcontinue);
+    EXPECT_FALSE(fs::exists(root() / "olist.dbf"));
+    oapp.do_();
+    EXPECT_EQ(setup_modes, std::vector<int>{2});
+}
+
+TEST_F(Morva95Test, OnshutdownAsksAndBothAnswersEndTheLoop) {
+    struct Case {
+        Answer answer;
+        bool lcontinue_after;
+    };
+    for (const Case c : {Case{Answer::ok, false}, Case{Answer::cancel, true}}) {
+        SCOPED_TRACE(platform::answer_name(c.answer));
+        core::g().lcontinue = true;
+        shell::reset_event_loop();
+        testsupport::DialogScript script;
+        script->answer("This programe will be shutdown.", c.answer);
+        shell::morva95 oapp;
+        ASSERT_TRUE(shell::shutdown_handler_installed());
+        shell::onshutdown();
+        ASSERT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked()[0].title, "morva");
+        EXPECT_EQ(script->asked()[0].icon, platform::Icon::question);
+        EXPECT_EQ(script->asked()[0].default_answer, Answer::cancel);
+        EXPECT_EQ(core::g().lcontinue, c.lcontinue_after);
+        EXPECT_FALSE(shell::shutdown_handler_installed());
+        // The loop's end was asked: running it returns at once.
+        shell::run_event_loop();
+    }
+    // With the run flag cleared it does nothing.
+    testsupport::DialogScript script;
+    core::g().lcontinue = false;
+    shell::onshutdown();
+    EXPECT_TRUE(script->asked().empty());
+}
+
+TEST_F(Morva95Test, CancelledShutdownTakesTheSafetyCopiesAfterTheLoop) {
+    make_configured();
+    make_help_file();
+    write_bytes(root() / "morva.ini", "[PrivatePrinter]\nPrinter=x\n");
+    fs::create_directories(root() / "basedata");
+    write_bytes(root() / "basedata" / "huncstmr.dbf", "companies");
+    write_bytes(root() / "basedata" / "HUNCSTMR.FPT", "memo");
+    write_bytes(root() / "basedata" / "sfdbf93.dbf", "recipe lines");  // no memo file
+    write_bytes(root() / "basedata" / "sfel224a.dbf", "intakes");
+    core::g().ldir(1) = "basedata\\";
+    core::g().ldir(3) = "sfdbf9";
+    core::g().ldir(5) = "el22";
+    fs::create_directories(root() / "tbackup");
+    write_bytes(root() / "tbackup" / "sfdbf93.dbf", "older lines");
+    write_bytes(root() / "tbackup" / "sfdbf93.fpt", "older memo");
+    exit_at_login = false;
+    windows_close_at_login();
+
+    testsupport::DialogScript script;
+    // ldefine is open by now: the local text.
+    script->answer(xbase::from_cp949(xbase::K("프로그램을 종료합니다.")), Answer::cancel);
+    shell::morva95 oapp;
+    oapp.do_();
+    EXPECT_TRUE(core::g().lcontinue);
+    EXPECT_EQ(olist_rows(), 0u);
+    EXPECT_EQ(read_bytes(root() / "bitmaps" / "lconfig.dbf"), read_bytes(root() / "lconfig.dbf"));
+    EXPECT_EQ(read_bytes(root() / "bitmaps" / "ldefine.dbf"), read_bytes(root() / "ldefine.dbf"));
+    EXPECT_EQ(read_bytes(root() / "bitmaps" / "morva.ini"), "[PrivatePrinter]\nPrinter=x\n");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "huncstmr.dbf"), "companies");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "huncstmr.fpt"), "memo");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel224a.dbf"), "intakes");
+    // A table without its memo file leaves the earlier pair whole.
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfdbf93.dbf"), "older lines");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfdbf93.fpt"), "older memo");
+    for (const auto& e : fs::directory_iterator(root() / "tbackup"))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_FALSE(fs::exists(root() / "tbackup" / "huncstmr.cdx"));
+}
+
+TEST_F(Morva95Test, SafetyCopiesRefuseNamesThatLeaveTheFolder) {
+    fs::create_directories(root() / "basedata");
+    write_bytes(root() / "secret3.dbf", "outside");
+    write_bytes(root() / "secret3.fpt", "outside");
+    core::g().ldir(1) = "basedata\\";
+    core::g().ldir(3) = "..\\secret";
+    shell::morva95 oapp;
+    oapp.cleanup2();
+    EXPECT_FALSE(fs::exists(root() / "tbackup" / "..\\secret3.dbf"));
+    EXPECT_FALSE(fs::exists(root() / "secret3.dbf.tmp"));
+    EXPECT_EQ(read_bytes(root() / "secret3.dbf"), "outside");
+}
+
+class Refusing : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+TEST_F(Morva95Test, CleanupStopsAtAFormThatRefusesAndKeepsOlist) {
+    make_olist();
+    add_olist_row("me11", 1, false);
+    auto* refusing = new Refusing;
+    refusing->show();
+    shell::morva95 oapp;
+    EXPECT_FALSE(oapp.cleanup());
+    EXPECT_EQ(olist_rows(), 1u);
+    delete refusing;
+
+    auto* form = new QWidget;
+    form->show();
+    EXPECT_TRUE(oapp.cleanup());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(olist_rows(), 0u);
+    EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
