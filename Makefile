@@ -49,6 +49,10 @@ RUN_HOME := $(if $(MORVA_HOME),$(MORVA_HOME),$(CURDIR)/run)
 RUN_QPA ?= $(if $(filter environment,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM))
 
 run: build
+	@if [ -z "$(RUN_QPA)" ] && [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: morva95 is a desktop program and needs a graphical session;" >&2; \
+	  echo "no DISPLAY or WAYLAND_DISPLAY is set (start it from a desktop, or over ssh -X)." >&2; \
+	  exit 1; fi
 	@mkdir -p "$(RUN_HOME)"
 	@printf '#!/bin/sh\nMORVA_HOME="%s" exec "%s" "$$@"\n' "$(RUN_HOME)" \
 	  "$(CURDIR)/$(BUILD)/bin/morva95" > "$(RUN_HOME)/morva95" && chmod +x "$(RUN_HOME)/morva95"
