@@ -49,19 +49,24 @@ QMessageBox::StandardButton standard_button(Answer answer) {
     return QMessageBox::NoButton;
 }
 
-// The captions users of the Korean system know.
+ButtonCaptions& captions_in_force() {
+    static ButtonCaptions captions = korean_button_captions();
+    return captions;
+}
+
 QString caption(Answer answer) {
+    const ButtonCaptions& c = captions_in_force();
     switch (answer) {
         case Answer::ok:
-            return QString::fromUtf8("확인");
+            return QString::fromStdString(c.ok);
         case Answer::cancel:
-            return QString::fromUtf8("취소");
+            return QString::fromStdString(c.cancel);
         case Answer::yes:
-            return QString::fromUtf8("예(&Y)");
+            return QString::fromStdString(c.yes);
         case Answer::no:
-            return QString::fromUtf8("아니요(&N)");
+            return QString::fromStdString(c.no);
         case Answer::retry:
-            return QString::fromUtf8("다시 시도(&R)");
+            return QString::fromStdString(c.retry);
         case Answer::timeout:
             break;
     }
@@ -191,6 +196,29 @@ DialogService*& installed() {
 }
 
 }  // namespace
+
+ButtonCaptions korean_button_captions() {
+    return {"확인", "취소", "예(&Y)", "아니요(&N)", "다시 시도(&R)"};
+}
+
+ButtonCaptions english_button_captions() { return {"OK", "Cancel", "&Yes", "&No", "&Retry"}; }
+
+void set_button_captions(const ButtonCaptions& captions) {
+    ButtonCaptions& now = captions_in_force();
+    // Texts of the localisation table come blank-padded to their field's width.
+    auto take = [](std::string& to, const std::string& from) {
+        const auto first = from.find_first_not_of(' ');
+        if (first == std::string::npos) return;
+        to = from.substr(first, from.find_last_not_of(' ') - first + 1);
+    };
+    take(now.ok, captions.ok);
+    take(now.cancel, captions.cancel);
+    take(now.yes, captions.yes);
+    take(now.no, captions.no);
+    take(now.retry, captions.retry);
+}
+
+const ButtonCaptions& button_captions() { return captions_in_force(); }
 
 bool has_answer(Buttons buttons, Answer answer) {
     for (const Answer a : answers_of(buttons)) {

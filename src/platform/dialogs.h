@@ -46,6 +46,25 @@ struct PrinterQuery {
     std::string current{};  // printer preselected; empty: the system's default
 };
 
+// The captions of the message-box buttons, UTF-8, in the running language.
+// "&" marks the mnemonic letter, as on any Qt button.
+struct ButtonCaptions {
+    std::string ok, cancel, yes, no, retry;
+    bool operator==(const ButtonCaptions&) const = default;
+};
+
+// The built-in captions of the two languages: 확인, 취소, 예(&Y), 아니요(&N),
+// 다시 시도(&R); OK, Cancel, &Yes, &No, &Retry.
+ButtonCaptions korean_button_captions();
+ButtonCaptions english_button_captions();
+
+// The captions the real service puts on its buttons from now on; Korean until
+// the program says otherwise (the program sets them whenever it chooses its
+// language). Blanks around a caption are dropped; a blank caption keeps the
+// one in force, so that a button never goes without a label.
+void set_button_captions(const ButtonCaptions& captions);
+const ButtonCaptions& button_captions();
+
 // Whether a box with these buttons can give this answer (a time-out aside).
 bool has_answer(Buttons buttons, Answer answer);
 // "ok", "cancel", "yes", "no", "retry", "timeout".

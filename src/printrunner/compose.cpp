@@ -216,8 +216,8 @@ namespace {
 // Lays bands on pages.
 class Composer {
 public:
-    Composer(const Layout& l, const RowSet& rows, const PrintValues& v)
-        : l_(l), rows_(rows), v_(v) {
+    Composer(const Layout& l, const RowSet& rows, const PrintValues& v, const TextMeasure& m)
+        : l_(l), rows_(rows), v_(v), measure_(m) {
         paper_size(l.page_size, doc_.width, doc_.height);
         if (l.landscape) std::swap(doc_.width, doc_.height);
         doc_.page_size = l.page_size;
@@ -257,9 +257,9 @@ public:
                 group_start[g] = r;
                 const Band& h = l_.groups[g].header;
                 // A group header is kept with the headers inside it and its first row.
-                double keep = l_.detail.present ? l_.detail.height : 0;
+                double keep = fit(l_.detail, r, 0, n).height;
                 for (std::size_t k = g; k < levels; ++k)
-                    if (l_.groups[k].header.present) keep += l_.groups[k].header.height;
+                    keep += fit(l_.groups[k].header, r, r, group_end(k, r)).height;
                 if (!page_empty() &&
                     ((h.page_break && r > 0) || y_ + keep > body_bottom() + 1e-9)) {
                     finish_page();
@@ -288,6 +288,11 @@ private:
     double body_bottom() const {
         return doc_.height - l_.margin_bottom -
                (l_.page_footer.present ? l_.page_footer.height : 0);
+    }
+
+    // The height between the page header and the page footer.
+    double body_room() const {
+        return body_bottom() - l_.margin_top - (l_.page_header.present ? l_.page_header.height : 0);
     }
 
     void check_fits(const Band& b, const char* name) const {
@@ -332,15 +337,61 @@ private:
             emit(l_.page_footer, last_row_, 0, rows_.rows.size(), body_bottom());
     }
 
+    // A band as it stands for one row: its height and the height of each item.
+    struct Fitted {
+        double height = 0;
+        std::vector<double> item_h;
+    };
+
+    bool shown(const Item& it, std::size_t r, std::size_t from, std::size_t to) const {
+        if (it.when.kind != SourceKind::none && !cell_truthy(value_of(it.when, r, from, to).cell))
+            return false;
+        if (it.unless.kind != SourceKind::none &&
+            cell_truthy(value_of(it.unless, r, from, to).cell))
+            return false;
+        return true;
+    }
+
+    // Cells that grow take the height of their wrapped text; the band grows by
+    // the most any of them grew, so the space below them stays as laid out.
+    Fitted fit(const Band& b, std::size_t r, std::size_t from, std::size_t to) const {
+        Fitted f;
+        if (!b.present) return f;
+        f.height = b.height;
+        f.item_h.reserve(b.items.size());
+        double extra = 0;
+        const double room = body_room();
+        for (const auto& it : b.items) {
+            double h = it.h;
+            if (it.kind == Item::Kind::text && it.grow && measure_ &&
+                it.source.kind != SourceKind::page_count && shown(it, r, from, to)) {
+                const std::string text = text_of(it, r, from, to);
+                if (!text.empty()) h = std::max(h, measure_(text, font_of(it), it.w));
+                extra = std::max(extra, h - it.h);
+            }
+            f.item_h.push_back(h);
+        }
+        if (extra > 0) {
+            const double grown = std::min(b.height + extra, std::max(b.height, room));
+            const double cut = b.height + extra - grown;
+            for (std::size_t i = 0; i < b.items.size(); ++i)
+                if (f.item_h[i] > b.items[i].h)
+                    f.item_h[i] = std::max(b.items[i].h, f.item_h[i] - cut);
+            f.height = grown;
+        }
+        return f;
+    }
+
     // Places a band for row r; aggregates run over rows [from, to).
     void place(const Band& b, std::size_t r, std::size_t from, std::size_t to) {
         if (!b.present) return;
-        if (y_ + b.height > body_bottom() + 1e-9 && !page_empty()) {
+        const Fitted f = fit(b, r, from, to);
+        if (y_ + f.height > body_bottom() + 1e-9 && !page_empty()) {
             finish_page();
             new_page(r);
         }
-        emit(b, r, from, to, y_);
-        y_ += b.height;
+        emit(b, r, from, to, y_, &f);
+        y_ += f.height;
         if (r != npos) last_row_ = r;
     }
 
@@ -421,15 +472,25 @@ private:
         return xbase::from_cp949(view);
     }
 
-    void emit(const Band& b, std::size_t r, std::size_t from, std::size_t to, double top) {
+    FontSpec font_of(const Item& it) const {
+        FontSpec font = l_.font;
+        if (!it.font.family.empty()) font.family = it.font.family;
+        if (it.font.size > 0) font.size = it.font.size;
+        if (it.font.bold) font.bold = it.font.bold;
+        if (it.font.italic) font.italic = it.font.italic;
+        return font;
+    }
+
+    std::string text_of(const Item& it, std::size_t r, std::size_t from, std::size_t to) const {
+        return it.prefix + display(it, value_of(it.source, r, from, to)) + it.suffix;
+    }
+
+    void emit(const Band& b, std::size_t r, std::size_t from, std::size_t to, double top,
+              const Fitted* fitted = nullptr) {
         auto& page = doc_.pages.back();
-        for (const auto& it : b.items) {
-            if (it.when.kind != SourceKind::none &&
-                !cell_truthy(value_of(it.when, r, from, to).cell))
-                continue;
-            if (it.unless.kind != SourceKind::none &&
-                cell_truthy(value_of(it.unless, r, from, to).cell))
-                continue;
+        for (std::size_t i = 0; i < b.items.size(); ++i) {
+            const Item& it = b.items[i];
+            if (!shown(it, r, from, to)) continue;
             DrawOp op;
             op.pen = it.pen;
             switch (it.kind) {
@@ -445,12 +506,9 @@ private:
                     break;
                 case Item::Kind::text: {
                     op.kind = DrawOp::Kind::text;
-                    op.x = l_.margin_left + it.x, op.y = top + it.y, op.w = it.w, op.h = it.h;
-                    op.font = l_.font;
-                    if (!it.font.family.empty()) op.font.family = it.font.family;
-                    if (it.font.size > 0) op.font.size = it.font.size;
-                    if (it.font.bold) op.font.bold = it.font.bold;
-                    if (it.font.italic) op.font.italic = it.font.italic;
+                    op.x = l_.margin_left + it.x, op.y = top + it.y, op.w = it.w;
+                    op.h = fitted ? fitted->item_h[i] : it.h;
+                    op.font = font_of(it);
                     op.align = it.align, op.valign = it.valign;
                     op.clip = it.clip, op.wrap = it.wrap;
                     if (it.source.kind == SourceKind::page_count) {
@@ -458,8 +516,7 @@ private:
                         op.before = it.prefix;
                         op.after = it.suffix;
                     } else {
-                        op.text =
-                            it.prefix + display(it, value_of(it.source, r, from, to)) + it.suffix;
+                        op.text = text_of(it, r, from, to);
                     }
                     break;
                 }
@@ -471,6 +528,7 @@ private:
     const Layout& l_;
     const RowSet& rows_;
     const PrintValues& v_;
+    const TextMeasure& measure_;
     Document doc_;
     double y_ = 0;
     double body_top_ = 0;
@@ -479,8 +537,9 @@ private:
 
 }  // namespace
 
-Document compose(const Layout& layout, const RowSet& rows, const PrintValues& values) {
-    return Composer(layout, rows, values).run();
+Document compose(const Layout& layout, const RowSet& rows, const PrintValues& values,
+                 const TextMeasure& measure) {
+    return Composer(layout, rows, values, measure).run();
 }
 
 }  // namespace printrunner

@@ -5,6 +5,7 @@
 // them is render.h's work; keeping the two apart lets the page flow be
 // checked without a paint device.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,17 @@ std::string format_number(double value, const NumberFormat& f);
 // Evaluates a field expression on row r; a single plain field keeps its type.
 Cell eval_expr(const std::string& expr, const RowSet& rows, std::size_t r);
 
+// The height in millimetres that a text (UTF-8) takes in a font when it is
+// wrapped to a width in millimetres. The painting side gives the real one
+// (render.h); the page flow only asks it about cells that grow.
+using TextMeasure =
+    std::function<double(const std::string& text, const FontSpec& font, double width)>;
+
 // The whole document. A report without rows still gets one page (headers,
-// summary and footer), as a printed list of nothing should.
-Document compose(const Layout& layout, const RowSet& rows, const PrintValues& values);
+// summary and footer), as a printed list of nothing should. Without a
+// measure, cells that grow keep the height the layout gives them. A grown
+// band is never taller than the body of a page: what does not fit is cut.
+Document compose(const Layout& layout, const RowSet& rows, const PrintValues& values,
+                 const TextMeasure& measure = {});
 
 }  // namespace printrunner

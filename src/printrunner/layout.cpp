@@ -127,6 +127,8 @@ Item parse_item(const QJsonValue& v, const std::string& what) {
     it.font = parse_font(o.value("font"));
     it.clip = o.value("clip").toBool(true);
     it.wrap = o.value("wrap").toBool(false);
+    it.grow = o.value("grow").toBool(false);
+    if (it.grow && !it.wrap) bad(what, "a cell that grows must wrap");
     it.prefix = utf8(o.value("prefix"));
     it.suffix = utf8(o.value("suffix"));
     if (o.contains("format")) {

@@ -14,7 +14,7 @@
 //   item (position in mm inside the band, x from the left margin):
 //     text cell: {"x","y","w","h", one value source, "align": "left"|"right"|"center",
 //                 "valign": "top"|"middle"|"bottom", "font": {...}, "clip": true,
-//                 "wrap": false, "prefix": "", "suffix": "",
+//                 "wrap": false, "grow": false, "prefix": "", "suffix": "",
 //                 "format": {"decimals": 0, "thousands": false, "blank_zero": false},
 //                 "when": source, "unless": source}
 //     value sources: "text": fixed UTF-8 text | "field": expr of the current row |
@@ -23,6 +23,9 @@
 //                 "rows": true (number of rows in that scope)
 //     line: {"line": [x1, y1, x2, y2], "width": 0.2}
 //     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb"}
+//   "grow" (with "wrap"): the cell grows downward to hold its wrapped text, and
+//   its band with it, so that a row is as tall as its longest text; "h" is
+//   then the least height. Other cells of the band keep their place.
 //   expr: field names joined by "+", each optionally left(f,n), right(f,n),
 //         substr(f,start[,len]) or trim(f).
 
@@ -68,6 +71,7 @@ struct Item {
     FontSpec font;
     bool clip = true;
     bool wrap = false;
+    bool grow = false;  // only with wrap
     std::optional<NumberFormat> format;
     double pen = 0.2;  // mm
     std::string fill;  // box fill colour, empty: none

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include "xbase/error.h"
@@ -72,6 +74,51 @@ private:
     QHash<QString, QFont> fonts_;
 };
 
+// Line breaks of stored texts end a line of a wrapped cell, as the painter
+// treats them.
+QString wrapped_text(const std::string& text) {
+    QString q = QString::fromStdString(text);
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    q.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return q;
+}
+
+QTextOption wrap_option(Qt::Alignment a) {
+    QTextOption opt(a);
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return opt;
+}
+
+// The resolution of the PDF the runner writes; a printer's differs little
+// enough for the spacing below a grown cell to absorb it.
+constexpr double measure_dpi = 600;
+
+double measure_wrapped(const std::string& text, const FontSpec& spec, double width_mm) {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dots_per_metre = static_cast<int>(measure_dpi / 0.0254 + 0.5);
+        image.setDotsPerMeterX(dots_per_metre);
+        image.setDotsPerMeterY(dots_per_metre);
+        return image;
+    }();
+    const double dots_per_mm = measure_dpi / 25.4;
+    const QFont font(make_font(spec), &device);
+    QTextLayout layout(wrapped_text(text), font, &device);
+    layout.setTextOption(wrap_option(Qt::AlignLeft | Qt::AlignTop));
+    // As the painter lays out a wrapped text: the font's leading between lines.
+    const double leading = QFontMetricsF(font, &device).leading();
+    double height = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width_mm * dots_per_mm);
+        if (lines++ > 0) height += leading;
+        height += line.height();
+    }
+    layout.endLayout();
+    return height / dots_per_mm;
+}
+
 void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fonts) {
     auto mm = [dots_per_mm](double v) { return v * dots_per_mm; };
     for (const auto& op : page.ops) {
@@ -104,16 +151,14 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fo
                 a |= op.valign == VAlign::top      ? Qt::AlignTop
                      : op.valign == VAlign::middle ? Qt::AlignVCenter
                                                    : Qt::AlignBottom;
-                const QString text = QString::fromStdString(op.text);
                 if (op.wrap) {
-                    QTextOption opt(a);
-                    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                     p.save();
                     if (op.clip) p.setClipRect(r, Qt::IntersectClip);
-                    p.drawText(r, text, opt);
+                    p.drawText(r, wrapped_text(op.text), wrap_option(a));
                     p.restore();
                     break;
                 }
+                const QString text = QString::fromStdString(op.text);
                 // A clip path costs every page of the PDF; set one only for a
                 // text that would overflow its cell.
                 const QFontMetricsF fm(font, p.device());
@@ -134,6 +179,8 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fo
 }
 
 }  // namespace
+
+TextMeasure text_measure() { return measure_wrapped; }
 
 bool ensure_fonts() {
     const QStringList known = QFontDatabase::families();

@@ -19,6 +19,11 @@ namespace printrunner {
 // QGuiApplication. Returns false when NanumGothic is not available at all.
 bool ensure_fonts();
 
+// The measure of wrapped text that painting agrees with: a text's height in
+// millimetres when drawn in a font and wrapped to a width, as paint_document
+// draws a cell that wraps. Needs a QGuiApplication.
+TextMeasure text_measure();
+
 // Paints every page; the device's page layout is set from the document first.
 // Returns false when painting could not begin (the device is not usable).
 bool paint_document(const Document& doc, QPagedPaintDevice& device);

@@ -141,7 +141,7 @@ void ldoprint(const std::string& report, OutputKind kind, const Dispatch& family
         t.go_top();
     }
     RowSet rows = read_rows(t);
-    Document doc = compose(layout, rows, values);
+    Document doc = compose(layout, rows, values, text_measure());
     output(doc, kind, report, printer, options);
 }
 

@@ -129,7 +129,10 @@ protected:
         platform_test::application();
         before_ = platform::set_dialogs(nullptr);
     }
-    void TearDown() override { platform::set_dialogs(before_); }
+    void TearDown() override {
+        platform::set_dialogs(before_);
+        platform::set_button_captions(platform::korean_button_captions());
+    }
 
     // Runs `act` on the dialog once it is shown.
     template <typename Dialog>
@@ -143,6 +146,19 @@ protected:
             }
         });
         poll->start(5);
+    }
+
+    // The captions on a box of these buttons, sorted: the order on screen is
+    // the platform style's.
+    static QStringList captions_shown(Buttons buttons) {
+        QStringList captions;
+        when_shown<QMessageBox>([&](QMessageBox& box) {
+            for (auto* b : box.buttons()) captions << b->text();
+            box.buttons().front()->click();
+        });
+        platform::message_box("?", "morva95", buttons);
+        captions.sort();
+        return captions;
     }
 
     platform::DialogService* before_ = nullptr;
@@ -165,6 +181,57 @@ TEST_F(RealDialogsTest, MessageBoxShowsTextsAndPreselectsTheDefault) {
     EXPECT_EQ(title.toStdString(), "morva");
     EXPECT_TRUE(captions.contains(QString::fromUtf8("확인")));
     EXPECT_TRUE(captions.contains(QString::fromUtf8("취소")));
+}
+
+TEST_F(RealDialogsTest, ButtonsSpeakTheRunningLanguage) {
+    struct Case {
+        const char* language;
+        platform::ButtonCaptions set;
+        // Per kind of box: ok, ok_cancel, yes_no, yes_no_cancel, retry_cancel.
+        std::vector<QStringList> shown;
+    };
+    const std::vector<Case> cases = {
+        {"korean (the start)",
+         platform::korean_button_captions(),
+         {{"확인"},
+          {"확인", "취소"},
+          {"예(&Y)", "아니요(&N)"},
+          {"예(&Y)", "아니요(&N)", "취소"},
+          {"다시 시도(&R)", "취소"}}},
+        {"english",
+         platform::english_button_captions(),
+         {{"OK"},
+          {"OK", "Cancel"},
+          {"&Yes", "&No"},
+          {"&Yes", "&No", "Cancel"},
+          {"&Retry", "Cancel"}}},
+        // OK and Cancel as the localisation table holds them: padded to the
+        // field's width; a blank one keeps what stood before.
+        {"english, localised texts padded",
+         {"  Okay      ", "     ", "&Yes", "&No", "&Retry"},
+         {{"Okay"},
+          {"Okay", "Cancel"},
+          {"&Yes", "&No"},
+          {"&Yes", "&No", "Cancel"},
+          {"&Retry", "Cancel"}}},
+        {"back to korean",
+         platform::korean_button_captions(),
+         {{"확인"},
+          {"확인", "취소"},
+          {"예(&Y)", "아니요(&N)"},
+          {"예(&Y)", "아니요(&N)", "취소"},
+          {"다시 시도(&R)", "취소"}}},
+    };
+    const Buttons kinds[] = {Buttons::ok, Buttons::ok_cancel, Buttons::yes_no,
+                             Buttons::yes_no_cancel, Buttons::retry_cancel};
+    for (const Case& c : cases) {
+        platform::set_button_captions(c.set);
+        for (std::size_t k = 0; k < std::size(kinds); ++k) {
+            QStringList expected = c.shown[k];
+            expected.sort();
+            EXPECT_EQ(captions_shown(kinds[k]), expected) << c.language << ", box kind " << k;
+        }
+    }
 }
 
 TEST_F(RealDialogsTest, ClickedButtonIsTheAnswer) {

@@ -168,6 +168,88 @@ TEST(Compose, AGroupHeaderIsNotLeftAloneAtThePageFoot) {
     EXPECT_EQ(texts(d.pages[1]), (std::vector<std::string>{"b", "first of b"}));
 }
 
+// Text as a fixed-pitch printer would set it: 2 mm a byte, 4 mm a line.
+double fixed_pitch(const std::string& text, const FontSpec&, double width) {
+    const auto per_line = static_cast<std::size_t>(width / 2);
+    return 4.0 * static_cast<double>((text.size() + per_line - 1) / per_line);
+}
+
+TEST(Compose, CellsThatGrowMakeTheirRowAsTallAsTheirText) {
+    // A5: 190 mm of body. The key cell keeps its height; the text cell wraps
+    // ten bytes a line; the note cell, shown only when flagged, grows too.
+    Layout l = parse_layout(R"J({
+      "page": {"size": "A5", "margins": [10, 10, 10, 10]},
+      "detail": {"height": 6, "items": [
+        {"field": "k", "x": 0, "y": 1, "w": 20, "h": 4},
+        {"field": "t", "x": 20, "y": 1, "w": 20, "h": 4, "wrap": true, "grow": true},
+        {"field": "note", "x": 40, "y": 1, "w": 20, "h": 4, "wrap": true, "grow": true,
+         "when": {"field": "f"}}]}
+    })J");
+    const std::vector<RowSet::Field> fields = {
+        {"K", 'C', 0}, {"T", 'C', 0}, {"F", 'L', 0}, {"NOTE", 'C', 0}};
+    auto row = [](const std::string& k, const std::string& t, bool f = false,
+                  const std::string& note = "") {
+        return std::vector<Cell>{k, t, f, note};
+    };
+    const std::string three_lines(25, 'x'), huge(1000, 'y');
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Cell>> rows;
+        // Per row: page, top of the row, height of the text cell.
+        std::vector<std::tuple<std::size_t, double, double>> placed;
+    };
+    const std::vector<Case> cases = {
+        {"one line keeps the band's height; three lines make the row 8 mm taller",
+         {row("a", "short"), row("b", three_lines), row("c", "")},
+         {{0, 10, 4}, {0, 16, 12}, {0, 30, 4}}},
+        {"a hidden cell does not count",
+         {row("a", "x", false, huge), row("b", "x")},
+         {{0, 10, 4}, {0, 16, 4}}},
+        {"a text taller than a page body is cut to the page",
+         {row("a", "x", true, huge), row("b", "x")},
+         {{0, 10, 4}, {1, 10, 4}}},
+    };
+    for (const Case& c : cases) {
+        Document d = compose(l, rows_of(fields, c.rows), PrintValues{}, fixed_pitch);
+        std::size_t r = 0;
+        for (std::size_t p = 0; p < d.pages.size(); ++p) {
+            const auto& ops = d.pages[p].ops;
+            for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+                if (ops[i].x != 10) continue;  // the key cell starts each row
+                ASSERT_LT(r, c.placed.size()) << c.what;
+                const auto [page, top, height] = c.placed[r];
+                EXPECT_EQ(p, page) << c.what << ", row " << r;
+                EXPECT_DOUBLE_EQ(ops[i].y, top + 1) << c.what << ", row " << r;
+                EXPECT_DOUBLE_EQ(ops[i].h, 4) << c.what << ", row " << r;
+                EXPECT_DOUBLE_EQ(ops[i + 1].h, height) << c.what << ", row " << r;
+                ++r;
+            }
+        }
+        EXPECT_EQ(r, c.placed.size()) << c.what;
+    }
+    Document tall =
+        compose(l, rows_of(fields, {row("a", "x", true, huge)}), PrintValues{}, fixed_pitch);
+    EXPECT_DOUBLE_EQ(tall.pages[0].ops[2].h, 188);  // 190 mm of band less its spacing
+
+    // A grown row that no longer fits goes to the next page whole: 30 rows
+    // of 6 mm leave 10 mm, too little for a row of 14 mm.
+    std::vector<std::vector<Cell>> many(30, row("k", "x"));
+    many.push_back(row("last", three_lines));
+    Document d = compose(l, rows_of(fields, many), PrintValues{}, fixed_pitch);
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(texts(d.pages[1]).front(), "last");
+    // Without a measure every cell keeps the height the layout gives it.
+    d = compose(l, rows_of(fields, many), PrintValues{});
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.pages[0].ops.back().h, 4);
+
+    EXPECT_EQ(error_code_of([] {
+                  parse_layout(R"J({"detail": {"height": 5, "items": [
+                    {"field": "t", "x": 0, "y": 0, "w": 5, "h": 5, "grow": true}]}})J");
+              }),
+              xbase::errc::invalid_argument);
+}
+
 TEST(Compose, NoRowsStillGivesOnePage) {
     Layout l = parse_layout(grouped_layout);
     Document d = compose(l, rows_of(sample_rows().fields, {}), PrintValues{});

@@ -20,7 +20,9 @@ namespace printrunner {
 namespace {
 
 namespace fs = std::filesystem;
+using printrunner_test::pdf_word_boxes;
 using printrunner_test::pdf_words;
+using printrunner_test::PdfWord;
 using printrunner_test::read_bytes;
 using printrunner_test::TempFolder;
 using printrunner_test::words;
@@ -199,6 +201,106 @@ TEST_F(ListPrint, DefineListWaitsForThePreviousJob) {
     DbfFile d = read_dbf(home.path() / "doprint.dbf");
     ASSERT_EQ(d.rows.size(), 1u);
     EXPECT_EQ(d.rows[0][3], xbase::pad_bytes(K("전용 프린터"), 150));
+}
+
+TEST_F(ListPrint, TheDefineListPrintsOneSizeWithRowsAsTallAsTheirText) {
+    // Forty short rows run onto a second page; one row in between carries
+    // texts of the whole field width that must wrap.
+    struct Row {
+        std::string screen, keyword, english, local;
+    };
+    std::vector<Row> rows = {{"common", "ok", "OK", K("확인")},
+                             {"common", "cancel", "Cancel", K("취소")}};
+    for (int i = 1; i <= 40; ++i) {
+        char n[3];
+        std::snprintf(n, sizeof n, "%02d", i);
+        rows.push_back({"login", std::string("label") + n + "-caption", std::string("Caption") + n,
+                        K("제목") + n});
+    }
+    std::string english, local;
+    while (english.size() + 10 <= 150)
+        english += "Longtext" + std::to_string(english.size() / 10) + " ";
+    while (local.size() + 11 <= 150) local += K("긴문구") + std::to_string(local.size() / 11) + " ";
+    rows.push_back({"login", "label05-long", english, local});
+    xbase::Table::create(home.path() / "ldefine.dbf", {{"screen", 'C', 20, 0},
+                                                       {"keyword", 'C', 20, 0},
+                                                       {"english", 'C', 150, 0},
+                                                       {"local", 'C', 150, 0}});
+    {
+        auto t = xbase::Table::open(home.path() / "ldefine.dbf", xbase::OpenMode::exclusive);
+        for (const Row& r : rows) {
+            t->append_blank();
+            t->replace("screen", r.screen);
+            t->replace("keyword", r.keyword);
+            t->replace("english", r.english);
+            t->replace("local", r.local);
+        }
+        t->reindex({{"ldefine", "screen+keyword"}});
+    }
+    setenv("MORVA_HOME", home.path().c_str(), 1);
+    const fs::path pdf = home.path() / "define.pdf";
+    setenv("MORVA_PRINT_PDF", pdf.c_str(), 1);
+    NeverCancel wait;
+    ASSERT_TRUE(print_list(ListKind::define, "1", home.path(), wait, MORVA_RUNNER_DIR));
+    ASSERT_TRUE(wait_until([&] { return !fs::exists(home.path() / "doprint.dbf"); },
+                           std::chrono::seconds(30)))
+        << "the runner did not finish the job";
+
+    const std::vector<PdfWord> words = pdf_word_boxes(pdf);
+    auto word = [&](const std::string& text) {
+        for (const auto& w : words)
+            if (w.text == text) return w;
+        ADD_FAILURE() << "\"" << text << "\" is not printed";
+        return PdfWord{};
+    };
+    EXPECT_NE(
+        pdf_words(pdf).find(printrunner_test::words("전체" + std::to_string(rows.size()) + " 건")),
+        std::string::npos);
+
+    // One size for the body, and the three cells of a row on one line.
+    const PdfWord ok = word("ok"), ok_en = word("OK"), ok_ko = word("확인");
+    ASSERT_GT(ok.height(), 0);
+    EXPECT_NEAR(ok_en.height(), ok.height(), 0.3);
+    EXPECT_NEAR(ok_ko.height(), ok.height(), 0.3);
+    EXPECT_NEAR(ok_en.y0, ok.y0, 0.5);
+    EXPECT_NEAR(ok_ko.y0, ok.y0, 0.5);
+
+    // A row of one line is one line tall.
+    const double pitch = word("label02-caption").y0 - word("label01-caption").y0;
+    EXPECT_GT(pitch, ok.height());
+    EXPECT_LT(pitch, 1.7 * ok.height());
+
+    // The long texts wrap onto lines of their own row, and the next row
+    // begins below their last line, one row's spacing on.
+    std::vector<double> lines;
+    double bottom = 0;
+    for (const auto& w : words) {
+        if (w.text.starts_with("Longtext") || w.text.starts_with("긴문구")) {
+            bottom = std::max(bottom, w.y1);
+            if (w.text.starts_with("Longtext") &&
+                std::none_of(lines.begin(), lines.end(),
+                             [&](double y) { return std::abs(y - w.y0) < 1; }))
+                lines.push_back(w.y0);
+        }
+    }
+    EXPECT_GE(lines.size(), 2u);
+    const PdfWord next = word("label06-caption");
+    EXPECT_EQ(next.page, word("label05-long").page);
+    EXPECT_GT(next.y0, bottom);
+    EXPECT_LT(next.y0 - bottom, pitch);
+
+    // The first page is filled down to its footer before the list goes on.
+    double lowest = 0, footer = 0;
+    for (const auto& w : words) {
+        if (w.page != 1) continue;
+        if (w.text == "morva95")
+            footer = w.y0;
+        else
+            lowest = std::max(lowest, w.y1);
+    }
+    ASSERT_GT(footer, 0);
+    EXPECT_LT(footer - lowest, 2 * pitch);
+    EXPECT_EQ(word("label40-caption").page, 2);
 }
 
 TEST_F(ListPrint, NothingWithoutALoginOrWhenTheWaitIsLeft) {

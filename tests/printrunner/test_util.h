@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace printrunner_test {
 
@@ -84,6 +85,47 @@ inline std::string words(const std::string& text) {
 }
 
 inline std::string pdf_words(const fs::path& pdf) { return words(pdf_text(pdf)); }
+
+// A word of a PDF page as pdftotext places it, in points from the page's
+// top-left corner.
+struct PdfWord {
+    int page = 0;  // from 1
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string text;
+    double height() const { return y1 - y0; }
+};
+
+struct PdfPage {
+    double width = 0, height = 0;
+};
+
+inline std::vector<PdfWord> pdf_word_boxes(const fs::path& pdf,
+                                           std::vector<PdfPage>* pages = nullptr) {
+    const std::string xml = capture("pdftotext -bbox " + quoted(pdf) + " - 2>/dev/null");
+    auto attribute = [](const std::string& tag, const char* name) {
+        const std::string key = std::string(" ") + name + "=\"";
+        auto at = tag.find(key);
+        return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + key.size());
+    };
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string tag = xml.substr(at, end - at + 1);
+        if (tag.starts_with("<page ")) {
+            ++page;
+            if (pages) pages->push_back({attribute(tag, "width"), attribute(tag, "height")});
+        } else if (tag.starts_with("<word ")) {
+            const std::size_t close = xml.find("</word>", end);
+            if (close == std::string::npos) break;
+            words.push_back({page, attribute(tag, "xMin"), attribute(tag, "yMin"),
+                             attribute(tag, "xMax"), attribute(tag, "yMax"),
+                             xml.substr(end + 1, close - end - 1)});
+        }
+    }
+    return words;
+}
 
 inline int pdf_pages(const fs::path& pdf) {
     std::string info = capture("pdfinfo " + quoted(pdf) + " 2>/dev/null");

@@ -1,10 +1,13 @@
-// The pre-login menu bar, the splash window, the start program's pieces and
-// a look at the main window with the splash in front.
+// The pre-login menu bar, the splash window, the start program's pieces, and
+// what the main window and the splash show once drawn (MORVA_SCREENSHOT_DIR
+// keeps the pictures).
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -12,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "app_fixture.h"
 #include "shell/begin_menu.h"
@@ -120,7 +125,77 @@ TEST_F(BeginTest, SplashClosesItselfAndShowsTheProgramDate) {
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 5000);
 }
 
-TEST_F(BeginTest, MainWindowWithBeginBarAndSplashCanBeLookedAt) {
+// What a caption looks like once drawn: the columns of `area` that hold ink,
+// that is pixels far from the area's background (its most common colour).
+struct Ink {
+    int left = -1, right = -1;  // first and last inked column; -1: none
+    QImage image;
+    QRgb background = 0;
+    bool inked(int x, int y) const {
+        const QRgb p = image.pixel(x, y);
+        return std::abs(qGray(p) - qGray(background)) > 80;
+    }
+};
+
+Ink ink_in(const QImage& shot, const QRect& area) {
+    Ink ink;
+    ink.image = shot.copy(area).convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < ink.image.height(); ++y)
+        for (int x = 0; x < ink.image.width(); ++x) ++counts[ink.image.pixel(x, y)];
+    ink.background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    for (int x = 0; x < ink.image.width(); ++x)
+        for (int y = 0; y < ink.image.height(); ++y)
+            if (ink.inked(x, y)) {
+                if (ink.left < 0) ink.left = x;
+                ink.right = x;
+                break;
+            }
+    return ink;
+}
+
+// The inked pixels of the columns [from, to) of a drawn caption, as rows of
+// bits: two glyphs drawn alike give the same picture.
+std::vector<std::vector<bool>> glyph(const Ink& ink, int from, int to) {
+    std::vector<std::vector<bool>> g;
+    for (int y = 0; y < ink.image.height(); ++y) {
+        std::vector<bool> line;
+        for (int x = std::max(0, from); x < std::min(to, ink.image.width()); ++x)
+            line.push_back(ink.inked(x, y));
+        g.push_back(std::move(line));
+    }
+    return g;
+}
+
+// A caption is drawn when the ink of its area is about as wide as the text
+// in the label's font and, when its characters are all different, no two of
+// them look alike: a font without Hangul draws every syllable as one box.
+void expect_drawn(const QImage& shot, const QRect& area, const QString& text, const QFont& font,
+                  bool distinct_glyphs, const char* what) {
+    const Ink ink = ink_in(shot, area);
+    ASSERT_GE(ink.left, 0) << what << ": nothing is drawn where the caption stands";
+    const QFontMetrics fm(font);
+    const int width = ink.right - ink.left + 1;
+    const int advance = fm.horizontalAdvance(text);
+    EXPECT_GT(width, advance * 7 / 10) << what << ": the caption is cut";
+    EXPECT_LE(width, advance + 4) << what;
+    if (!distinct_glyphs) return;
+    std::vector<std::vector<std::vector<bool>>> glyphs;
+    int x = ink.left;
+    for (const QChar c : text) {
+        const int w = fm.horizontalAdvance(c);
+        glyphs.push_back(glyph(ink, x, x + w));
+        x += w;
+    }
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_NE(glyphs[i], glyphs[j])
+                << what << ": characters " << i + 1 << " and " << j + 1 << " look alike";
+}
+
+TEST_F(BeginTest, MainWindowWithBeginBarAndSplashShowTheirCaptions) {
     shell::MainWindow window;
     shell::windows().main_window = [&window]() -> QMainWindow* { return &window; };
     shell::install_begin_menu();
@@ -128,15 +203,41 @@ TEST_F(BeginTest, MainWindowWithBeginBarAndSplashCanBeLookedAt) {
     window.show();
     auto* splash = new shell::introform(root());
     splash->show();
-    const char* out = std::getenv("MORVA_SCREENSHOT_DIR");
     const QPixmap main_shot = window.grab();
     const QPixmap splash_shot = splash->grab();
-    EXPECT_FALSE(main_shot.isNull());
-    EXPECT_EQ(splash_shot.size(), QSize(360, 280));
-    if (out && *out) {
+    if (const char* out = std::getenv("MORVA_SCREENSHOT_DIR"); out && *out) {
         main_shot.save(QString::fromUtf8(out) + "/mainwindow_begin.png");
         splash_shot.save(QString::fromUtf8(out) + "/splash.png");
     }
+
+    // The pre-login bar: Help and Exit, each drawn on its own place of the bar.
+    QMenuBar* bar = window.menuBar();
+    const QImage shot = main_shot.toImage();
+    for (QAction* action : bar->actions()) {
+        const QRect place = bar->actionGeometry(action).translated(bar->mapTo(&window, QPoint()));
+        QString caption = action->text();
+        caption.remove(u'&');
+        expect_drawn(shot, place.adjusted(2, 2, -2, -2), caption, bar->font(), false,
+                     caption.toUtf8().constData());
+    }
+
+    // The splash: the maker's name in Hangul, the program's date with " 판",
+    // and the logo where its path begins.
+    ASSERT_EQ(splash_shot.size(), QSize(360, 280));
+    const QImage sshot = splash_shot.toImage();
+    expect_drawn(sshot, splash->Label1->geometry(), splash->Label1->text(), splash->Label1->font(),
+                 true, "탈빅컴퓨터");
+    ASSERT_FALSE(splash->Label2->text().isEmpty());
+    expect_drawn(sshot, splash->Label2->geometry(), splash->Label2->text(), splash->Label2->font(),
+                 false, "date");
+    const Ink date = ink_in(sshot, splash->Label2->geometry());
+    const QFontMetrics date_font(splash->Label2->font());
+    // "판" is drawn at the end, after the date's digits.
+    const int digits = date_font.horizontalAdvance(splash->Label2->text().chopped(1));
+    EXPECT_GE(date.right, digits) << "the date label lacks its last character";
+    const Ink logo = ink_in(sshot, splash->Image2->geometry());
+    EXPECT_GE(logo.left, 0) << "no logo";
+
     splash->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
