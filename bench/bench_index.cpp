@@ -113,17 +113,22 @@ void run_index(const std::filesystem::path& dir, int rows) {
     std::printf("  hits %d / %d; page reads per seek %.2f (pages kept in memory between seeks)\n",
                 hits_ours, hits_sqlite, double(reads) / seeks);
     {
-        // Shared mode drops the index pages before each seek, so that other
-        // workstations' writes are seen: every seek reads its path.
+        // Shared mode: each seek checks its cached pages against the file
+        // (one read of the header) under the readers' lock, and reads pages
+        // again only when another process changed the index.
         auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
         t->set_order("food");
-        const int n = 10000;
+        auto* cdx = dynamic_cast<xbase::CdxIndex*>(xbase::TableAccess::file(*t).index.get());
+        int hits = 0;
         std::uint64_t before = page_reads(*t);
+        std::uint64_t headers = cdx ? cdx->header_reads() : 0;
         double s = seconds([&] {
-            for (int i = 0; i < n; ++i) t->seek(keys[static_cast<std::size_t>(i)]);
+            for (const auto& k : keys) hits += t->seek(k) ? 1 : 0;
         });
-        std::printf("  shared mode: %d seeks %.3f s, page reads per seek %.2f\n", n, s,
-                    double(page_reads(*t) - before) / n);
+        report("100,000 random exact seeks, shared mode", s, sqlite_seek);
+        std::printf("  hits %d; page reads per seek %.2f, header reads per seek %.2f\n", hits,
+                    double(page_reads(*t) - before) / seeks,
+                    double((cdx ? cdx->header_reads() : 0) - headers) / seeks);
     }
 
     // ---- full scan in the order of a tag

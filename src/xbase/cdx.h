@@ -43,6 +43,15 @@ struct CdxTagInfo {
     bool maintainable = false;
 };
 
+// What an index file written by this engine says of itself. `recorded` is
+// false for files of other writers, which carry none of it.
+struct CdxState {
+    bool recorded = false;
+    bool changing = false;   // a change was under way and never finished
+    std::uint32_t rows = 0;  // table rows the index covers when no change is under way
+    std::uint64_t changes = 0;
+};
+
 // (recno, record bytes) one row at a time; false at the end.
 using RowReader = std::function<bool(std::uint32_t& recno, std::string& record)>;
 
@@ -64,6 +73,10 @@ public:
     // key expression outside the supported form, before anything is written.
     static void build(const fs::path& path, const std::vector<FieldInfo>& fields,
                       const std::vector<TagDef>& tags, const RowReader& rows);
+    // The same under the given name, synced, without the final rename (the
+    // caller renames it when the table beside it is ready).
+    static void build_beside(const fs::path& path, const std::vector<FieldInfo>& fields,
+                             const std::vector<TagDef>& tags, const RowReader& rows);
     // The same into a file image in memory.
     static std::string build_bytes(const std::vector<FieldInfo>& fields,
                                    const std::vector<TagDef>& tags, const RowReader& rows);
@@ -93,17 +106,50 @@ public:
     void on_append(std::uint32_t recno, std::string_view record) override;
     void on_change(std::uint32_t recno, std::string_view old_record,
                    std::string_view new_record) override;
+    // Writes the changed pages and tag headers and syncs them; the change
+    // mark, set before the first page, stays until finish_change.
     void flush() override;
     // Writes the changed pages and tag headers without waiting for the disk.
     void write_pages();
     bool writable() const;
+    // Pages changed in memory and not yet written.
+    bool has_unwritten() const;
+    // The change mark is set by this process and not yet cleared.
+    bool changing() const;
+    // Shared writes: the pages of one operation, new pages first. When a
+    // write fails the operation is undone (the added pages cut off, the
+    // cache dropped, the mark cleared where no page in use was reached) and
+    // the error raised.
+    void write_change(std::uint32_t table_rows);
+    // The table has been written: clears the mark and records the table's rows.
+    void finish_change(std::uint32_t table_rows);
+    // Forgets changes made in memory and not written (a refused operation).
+    void abandon();
+    // The state block as the file holds it now.
+    CdxState state() const;
+    // The state block as last read or written by this process (no read).
+    CdxState known_state() const;
+    // Sets the change mark without writing pages (a change the index could
+    // not follow): the file is known to be out of step until it is rebuilt.
+    void mark_changing();
 
     // Drops every cached page that is not dirty and reads the file's size and
     // the tags' roots again, so that the next reads see what another writer
     // put in the file. Cursors find their place again by key.
     void discard_cache();
-    // Pages read from the file so far (for tests of the read paths).
+    // The same only when the file changed since the pages were read (one
+    // read of the header tells); true when the pages were dropped.
+    bool revalidate();
+    // Shared mode: guard(true) takes the table's read lock, guard(false)
+    // gives it back. Cursors hold it while they read pages from the file,
+    // and check their cached pages against the file under it.
+    void set_reader_guard(std::function<void(bool)> guard);
+    // Exclusive use: pages are read from a map of the file, without a system call.
+    void map_reads();
+    // Pages read from the file so far (for tests of the read paths), and
+    // reads of the header made to check the cached pages.
     std::uint64_t page_reads() const;
+    std::uint64_t header_reads() const;
 
     struct Impl;
 
@@ -111,6 +157,11 @@ private:
     explicit CdxIndex(std::shared_ptr<Impl> impl);
     std::shared_ptr<Impl> d;
 };
+
+// Decoded pages an index file keeps before it writes its changed pages and
+// drops its leaves (1024 unless set; at least 4). For tests that must pass
+// the limit with small tables; it applies to indexes opened afterwards.
+void set_page_cache_limit(std::size_t leaves);
 
 // A temporary order kept in memory for one run: the (key, recno) pairs of a
 // key expression, sorted by key bytes then record number.

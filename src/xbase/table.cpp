@@ -278,6 +278,7 @@ std::uint32_t Table::Impl::neighbour(std::uint32_t r, int dir) {
 }
 
 void Table::Impl::top() {
+    require_order_sound();
     file->settle_index();
     file->renew_lock();
     file->drop_cache();
@@ -292,6 +293,7 @@ void Table::Impl::top() {
 }
 
 void Table::Impl::bottom() {
+    require_order_sound();
     file->settle_index();
     file->renew_lock();
     file->drop_cache();
@@ -306,6 +308,7 @@ void Table::Impl::bottom() {
 }
 
 void Table::Impl::skip(long n) {
+    require_order_sound();
     if (order) file->settle_index();
     if (n > 0) {
         bof = false;

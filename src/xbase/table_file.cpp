@@ -1,13 +1,16 @@
 #include "xbase/table_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,297 +18,20 @@
 
 #include "xbase/cdx.h"
 #include "xbase/codepage.h"
+#include "xbase/file_io.h"
+#include "xbase/file_util.h"
 
 namespace xbase {
 
-namespace {
+using namespace tablefile;
 
-// Lock bytes far beyond any data offset (a table file stays below 2 GB).
-// Every open holds a read lock on kLockOpen, an exclusive open a write lock;
-// appends take a short write lock on kLockAppend.
-constexpr off_t kLockOpen = 0x7FFFFFF0;
-constexpr off_t kLockAppend = 0x7FFFFFF1;
+namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
 constexpr std::size_t kJumpBytes = 1024;  // what a row reached by a jump brings in
 
-std::uint32_t le32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t be32(const unsigned char* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-           std::uint32_t(p[3]);
-}
-void put_le32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put_le16(unsigned char* p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void put_be32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
-}
-
-[[noreturn]] void fail(int code, const std::string& what, const fs::path& p) {
-    throw Error(code, what + ": " + p.string());
-}
-[[noreturn]] void fail_errno(int code, const std::string& what, const fs::path& p) {
-    throw Error(code, what + ": " + p.string() + ": " + std::strerror(errno));
-}
-
-bool set_lock(int fd, short type, off_t at, bool wait) {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = at;
-    fl.l_len = 1;
-    for (;;) {
-        if (fcntl(fd, wait ? F_SETLKW : F_SETLK, &fl) == 0) return true;
-        if (errno == EINTR) continue;
-        // A file system without lock support cannot tell us about others.
-        if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
-        return false;
-    }
-}
-
-std::size_t pread_full(int fd, void* buf, std::size_t n, std::uint64_t off) {
-    std::size_t done = 0;
-    auto* p = static_cast<char*>(buf);
-    while (done < n) {
-        ssize_t r = ::pread(fd, p + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw Error(errc::file_io, std::string("read failed: ") + std::strerror(errno));
-        }
-        if (r == 0) break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
-}
-
-void pwrite_fd(int fd, const void* data, std::size_t n, std::uint64_t off) {
-    const auto* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(off + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw Error(errc::file_io, std::string("write failed: ") + std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(r);
-    }
-}
-
-std::uint64_t fd_size(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) throw Error(errc::file_io, "stat failed");
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
-void fsync_dir(const fs::path& dir) {
-    int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
-}
-
-bool is_memo_type(char t, int width) {
-    return t == 'M' || t == 'G' || t == 'P' || t == 'W' || (t == 'B' && width == 10);
-}
-
-// Companion of a table: same stem, the extension in the table's letter case.
-fs::path companion_name(const fs::path& dbf, std::string_view ext) {
-    std::string e(ext);
-    std::string dext = dbf.extension().string();
-    bool upper = !dext.empty() && std::all_of(dext.begin() + 1, dext.end(), [](char c) {
-        return !(c >= 'a' && c <= 'z');
-    }) && std::any_of(dext.begin(), dext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    for (char& c : e)
-        c = upper ? char(std::toupper(static_cast<unsigned char>(c)))
-                  : char(std::tolower(static_cast<unsigned char>(c)));
-    fs::path p = dbf;
-    p.replace_extension(e);
-    return p;
-}
-
-fs::path find_companion(const fs::path& dbf, std::string_view ext) {
-    fs::path want = companion_name(dbf, ext);
-    fs::path found = find_nocase(dbf.parent_path(), want.filename().string());
-    return found;
-}
-
-struct Registry {
-    std::recursive_mutex mu;
-    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableFile>> files;
-};
-Registry& registry() {
-    static Registry r;
-    return r;
-}
-
-void header_date(unsigned char* p) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    p[0] = static_cast<unsigned char>((tm.tm_year + 1900) % 100);
-    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
-    p[2] = static_cast<unsigned char>(tm.tm_mday);
-}
-
-std::string pointer_bytes(const FieldInfo& f, std::uint32_t block) {
-    if (f.width == 4) {
-        std::string s(4, '\0');
-        put_le32(reinterpret_cast<unsigned char*>(s.data()), block);
-        return s;
-    }
-    std::string s(static_cast<std::size_t>(f.width), ' ');
-    if (block != 0) {
-        std::string digits = std::to_string(block);
-        if (digits.size() > s.size()) throw Error(errc::file_io, "memo block out of range");
-        s.replace(s.size() - digits.size(), digits.size(), digits);
-    }
-    return s;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- MemoFile
-
-MemoFile::MemoFile(const fs::path& path, bool writable) : path_(path), writable_(writable) {
-    fd_ = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0 && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        writable_ = false;
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd_ < 0) fail_errno(errc::memo_missing, "memo file cannot be opened", path);
-    unsigned char h[8];
-    try {
-        if (pread_full(fd_, h, 8, 0) < 8 || fd_size(fd_) < 512)
-            fail(errc::damaged, "memo file header is short", path);
-        block_size_ = std::uint32_t(h[6]) << 8 | h[7];
-        if (block_size_ == 0) fail(errc::damaged, "memo file has block size 0", path);
-    } catch (...) {
-        ::close(fd_);
-        fd_ = -1;
-        throw;
-    }
-}
-
-MemoFile::~MemoFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void MemoFile::create(const fs::path& path, std::uint32_t block_size) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail_errno(errc::file_create, "memo file cannot be created", path);
-    unsigned char h[512] = {};
-    put_be32(h, (512 + block_size - 1) / block_size);
-    h[6] = static_cast<unsigned char>(block_size >> 8);
-    h[7] = static_cast<unsigned char>(block_size);
-    try {
-        pwrite_fd(fd, h, sizeof h, 0);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-}
-
-std::uint64_t MemoFile::file_size() { return fd_size(fd_); }
-
-std::string MemoFile::read(std::uint32_t block, std::uint32_t* type) {
-    if (type) *type = 1;
-    if (block == 0) return {};
-    std::uint64_t off = std::uint64_t(block) * block_size_;
-    std::uint64_t size = file_size();
-    if (off < 512 || off + 8 > size) fail(errc::damaged, "memo pointer past the end", path_);
-    unsigned char h[8];
-    if (pread_full(fd_, h, 8, off) < 8) fail(errc::damaged, "memo block is short", path_);
-    std::uint32_t len = be32(h + 4);
-    if (len > size - off - 8) fail(errc::damaged, "memo longer than its file", path_);
-    if (type) *type = be32(h);
-    std::string data(len, '\0');
-    if (pread_full(fd_, data.data(), len, off + 8) < len)
-        fail(errc::damaged, "memo block is short", path_);
-    return data;
-}
-
-std::uint32_t MemoFile::write(std::uint32_t old_block, std::uint32_t type, std::string_view data) {
-    if (!writable_) fail(errc::read_only, "memo file is read-only", path_);
-    if (data.empty()) return 0;
-    if (data.size() > 0xFFFFFFF0u) throw Error(errc::file_io, "memo too long");
-    const std::uint64_t bs = block_size_;
-    const std::uint64_t need = (8 + data.size() + bs - 1) / bs;
-    std::uint64_t size = file_size();
-    unsigned char h[8];
-    put_be32(h, type);
-    put_be32(h + 4, static_cast<std::uint32_t>(data.size()));
-    if (old_block != 0) {
-        // The old contents' blocks are reused when the new contents fit them.
-        std::uint64_t off = std::uint64_t(old_block) * bs;
-        unsigned char oh[8];
-        if (off >= 512 && off + 8 <= size && pread_full(fd_, oh, 8, off) == 8) {
-            std::uint64_t old_len = be32(oh + 4);
-            if (old_len <= size - off - 8 && need <= (8 + old_len + bs - 1) / bs) {
-                pwrite_fd(fd_, h, 8, off);
-                pwrite_fd(fd_, data.data(), data.size(), off + 8);
-                return old_block;
-            }
-        }
-    }
-    // Append at the end of the file, whatever the header's next-free pointer
-    // claims: a pointer short of the end must never overwrite stored memos.
-    std::uint64_t at = std::max<std::uint64_t>((size + bs - 1) / bs, (512 + bs - 1) / bs);
-    if (at + need > 0xFFFFFFFFull)
-        throw Error(errc::file_io, "memo file is full: " + path_.string());
-    std::string block(static_cast<std::size_t>(need * bs), '\0');
-    std::memcpy(block.data(), h, 8);
-    std::memcpy(block.data() + 8, data.data(), data.size());
-    pwrite_fd(fd_, block.data(), block.size(), at * bs);
-    unsigned char nf[4];
-    put_be32(nf, static_cast<std::uint32_t>(at + need));
-    pwrite_fd(fd_, nf, 4, 0);
-    return static_cast<std::uint32_t>(at);
-}
-
-bool MemoFile::fully_referenced(std::vector<std::uint32_t> blocks) {
-    const std::uint64_t bs = block_size_;
-    const std::uint64_t size = file_size();
-    if (size % bs != 0) return false;
-    unsigned char h[8];
-    if (pread_full(fd_, h, 4, 0) < 4 || be32(h) != size / bs) return false;
-    std::sort(blocks.begin(), blocks.end());
-    std::uint64_t next = (512 + bs - 1) / bs;
-    for (std::uint32_t b : blocks) {
-        // Each memo must start where the one before ends.
-        if (b != next) return false;
-        const std::uint64_t off = std::uint64_t(b) * bs;
-        if (off + 8 > size || pread_full(fd_, h, 8, off) < 8) return false;
-        const std::uint64_t len = be32(h + 4);
-        if (len == 0 || len > size - off - 8) return false;
-        next = b + (8 + len + bs - 1) / bs;
-    }
-    return next * bs == size;
-}
-
-void MemoFile::truncate() {
-    if (!writable_) fail(errc::read_only, "memo file is read-only", path_);
-    if (::ftruncate(fd_, 512) != 0) fail_errno(errc::file_io, "memo file cannot be emptied", path_);
-    unsigned char nf[4];
-    put_be32(nf, (512 + block_size_ - 1) / block_size_);
-    pwrite_fd(fd_, nf, 4, 0);
-}
-
-void MemoFile::adopt(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-    writable_ = true;
-}
 
 // --------------------------------------------------------------- TableFile
 
@@ -319,8 +45,36 @@ TableFile::AppendLock::AppendLock(TableFile& f) : f_(f) {
 
 TableFile::AppendLock::~AppendLock() {
     if (f_.exclusive_) return;
-    if (--f_.append_lock_depth_ == 0) set_lock(f_.fd_, F_UNLCK, kLockAppend, false);
+    if (--f_.append_lock_depth_ == 0) {
+        // A reader's hold taken before goes back to a read lock.
+        if (f_.read_lock_depth_ > 0) {
+            set_lock(f_.fd_, F_RDLCK, kLockAppend, true);
+        } else {
+            set_lock(f_.fd_, F_UNLCK, kLockAppend, false);
+        }
+    }
 }
+
+void TableFile::lock_for_read() {
+    // Nothing to wait for in exclusive mode, and while this process holds the
+    // append lock it is the writer (a read lock would give the write lock up).
+    if (exclusive_ || fd_ < 0) return;
+    if (read_lock_depth_++ == 0 && append_lock_depth_ == 0 &&
+        !set_lock(fd_, F_RDLCK, kLockAppend, true)) {
+        --read_lock_depth_;
+        fail_errno(errc::file_io, "read lock failed", path_);
+    }
+}
+
+void TableFile::unlock_for_read() {
+    if (exclusive_ || fd_ < 0 || read_lock_depth_ == 0) return;
+    if (--read_lock_depth_ == 0 && append_lock_depth_ == 0)
+        set_lock(fd_, F_UNLCK, kLockAppend, false);
+}
+
+TableFile::ReadLock::ReadLock(TableFile& f) : f_(f) { f_.lock_for_read(); }
+
+TableFile::ReadLock::~ReadLock() { f_.unlock_for_read(); }
 
 bool TableFile::open_in_process(const fs::path& dbf_path) {
     struct stat st {};
@@ -360,26 +114,35 @@ void TableFile::register_key() {
 
 namespace {
 
-fs::path with_suffix(const fs::path& p, const char* suffix) {
-    return fs::path(p.string() + suffix);
-}
-
 // A pack that died after its commit point is finished; one that died before
 // it leaves stray temporary files, which go. Called with the table locked, so
 // no live pack of another process is under way.
-bool finish_interrupted_pack(const fs::path& dbf, const fs::path& memo) {
+bool finish_interrupted_pack(const fs::path& dbf, const fs::path& memo, const fs::path& cdx) {
     std::error_code ec;
     fs::path committed = with_suffix(dbf, ".packed");
     if (fs::exists(committed, ec)) {
-        fs::path tmp_memo = with_suffix(memo, ".pack");
-        if (fs::exists(tmp_memo, ec)) fs::rename(tmp_memo, memo, ec);
-        fs::rename(committed, dbf, ec);
+        // The packed table's memo and index were written before the commit
+        // point; they go in before the table does.
+        bool ok = true;
+        for (const fs::path& p : {memo, cdx}) {
+            fs::path tmp = with_suffix(p, ".pack");
+            if (fs::exists(tmp, ec) && io::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
+        }
+        if (ok && io::rename(committed.c_str(), dbf.c_str()) != 0) ok = false;
         fsync_dir(dbf.parent_path());
-        return !ec;
+        return ok;
     }
     fs::remove(with_suffix(dbf, ".pack"), ec);
     fs::remove(with_suffix(memo, ".pack"), ec);
+    fs::remove(with_suffix(cdx, ".pack"), ec);
     return false;
+}
+
+// An index build that died before its rename leaves its file beside the
+// table. Called with the table locked, so no build is under way.
+void remove_stray_index_files(const fs::path& cdx) {
+    std::error_code ec;
+    fs::remove(with_suffix(cdx, ".tmp"), ec);
 }
 
 }  // namespace
@@ -414,9 +177,12 @@ void TableFile::open_files(const fs::path& path, OpenMode mode) {
         bool redo = !same;
         if (same && writable_ && attempt < 4) {
             std::error_code ec;
+            const fs::path cdx = find_companion(path, ".cdx");
             bool pending = fs::exists(with_suffix(path, ".packed"), ec) ||
-                           fs::exists(with_suffix(path, ".pack"), ec);
-            if (pending) redo = finish_interrupted_pack(path, find_companion(path, ".fpt"));
+                           fs::exists(with_suffix(path, ".pack"), ec) ||
+                           fs::exists(with_suffix(cdx, ".pack"), ec);
+            if (pending) redo = finish_interrupted_pack(path, find_companion(path, ".fpt"), cdx);
+            remove_stray_index_files(cdx);
         }
         if (redo && attempt < 4) {
             ::close(fd_);
@@ -590,10 +356,16 @@ void TableFile::read_header() {
 TableFile::~TableFile() {
     try {
         flush();
+    } catch (const std::exception& e) {
+        // A destructor must not throw; closing through the work areas
+        // flushes first and raises. What is left here can only be told.
+        std::fprintf(stderr, "table %s: changes not written at close: %s\n", path_.c_str(),
+                     e.what());
     } catch (...) {
-        // Closing must not throw; a failed write was reported by the call that made it.
+        std::fprintf(stderr, "table %s: changes not written at close\n", path_.c_str());
     }
     memo_.reset();
+    unmap();
     if (fd_ >= 0) ::close(fd_);
     auto& reg = registry();
     std::lock_guard<std::recursive_mutex> g(reg.mu);
@@ -637,7 +409,7 @@ void TableFile::drop_cache() {
         w.first = 0;
         w.n = 0;
     }
-    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get())) cdx->discard_cache();
+    // The index's cursors check their own pages against the file.
 }
 
 TableFile::Window& TableFile::window_for(std::uint32_t recno, bool for_append) {
@@ -664,9 +436,9 @@ TableFile::Window& TableFile::window_for(std::uint32_t recno, bool for_append) {
     // lands near the row before, so that jumping about reads little per row.
     const std::uint32_t gap = recno >= last ? recno - last : last - recno;
     const bool in_step = last == 0 || gap <= 1;
-    const std::uint32_t jump_span = std::min(
-        cap, static_cast<std::uint32_t>(
-                 std::max<std::size_t>(1, kJumpBytes / static_cast<std::size_t>(record_length_))));
+    const std::uint32_t jump_span =
+        std::min(cap, static_cast<std::uint32_t>(std::max<std::size_t>(
+                          1, kJumpBytes / static_cast<std::size_t>(record_length_))));
     const std::uint32_t span = in_step || for_append ? cap : gap <= jump_span ? jump_span : 1;
     const std::uint32_t first = (recno - 1) / span * span + 1;
     const std::uint32_t n = count_ >= first ? std::min(span, count_ - first + 1) : 0;
@@ -705,14 +477,46 @@ TableFile::Window& TableFile::window_for(std::uint32_t recno, bool for_append) {
 
 void TableFile::write_back(Window& w) {
     if (!w.dirty) return;
+    mark_index_before_rows();
     pwrite_fd(fd_, w.buf.data(),
               static_cast<std::size_t>(w.n) * static_cast<std::size_t>(record_length_),
               record_offset(w.first));
     w.dirty = false;
 }
 
+void TableFile::unmap() {
+    if (map_) ::munmap(const_cast<char*>(map_), map_len_);
+    map_ = nullptr;
+    map_len_ = 0;
+}
+
+const char* TableFile::mapped_record(std::uint32_t recno) {
+    if (!exclusive_) return nullptr;
+    const std::uint32_t last = last_recno_;
+    const bool in_step = last == 0 || recno == last || recno == last + 1 || recno + 1 == last;
+    if (in_step && last_from_window_) return nullptr;
+    for (const auto& w : windows_)
+        if (w.first != 0 && recno >= w.first && recno < w.first + w.n) return nullptr;
+    const std::uint64_t end = record_offset(recno) + static_cast<std::uint64_t>(record_length_);
+    if (end > map_len_) {
+        // Rows written since the map was made: map the file as it is now.
+        const std::uint64_t size = fd_size(fd_);
+        if (size < end || size > std::numeric_limits<std::size_t>::max()) return nullptr;
+        unmap();
+        void* m = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_, 0);
+        if (m == MAP_FAILED) return nullptr;
+        map_ = static_cast<const char*>(m);
+        map_len_ = static_cast<std::size_t>(size);
+    }
+    last_recno_ = recno;
+    last_from_window_ = false;
+    return map_ + record_offset(recno);
+}
+
 const char* TableFile::record(std::uint32_t recno) {
     if (recno == 0 || recno > count_) fail(errc::damaged, "Record out of the table", path_);
+    if (const char* m = mapped_record(recno)) return m;
+    last_from_window_ = true;
     Window& w = window_for(recno, false);
     return w.buf.data() +
            static_cast<std::size_t>(recno - w.first) * static_cast<std::size_t>(record_length_);
@@ -737,26 +541,84 @@ void TableFile::require_index_current() const {
 // In shared mode another process may change the index too: each change
 // starts from the file's pages under the append lock and goes to the file.
 CdxIndex* TableFile::shared_index() {
-    return exclusive_ ? nullptr : dynamic_cast<CdxIndex*>(index.get());
+    return exclusive_ || !index_damage.empty() ? nullptr : dynamic_cast<CdxIndex*>(index.get());
+}
+
+void TableFile::index_failed(const std::string& why) {
+    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get()); cdx && cdx->writable()) {
+        try {
+            cdx->abandon();
+            cdx->mark_changing();
+        } catch (const Error&) {
+            // The file may be out of reach; this process knows all the same.
+        }
+    }
+    index.reset();
+    forget_pending_row();
+    index_damage = why;
+}
+
+void TableFile::begin_shared_change(CdxIndex& cdx) {
+    refresh_count();
+    cdx.revalidate();
+    const CdxState st = cdx.known_state();
+    // Under the append lock no live writer is in the middle of a change: a
+    // mark left set is one that died, and a row count that differs means
+    // rows were appended by a program that does not keep the index.
+    if (st.recorded && (st.changing || st.rows != count_)) {
+        const std::string why = st.changing ? "a change to it was interrupted"
+                                            : "it covers " + std::to_string(st.rows) + " rows of " +
+                                                  std::to_string(count_);
+        index_failed(why);
+        require_index_current();
+    }
+}
+
+void TableFile::mark_index_before_rows() {
+    if (!exclusive_ || !index_damage.empty()) return;
+    auto* cdx = dynamic_cast<CdxIndex*>(index.get());
+    if (cdx && cdx->writable() && !cdx->changing() && cdx->has_unwritten()) cdx->mark_changing();
 }
 
 void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
     require_writable();
     require_index_current();
+    if (offset < 0 || offset + static_cast<int>(bytes.size()) > record_length_)
+        throw Error(errc::invalid_argument, "write outside the record");
     CdxIndex* shared_cdx = shared_index();
     std::optional<AppendLock> index_lock;
     if (shared_cdx) {
         index_lock.emplace(*this);
-        shared_cdx->discard_cache();
+        begin_shared_change(*shared_cdx);
     }
-    if (offset < 0 || offset + static_cast<int>(bytes.size()) > record_length_)
-        throw Error(errc::invalid_argument, "write outside the record");
     if (pending_ != 0 && recno != pending_) settle_index();
     const char* rec = record(recno);
-    std::string old;
     const bool tell_index = index && !(pending_ != 0 && recno == pending_);
     const bool told = tell_index || !temporary_orders.empty();
-    if (told) old.assign(rec, static_cast<std::size_t>(record_length_));
+    std::string old, now;
+    if (told) {
+        old.assign(rec, static_cast<std::size_t>(record_length_));
+        now = old;
+        now.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
+    }
+    // The index first: a change it refuses leaves the row as it was.
+    if (tell_index) {
+        try {
+            index->on_change(recno, old, now);
+        } catch (const Error& e) {
+            index_failed(e.what());
+            throw;
+        }
+    }
+    if (shared_cdx && index) {
+        try {
+            shared_cdx->write_change(count_);
+        } catch (const Error& e) {
+            // Undone when it could be; otherwise the index is out of step.
+            if (shared_cdx->changing()) index_failed(e.what());
+            throw;
+        }
+    }
     Window& w = window_for(recno, false);
     char* dst = w.buf.data() + static_cast<std::size_t>(recno - w.first) *
                                    static_cast<std::size_t>(record_length_);
@@ -767,8 +629,13 @@ void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
     } else {
         // Shared: straight to the file, only the bytes that changed, so that
         // other fields other processes wrote stay as they are.
-        pwrite_fd(fd_, bytes.data(), bytes.size(),
-                  record_offset(recno) + static_cast<std::uint64_t>(offset));
+        try {
+            pwrite_fd(fd_, bytes.data(), bytes.size(),
+                      record_offset(recno) + static_cast<std::uint64_t>(offset));
+        } catch (const Error& e) {
+            if (shared_cdx && index && shared_cdx->changing()) index_failed(e.what());
+            throw;
+        }
         std::memcpy(dst + offset, bytes.data(), bytes.size());
         if (!header_dirty_) {
             unsigned char d[3];
@@ -776,15 +643,10 @@ void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
             pwrite_fd(fd_, d, 3, 1);
             header_dirty_ = true;
         }
+        if (shared_cdx && index) shared_cdx->finish_change(count_);
     }
     ++changes_;
-    if (told) {
-        std::string now = old;
-        now.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-        if (tell_index) index->on_change(recno, old, now);
-        for (auto* o : temporary_orders) o->on_change(recno, old, now);
-    }
-    if (shared_cdx) shared_cdx->write_pages();
+    for (auto* o : temporary_orders) o->on_change(recno, old, now);
 }
 
 void TableFile::settle_index() {
@@ -794,22 +656,23 @@ void TableFile::settle_index() {
         return;
     }
     const char* rec = record(pending_);
-    index->on_append(pending_, std::string_view(rec, static_cast<std::size_t>(record_length_)));
+    const std::uint32_t r = pending_;
     pending_ = 0;
+    try {
+        index->on_append(r, std::string_view(rec, static_cast<std::size_t>(record_length_)));
+    } catch (const Error& e) {
+        index_failed(e.what());
+        throw;
+    }
 }
 
 std::uint32_t TableFile::append(std::string_view rec) {
     require_writable();
     require_index_current();
     settle_index();
-    CdxIndex* shared_cdx = shared_index();
-    std::optional<AppendLock> index_lock;
-    if (shared_cdx) {
-        index_lock.emplace(*this);
-        shared_cdx->discard_cache();
-    }
     if (rec.size() != static_cast<std::size_t>(record_length_))
         throw Error(errc::invalid_argument, "record of the wrong length");
+    CdxIndex* shared_cdx = shared_index();
     std::uint32_t recno;
     if (exclusive_) {
         if (count_ == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
@@ -824,20 +687,47 @@ std::uint32_t TableFile::append(std::string_view rec) {
         header_dirty_ = true;
     } else {
         AppendLock lock(*this);
-        unsigned char b[4];
-        if (pread_full(fd_, b, 4, 4) < 4) fail(errc::damaged, "Table header is short", path_);
-        std::uint32_t disk = le32(b);
-        if (disk < count_) drop_cache();
+        std::uint32_t disk;
+        if (shared_cdx) {
+            begin_shared_change(*shared_cdx);
+            disk = count_;
+        } else {
+            unsigned char b[4];
+            if (pread_full(fd_, b, 4, 4) < 4) fail(errc::damaged, "Table header is short", path_);
+            disk = le32(b);
+            if (disk < count_) drop_cache();
+        }
+        if (disk == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
         recno = disk + 1;
+        // The row goes past the counted ones first: until the count names it
+        // nobody reads it, and a full disk stops the append here.
         std::string out(rec);
         out.push_back('\x1A');
         pwrite_fd(fd_, out.data(), out.size(), record_offset(recno));
+        if (shared_cdx && index) {
+            try {
+                index->on_append(recno, rec);
+                shared_cdx->write_change(disk);
+            } catch (const Error& e) {
+                if (!shared_cdx->changing())
+                    shared_cdx->abandon();
+                else
+                    index_failed(e.what());
+                throw;
+            }
+        }
         unsigned char hd[7];
         header_date(hd);
         put_le32(hd + 3, recno);
-        pwrite_fd(fd_, hd, 7, 1);
+        try {
+            pwrite_fd(fd_, hd, 7, 1);
+        } catch (const Error& e) {
+            if (shared_cdx && index) index_failed(e.what());
+            throw;
+        }
         header_dirty_ = true;
         count_ = recno;
+        if (shared_cdx && index) shared_cdx->finish_change(recno);
         // Keep a cached window coherent when it ends right before the new row.
         for (auto& w : windows_) {
             if (w.first != 0 && w.first + w.n == recno && w.n < window_records_) {
@@ -851,11 +741,10 @@ std::uint32_t TableFile::append(std::string_view rec) {
     ++changes_;
     if (index && exclusive_ && dynamic_cast<CdxIndex*>(index.get())) {
         pending_ = recno;
-    } else if (index) {
+    } else if (index && !shared_cdx) {
         index->on_append(recno, rec);
     }
     for (auto* o : temporary_orders) o->on_append(recno, rec);
-    if (shared_cdx) shared_cdx->write_pages();
     return recno;
 }
 
@@ -903,15 +792,24 @@ void TableFile::write_eof_mark() {
 
 void TableFile::flush() {
     settle_index();
+    auto* cdx = dynamic_cast<CdxIndex*>(index.get());
+    if (cdx && !cdx->writable()) cdx = nullptr;
+    // The mark (when the index has changes), the rows, the index pages, the
+    // row count, and the mark cleared with that count: an interruption at
+    // any point leaves the mark set, or the table and index in step.
     if (writable_ && fd_ >= 0) {
         for (auto& w : windows_) write_back(w);
+        if (cdx) cdx->flush();
         if (exclusive_ && header_dirty_) {
             write_header_counts();
             write_eof_mark();
             header_dirty_ = false;
         }
+        if (cdx && cdx->changing()) cdx->finish_change(count_);
+        if (index && !cdx) index->flush();
+    } else if (index) {
+        index->flush();
     }
-    if (index) index->flush();
 }
 
 void TableFile::set_index_flag(bool on) {
@@ -920,333 +818,6 @@ void TableFile::set_index_flag(bool on) {
     if (flags == table_flags_) return;
     table_flags_ = flags;
     pwrite_fd(fd_, &table_flags_, 1, 28);
-}
-
-bool TableFile::pack_changes_nothing() {
-    const std::uint64_t rl = static_cast<std::uint64_t>(record_length_);
-    const std::uint64_t end = static_cast<std::uint64_t>(header_length_) + count_ * rl;
-    // The file must end with the last row and its end mark, as a pack leaves it.
-    if (fd_size(fd_) != end + 1) return false;
-    char mark = 0;
-    if (pread_full(fd_, &mark, 1, end) < 1 || mark != 0x1A) return false;
-    unsigned char stored[4];
-    if (pread_full(fd_, stored, 4, 4) < 4 || le32(stored) != count_) return false;
-    std::vector<std::uint32_t> blocks;
-    for (std::uint32_t r = 1; r <= count_; ++r) {
-        const char* rec = record(r);
-        if (rec[0] == '*') return false;
-        if (!memo_) continue;
-        for (const auto& f : fields_) {
-            if (!is_memo_type(f.type, f.width)) continue;
-            const std::uint32_t ptr = memo_pointer(f, rec);
-            if (ptr == 0) continue;
-            // A pack writes the pointer in its own form; any other form is rewritten.
-            if (std::string_view(rec + f.offset, static_cast<std::size_t>(f.width)) !=
-                pointer_bytes(f, ptr))
-                return false;
-            blocks.push_back(ptr);
-        }
-    }
-    return !memo_ || memo_->fully_referenced(std::move(blocks));
-}
-
-void TableFile::pack() {
-    require_writable();
-    if (!exclusive_) fail(errc::exclusive_required, "File must be opened exclusively", path_);
-    // A damaged index is never trusted and is left for a reindex; one with
-    // tags we cannot rebuild faithfully stops the pack before it starts.
-    if (index_damage.empty()) require_index_current();
-    flush();
-    // Rewriting identical files would only cost writes and syncs; the flushed
-    // rows are already what a pack leaves. The index is still rebuilt.
-    if (pack_changes_nothing()) {
-        ++changes_;
-        if (rebuild_tags) rebuild_tags();
-        return;
-    }
-    const fs::path tmp_dbf = with_suffix(path_, ".pack");
-    const fs::path committed = with_suffix(path_, ".packed");
-    const fs::path memo_path = memo_ ? memo_->path() : fs::path();
-    const fs::path tmp_memo = memo_ ? with_suffix(memo_path, ".pack") : fs::path();
-    const std::size_t rl = static_cast<std::size_t>(record_length_);
-    int out = -1, mout = -1;
-    std::uint32_t live = 0;
-    auto discard = [&] {
-        if (out >= 0) ::close(out);
-        if (mout >= 0) ::close(mout);
-        out = mout = -1;
-        std::error_code ec;
-        fs::remove(tmp_dbf, ec);
-        if (memo_) fs::remove(tmp_memo, ec);
-    };
-    try {
-        std::error_code ec;
-        fs::remove(tmp_dbf, ec);
-        fs::remove(committed, ec);
-        struct stat st {};
-        mode_t perm = fstat(fd_, &st) == 0 ? (st.st_mode & 0777) : 0666;
-        out = ::open(tmp_dbf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, perm);
-        if (out < 0) fail_errno(errc::file_create, "Cannot write the packed table", tmp_dbf);
-        set_lock(out, F_WRLCK, kLockOpen, false);
-        std::uint64_t bs = 0, memo_next = 0, memo_off = 0;
-        std::string mbuf;
-        if (memo_) {
-            fs::remove(tmp_memo, ec);
-            mout = ::open(tmp_memo.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, perm);
-            if (mout < 0)
-                fail_errno(errc::file_create, "Cannot write the packed memo file", tmp_memo);
-            bs = memo_->block_size();
-            memo_next = (512 + bs - 1) / bs;
-            mbuf.assign(static_cast<std::size_t>(memo_next * bs), '\0');
-            mbuf[6] = static_cast<char>(bs >> 8);
-            mbuf[7] = static_cast<char>(bs);
-        }
-        std::vector<unsigned char> hdr(static_cast<std::size_t>(header_length_));
-        if (pread_full(fd_, hdr.data(), hdr.size(), 0) < hdr.size())
-            fail(errc::damaged, "Table header is short", path_);
-        hdr[28] = table_flags_;
-        std::string buf;
-        buf.reserve(1 << 20);
-        std::uint64_t out_off = hdr.size();
-        for (std::uint32_t r = 1; r <= count_; ++r) {
-            const char* rec = record(r);
-            if (rec[0] == '*') continue;
-            std::size_t at = buf.size();
-            buf.append(rec, rl);
-            if (memo_) {
-                for (const auto& f : fields_) {
-                    if (!is_memo_type(f.type, f.width)) continue;
-                    std::uint32_t ptr = memo_pointer(f, buf.data() + at);
-                    if (ptr == 0) continue;
-                    std::uint32_t type = 1;
-                    std::string data = memo_->read(ptr, &type);
-                    std::uint64_t need = (8 + data.size() + bs - 1) / bs;
-                    if (data.empty() || memo_next + need > 0xFFFFFFFFull) {
-                        if (!data.empty()) throw Error(errc::file_io, "memo file is full");
-                        buf.replace(at + static_cast<std::size_t>(f.offset),
-                                    static_cast<std::size_t>(f.width), pointer_bytes(f, 0));
-                        continue;
-                    }
-                    std::size_t m = mbuf.size();
-                    mbuf.resize(m + static_cast<std::size_t>(need * bs), '\0');
-                    auto* mh = reinterpret_cast<unsigned char*>(mbuf.data() + m);
-                    put_be32(mh, type);
-                    put_be32(mh + 4, static_cast<std::uint32_t>(data.size()));
-                    std::memcpy(mbuf.data() + m + 8, data.data(), data.size());
-                    buf.replace(at + static_cast<std::size_t>(f.offset),
-                                static_cast<std::size_t>(f.width),
-                                pointer_bytes(f, static_cast<std::uint32_t>(memo_next)));
-                    memo_next += need;
-                    if (mbuf.size() >= (1u << 20)) {
-                        pwrite_fd(mout, mbuf.data(), mbuf.size(), memo_off);
-                        memo_off += mbuf.size();
-                        mbuf.clear();
-                    }
-                }
-            }
-            ++live;
-            if (buf.size() >= (1u << 20)) {
-                pwrite_fd(out, buf.data(), buf.size(), out_off);
-                out_off += buf.size();
-                buf.clear();
-            }
-        }
-        buf.push_back('\x1A');
-        pwrite_fd(out, buf.data(), buf.size(), out_off);
-        header_date(hdr.data() + 1);
-        put_le32(hdr.data() + 4, live);
-        pwrite_fd(out, hdr.data(), hdr.size(), 0);
-        if (memo_) {
-            if (!mbuf.empty()) pwrite_fd(mout, mbuf.data(), mbuf.size(), memo_off);
-            unsigned char nf[4];
-            put_be32(nf, static_cast<std::uint32_t>(memo_next));
-            pwrite_fd(mout, nf, 4, 0);
-            if (::fsync(mout) != 0)
-                fail_errno(errc::file_io, "Cannot write the packed memo file", tmp_memo);
-        }
-        if (::fsync(out) != 0) fail_errno(errc::file_io, "Cannot write the packed table", tmp_dbf);
-        // The commit point: from here an interrupted pack is finished on the next open.
-        if (::rename(tmp_dbf.c_str(), committed.c_str()) != 0)
-            fail_errno(errc::file_io, "Cannot replace the table", path_);
-        fsync_dir(path_.parent_path());
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (memo_ && ::rename(tmp_memo.c_str(), memo_path.c_str()) != 0)
-        fail_errno(errc::file_io, "Cannot replace the memo file", memo_path);
-    if (::rename(committed.c_str(), path_.c_str()) != 0)
-        fail_errno(errc::file_io, "Cannot replace the table", path_);
-    fsync_dir(path_.parent_path());
-
-    // Carry on with the packed files; the lock taken on the new file stays.
-    ::close(fd_);
-    fd_ = out;
-    if (memo_) memo_->adopt(mout);
-    {
-        auto& reg = registry();
-        std::lock_guard<std::recursive_mutex> g(reg.mu);
-        reg.files.erase({dev_, ino_});
-        struct stat st {};
-        if (fstat(fd_, &st) == 0) {
-            dev_ = st.st_dev;
-            ino_ = st.st_ino;
-        }
-        reg.files[{dev_, ino_}] = weak_from_this();
-    }
-    count_ = live;
-    for (auto& w : windows_) {
-        w.first = 0;
-        w.n = 0;
-        w.dirty = false;
-    }
-    header_dirty_ = false;
-    ++changes_;
-    if (rebuild_tags) rebuild_tags();
-}
-
-void TableFile::zap() {
-    require_writable();
-    if (!exclusive_) fail(errc::exclusive_required, "File must be opened exclusively", path_);
-    if (index_damage.empty()) require_index_current();
-    for (auto& w : windows_) {
-        w.first = 0;
-        w.n = 0;
-        w.dirty = false;
-    }
-    pending_ = 0;
-    if (::ftruncate(fd_, header_length_) != 0)
-        fail_errno(errc::file_io, "Cannot empty the table", path_);
-    count_ = 0;
-    write_header_counts();
-    write_eof_mark();
-    header_dirty_ = false;
-    if (memo_) memo_->truncate();
-    ++changes_;
-    if (rebuild_tags) rebuild_tags();
-}
-
-namespace {
-
-std::vector<FieldInfo> checked_fields(const Structure& wanted) {
-    if (wanted.empty() || wanted.size() > 255)
-        throw Error(errc::invalid_argument, "a table takes 1 to 255 fields");
-    std::vector<FieldInfo> out;
-    int at = 1;
-    for (const auto& s : wanted) {
-        FieldInfo f;
-        if (s.name.empty() || s.name.size() > 10)
-            throw Error(errc::invalid_argument,
-                        "field name must have 1 to 10 characters: " + s.name);
-        for (char c : s.name) {
-            bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_';
-            if (!ok) throw Error(errc::invalid_argument, "invalid field name: " + s.name);
-            f.name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        }
-        if (f.name[0] >= '0' && f.name[0] <= '9')
-            throw Error(errc::invalid_argument, "invalid field name: " + s.name);
-        for (const auto& g : out)
-            if (g.name == f.name)
-                throw Error(errc::invalid_argument, "field name twice: " + s.name);
-        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
-        f.width = s.width;
-        f.decimals = 0;
-        switch (f.type) {
-            case 'C':
-                if (s.width < 1 || s.width > 254)
-                    throw Error(errc::invalid_argument, "C width 1..254: " + s.name);
-                break;
-            case 'N':
-            case 'F':
-                if (s.width < 1 || s.width > 20 || s.decimals < 0 ||
-                    (s.decimals > 0 && s.decimals > s.width - 2))
-                    throw Error(errc::invalid_argument, "numeric width or decimals: " + s.name);
-                f.decimals = s.decimals;
-                break;
-            case 'B':
-                f.width = 8;
-                f.decimals = std::clamp(s.decimals, 0, 18);
-                break;
-            case 'D':
-            case 'Y':
-            case 'T':
-                f.width = 8;
-                break;
-            case 'L':
-                f.width = 1;
-                break;
-            case 'I':
-            case 'M':
-            case 'G':
-                f.width = 4;
-                break;
-            default:
-                throw Error(errc::invalid_argument,
-                            std::string("field type not supported: ") + s.type);
-        }
-        f.offset = at;
-        at += f.width;
-        out.push_back(std::move(f));
-    }
-    if (at > 65500) throw Error(errc::invalid_argument, "record too long");
-    return out;
-}
-
-}  // namespace
-
-void TableFile::create(const fs::path& dbf, const Structure& wanted) {
-    std::vector<FieldInfo> fields = checked_fields(wanted);
-    bool has_memo = std::any_of(fields.begin(), fields.end(),
-                                [](const FieldInfo& f) { return f.type == 'M' || f.type == 'G'; });
-    const std::size_t n = fields.size();
-    const std::size_t hl = 32 + 32 * n + 1 + 263;
-    std::size_t rl = 1;
-    for (const auto& f : fields) rl += static_cast<std::size_t>(f.width);
-
-    std::vector<unsigned char> h(hl + 1, 0);
-    h[0] = 0x30;
-    header_date(h.data() + 1);
-    put_le16(h.data() + 8, static_cast<std::uint16_t>(hl));
-    put_le16(h.data() + 10, static_cast<std::uint16_t>(rl));
-    h[28] = has_memo ? 0x02 : 0x00;
-    h[29] = 0x79;  // CP949
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char* d = h.data() + 32 + 32 * i;
-        std::memcpy(d, fields[i].name.data(), fields[i].name.size());
-        d[11] = static_cast<unsigned char>(fields[i].type);
-        put_le32(d + 12, static_cast<std::uint32_t>(fields[i].offset));
-        d[16] = static_cast<unsigned char>(fields[i].width);
-        d[17] = static_cast<unsigned char>(fields[i].decimals);
-    }
-    h[32 + 32 * n] = 0x0D;
-    h[hl] = 0x1A;
-
-    auto& reg = registry();
-    std::lock_guard<std::recursive_mutex> g(reg.mu);
-    if (open_in_process(dbf)) fail(errc::file_in_use, "File is in use", dbf);
-    int fd = ::open(dbf.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fail_errno(errc::file_create, "Cannot create the table", dbf);
-    if (!set_lock(fd, F_WRLCK, kLockOpen, false)) {
-        ::close(fd);
-        fail(errc::file_in_use, "File is in use", dbf);
-    }
-    try {
-        if (::ftruncate(fd, 0) != 0) fail_errno(errc::file_create, "Cannot create the table", dbf);
-        pwrite_fd(fd, h.data(), h.size(), 0);
-        std::error_code ec;
-        fs::remove(with_suffix(dbf, ".pack"), ec);
-        fs::remove(with_suffix(dbf, ".packed"), ec);
-        fs::path old_memo = find_companion(dbf, ".fpt");
-        fs::remove(old_memo, ec);
-        fs::remove(with_suffix(old_memo, ".pack"), ec);
-        fs::remove(find_companion(dbf, ".cdx"), ec);
-        if (has_memo) MemoFile::create(companion_name(dbf, ".fpt"));
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
 }
 
 }  // namespace xbase

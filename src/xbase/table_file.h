@@ -146,6 +146,8 @@ public:
     std::unique_ptr<IndexMaintainer> index;
     // Rebuilds every tag from the rows after pack and zap (set by the index layer).
     std::function<void()> rebuild_tags;
+    // Opens the index file beside the table again after it was replaced (pack).
+    std::function<void()> reopen_index;
     // Per-cursor temporary orders, told of every change like the index.
     std::vector<IndexMaintainer*> temporary_orders;
     // Set once the index layer has looked for the structural index.
@@ -155,6 +157,11 @@ public:
     std::string index_damage;
     // Raises before a row changes when the index could not follow the write.
     void require_index_current() const;
+    // The index can no longer be trusted (a write it could not follow, or a
+    // file found out of step with the table): the mark goes into the file
+    // where it can, so that the next open knows too, and the index is
+    // detached. Later writes and orders raise damaged until a reindex.
+    void index_failed(const std::string& why);
     // In exclusive mode the structural index hears of an appended row once
     // its fields are filled (when another row is written, when a cursor
     // moves in an order, at flush), not at each field: one key insert per
@@ -175,8 +182,33 @@ public:
         TableFile& f_;
     };
 
+    // The reader's hold below, taken and given back by hand (the index's
+    // cursors take it around their reads of the file).
+    void lock_for_read();
+    void unlock_for_read();
+
+    // Shared mode: a reader's hold on the append lock byte, so that a change
+    // by another process is seen whole or not at all. Nothing in exclusive
+    // mode or while this process holds the append lock itself.
+    class ReadLock {
+    public:
+        explicit ReadLock(TableFile& f);
+        ~ReadLock();
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+
+    private:
+        TableFile& f_;
+    };
+
 private:
     TableFile() = default;
+    // Shared mode, under the append lock: the header count and the index
+    // state read again; raises damaged when they are out of step.
+    void begin_shared_change(CdxIndex& cdx);
+    // Before rows go to the file in exclusive mode: the index mark first
+    // when the index holds changes not yet written.
+    void mark_index_before_rows();
     struct Window {
         std::uint32_t first = 0;  // record number of buf[0]; 0 = unused
         std::uint32_t n = 0;      // records held
@@ -228,7 +260,17 @@ private:
     std::uint32_t pending_ = 0;  // appended row the index has not heard of yet  // the row asked
                                  // for last (tells a walk from a jump)
     std::uint64_t changes_ = 0;
+    // Exclusive mode: the table file mapped for reading, so that rows reached
+    // by jumps (an index order, a seek) cost no system call. Rows read one
+    // after another from a window go on through windows, which keeps the
+    // resident size of a scan small; rows held in a window are read there.
+    void unmap();
+    const char* mapped_record(std::uint32_t recno);
+    const char* map_ = nullptr;
+    std::size_t map_len_ = 0;
+    bool last_from_window_ = true;
     int append_lock_depth_ = 0;
+    int read_lock_depth_ = 0;
 };
 
 }  // namespace xbase

@@ -43,6 +43,9 @@ struct Table::Impl {
     std::optional<KeyExpr> order_expr;
 
     ~Impl();
+    // Raises damaged when the current order is a tag of an index found out
+    // of step with the table since it was set.
+    void require_order_sound() const;
     // Drops the order (tag or temporary); the cursor stays on its row.
     void clear_order();
     // After the index file was replaced (reindex, pack, zap): the tag order

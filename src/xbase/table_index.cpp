@@ -42,6 +42,8 @@ std::vector<TagDef> tag_defs(const CdxIndex& cdx) {
     return defs;
 }
 
+void check_in_step(TableFile& f);
+
 // Opens the .cdx beside the table, writable when the table is. A damaged
 // file is not trusted: the table opens without tags and refuses writes
 // (damaged) until a reindex replaces the file, so that the repair can still
@@ -63,7 +65,50 @@ void open_index(TableFile& f) {
     } catch (const Error& e) {
         if (e.code() != errc::damaged) throw;
         f.index_damage = e.what();
+        return;
     }
+    if (f.exclusive()) {
+        cdx_of(f)->map_reads();
+    } else {
+        TableFile* file = &f;  // the index lives in the file object
+        cdx_of(f)->set_reader_guard(
+            [file](bool on) { on ? file->lock_for_read() : file->unlock_for_read(); });
+    }
+    check_in_step(f);
+}
+
+void build_index(TableFile& f, const std::vector<TagDef>& tags);
+
+// An index this engine wrote says whether a change to it was interrupted and
+// how many rows it covers. One out of step with its table is rebuilt at once
+// by an exclusive open, and otherwise treated as damaged: never read.
+void check_in_step(TableFile& f) {
+    CdxIndex* cdx = cdx_of(f);
+    if (!cdx) return;
+    std::string why;
+    {
+        // Shared: a writer in the middle of a change holds the append lock,
+        // so a mark still set once this lock is had is one that died.
+        TableFile::ReadLock lock(f);
+        const std::uint32_t rows = f.refresh_count();
+        const CdxState st = cdx->state();
+        if (st.recorded && st.changing) {
+            why = "a change to it was interrupted";
+        } else if (st.recorded && st.rows != rows) {
+            why = "it covers " + std::to_string(st.rows) + " rows of " + std::to_string(rows);
+        }
+    }
+    if (why.empty()) return;
+    if (f.exclusive() && f.writable() && cdx->unmaintainable_tag().empty()) {
+        try {
+            build_index(f, tag_defs(*cdx));
+            return;
+        } catch (const Error& e) {
+            why += std::string("; it could not be rebuilt: ") + e.what();
+        }
+    }
+    f.index.reset();
+    f.index_damage = "the index does not match the table: " + why;
 }
 
 // Writes a fresh index with these tags from every row and attaches it. The
@@ -75,6 +120,7 @@ void build_index(TableFile& f, const std::vector<TagDef>& tags) {
     f.index.reset();
     f.index_damage.clear();
     f.index = CdxIndex::open(path, f.fields(), true);
+    if (f.exclusive()) cdx_of(f)->map_reads();
     f.set_index_flag(true);
 }
 
@@ -106,6 +152,7 @@ void attach_index(TableFile& file) {
     file.index_attached = true;
     open_index(file);
     TableFile* f = &file;  // the function lives in the file object itself
+    file.reopen_index = [f] { open_index(*f); };
     file.rebuild_tags = [f] {
         CdxIndex* cdx = cdx_of(*f);
         if (!cdx) return;  // no index, or a damaged one left for a reindex
@@ -142,6 +189,12 @@ void Table::Impl::clear_order() {
         list.erase(std::remove(list.begin(), list.end(), temporary.get()), list.end());
         temporary.reset();
     }
+}
+
+void Table::Impl::require_order_sound() const {
+    if (order && !temporary && !file->index_damage.empty())
+        throw Error(errc::damaged, "The index file of " + file->path().string() + " is damaged (" +
+                                       file->index_damage + ")");
 }
 
 void Table::Impl::reattach_order() {
@@ -188,7 +241,7 @@ void Table::set_order(std::string_view tag) {
         return;
     }
     CdxIndex* cdx = cdx_of(*d->file);
-    if (!cdx && !d->file->index_damage.empty())
+    if (!d->file->index_damage.empty())
         throw Error(errc::damaged, "The index file of " + path().string() + " is damaged (" +
                                        d->file->index_damage + ")");
     if (!cdx || !cdx->has_tag(tag))
@@ -205,8 +258,11 @@ void Table::set_order(std::string_view tag) {
 // A seek starts from what is on disk now (other workstations may have
 // written) and stands the order cursor on the first key at or after `key`.
 std::uint32_t Table::Impl::begin_seek(std::string_view key, bool* prefix) {
+    require_order_sound();
     file->settle_index();
-    file->renew_lock();
+    // An exclusive seek costs no system call otherwise; its lock is renewed
+    // when the cursor moves to the top or the bottom.
+    if (!file->exclusive()) file->renew_lock();
     file->drop_cache();
     file->refresh_count();
     bof = false;

@@ -1,6 +1,7 @@
 #include "xbase/workareas.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "xbase/table_impl.h"
 
@@ -58,13 +59,28 @@ bool WorkAreas::used(std::string_view alias) const { return areas_.count(lower(a
 
 void WorkAreas::close(std::string_view alias) {
     std::string key = lower(alias);
-    areas_.erase(key);
+    auto it = areas_.find(key);
     if (current_ == key) current_.clear();
+    if (it == areas_.end()) return;
+    std::unique_ptr<Table> t = std::move(it->second);
+    areas_.erase(it);
+    t->flush();  // raises; the table still closes as t goes
 }
 
 void WorkAreas::close_all() {
+    std::exception_ptr first;
+    auto areas = std::move(areas_);
     areas_.clear();
     current_.clear();
+    for (auto& [key, t] : areas) {
+        try {
+            t->flush();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+        t.reset();
+    }
+    if (first) std::rethrow_exception(first);
 }
 
 std::vector<std::string> WorkAreas::aliases() const {

@@ -25,6 +25,8 @@ public:
     Table& get(std::string_view alias);  // alias_not_found when not in use
     Table* find(std::string_view alias);
     bool used(std::string_view alias) const;
+    // Both write what the tables hold back first and raise the first error
+    // that writing gives; the tables are closed all the same.
     void close(std::string_view alias);
     void close_all();
     std::vector<std::string> aliases() const;

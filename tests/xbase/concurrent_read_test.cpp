@@ -1,0 +1,159 @@
+// A reader process seeks and walks an index while another process appends
+// rows and moves keys: the reader sees the tree before a change or after
+// it, never a mixture, so it meets no error and finds every committed row.
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "support/cdx_check.h"
+#include "support/scratch.h"
+#include "xbase/cdx.h"
+#include "xbase/table.h"
+#include "xbase/table_impl.h"
+
+using namespace xbase;
+using testsupport::ScratchDir;
+
+namespace {
+
+std::string key_of(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08u", unsigned((std::uint64_t(i) * 2654435761u) % 100000000u));
+    return buf;
+}
+
+}  // namespace
+
+TEST(ConcurrentRead, AReaderNeverSeesHalfAChangeOfAnotherProcess) {
+    ScratchDir dir;
+    const fs::path p = dir / "t.dbf";
+    constexpr int initial = 300;
+    Table::create(p, {{"ID", 'C', 8, 0}, {"NOTE", 'C', 20, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < initial; ++i) {
+            t->append_blank();
+            t->replace("ID", key_of(i));
+        }
+        t->reindex({{"ID", "ID"}});
+    }
+    // The writer tells how many of its rows are committed, and when it is done.
+    struct Progress {
+        std::atomic<int> committed;
+        std::atomic<bool> done;
+    };
+    auto* progress = static_cast<Progress*>(
+        mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(progress, MAP_FAILED);
+    new (progress) Progress{{initial}, {false}};
+    constexpr int appended = 20000;
+    pid_t writer = fork();
+    if (writer == 0) {
+        int rc = 0;
+        try {
+            auto t = Table::open(p, OpenMode::shared);
+            // As many rows as a second allows, at most `appended`.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            for (int i = initial; i < initial + appended && std::chrono::steady_clock::now() < end;
+                 ++i) {
+                t->append_blank();
+                t->replace("ID", key_of(i));
+                progress->committed.store(i + 1);
+                if (i % 7 == 0) t->replace("NOTE", "changed");
+            }
+        } catch (...) {
+            rc = 3;
+        }
+        progress->done.store(true);
+        _exit(rc);
+    }
+    auto t = Table::open(p, OpenMode::shared);
+    t->set_order("ID");
+    int seeks = 0, failed = 0, walks = 0, errors = 0, rounds_after = 0;
+    std::string first_error;
+    // Until the writer is done and a few rounds after it; bounded in time
+    // should the writer hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int round = 0; rounds_after < 3 && std::chrono::steady_clock::now() < limit; ++round) {
+        if (progress->done.load()) ++rounds_after;
+        try {
+            const int known = progress->committed.load();
+            for (int k = 0; k < 50; ++k) {
+                const int i = (round * 50 + k) * 7919 % known;
+                ++seeks;
+                if (!t->seek(key_of(i))) ++failed;
+            }
+            std::string prev;
+            int n = 0;
+            for (t->go_top(); !t->eof(); t->skip()) {
+                std::string id = t->str("ID");
+                if (id < prev) throw Error(errc::damaged, "walk out of order");
+                prev = id;
+                ++n;
+            }
+            if (n < known) throw Error(errc::damaged, "walk lost committed rows");
+            ++walks;
+        } catch (const Error& e) {
+            if (errors++ < 4) first_error += std::string(e.what()) + " | ";
+        }
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(errors, 0) << first_error;
+    EXPECT_EQ(failed, 0) << "of " << seeks << " seeks";
+    EXPECT_GT(progress->committed.load(), initial);
+    EXPECT_GE(walks, 3);
+    auto report = testsupport::check_cdx_file(dir / "t.cdx");
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    munmap(progress, sizeof(Progress));
+}
+
+// Seeks in shared mode keep their pages while nothing changed: one read of
+// the header tells, and no page is read again.
+TEST(ConcurrentRead, SharedSeeksReadNoPageWhenNothingChanged) {
+    ScratchDir dir;
+    const fs::path p = dir / "t.dbf";
+    Table::create(p, {{"ID", 'C', 8, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < 3000; ++i) {
+            t->append_blank();
+            t->replace("ID", key_of(i));
+        }
+        t->reindex({{"ID", "ID"}});
+    }
+    auto t = Table::open(p, OpenMode::shared);
+    t->set_order("ID");
+    auto& cdx = dynamic_cast<CdxIndex&>(*TableAccess::file(*t).index);
+    ASSERT_TRUE(t->seek(key_of(5)));
+    const std::uint64_t pages = cdx.page_reads(), headers = cdx.header_reads();
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(t->seek(key_of(5)));
+    EXPECT_EQ(cdx.page_reads(), pages);
+    EXPECT_LE(cdx.header_reads() - headers, 20u);
+    // Another process's change is seen by the next seek.
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            auto w = Table::open(p, OpenMode::shared);
+            w->append_blank();
+            w->replace("ID", "NEWKEY");
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(t->seek("NEWKEY"));
+    EXPECT_EQ(t->recno(), 3001u);
+}
