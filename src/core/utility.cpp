@@ -1,5 +1,7 @@
 #include "core/utility.h"
 
+#include "core/globals.h"
+#include "platform/dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -53,6 +55,17 @@ std::string changeconfig(std::string_view id1, std::string_view device, std::str
         t->replace("modelid", modelid);
     }
     return t->str("model") + t->str("modelid");
+}
+
+void use_language_captions() {
+    const std::string& lang = g().clanguage;
+    auto captions = lang == "english" ? platform::english_button_captions()
+                                      : platform::korean_button_captions();
+    captions.ok = xbase::from_cp949(
+        rtrim(changedefine("common", "ok", "OK", xbase::K("확인"), lang)));
+    captions.cancel = xbase::from_cp949(
+        rtrim(changedefine("common", "cancel", "Cancel", xbase::K("취소"), lang)));
+    platform::set_button_captions(captions);
 }
 
 }  // namespace core

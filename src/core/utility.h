@@ -31,6 +31,11 @@ std::string changedefine(std::string_view screen, std::string_view keyword,
 std::string changeconfig(std::string_view id1, std::string_view device, std::string_view id2,
                          std::string_view model, std::string_view modelid);
 
+// Puts the message-box buttons into the running language (clanguage): OK and
+// Cancel from ldefine, the others built in. Called whenever the language is
+// chosen, once ldefine is open.
+void use_language_captions();
+
 // The 27-byte key prefix of an `lconfig` look-up: id1 and device cut or
 // padded to 2 and 20 bytes, then id2 as given.
 std::string lconfig_key(std::string_view id1, std::string_view device, std::string_view id2 = {});

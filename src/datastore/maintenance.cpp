@@ -272,9 +272,37 @@ std::string order_file_name() {
     return name;
 }
 
+namespace {
+
+// The templates of the ordering, order-document and postal screens: copies
+// of the company and postal tables' structures, and the catalogue's own.
+void ordering_templates(SetupContext& ctx, const xbase::Structure& company,
+                        const xbase::Structure& postal) {
+    templ_of(ctx, "sfdo8", "huncstmr1", company);
+    for (const char* name : {"posddd1", "posddd2", "posddd3"}) templ_of(ctx, "sfdo8", name, postal);
+    for (const char* name : {"mdn", "mdn1", "mdn2", "mdn21", "ctym1", "ctym2", "ctym3", "sfrep13",
+                             "sfrep131", "sfrep11", "sfrep111", "sfrep14", "sfrep141", "sfrep16",
+                             "sfrep161", "sfrep172", "sfrep173", "sfrep18"})
+        templ(ctx, "sfdo8", name);
+}
+
+xbase::Structure structure_of(SetupContext& ctx, const fs::path& folder, std::string_view name) {
+    xbase::Structure out;
+    ctx.act("sfdo8", name, [&] { out = table_structure(table_path(folder, name)); });
+    return out;
+}
+
+}  // namespace
+
 void sfdo8(SetupContext& ctx) {
-    if (ctx.mode == 4) return;
     const fs::path& base = ctx.folders.base;
+    if (ctx.mode == 4) {
+        // A new work path leaves the shared base tables alone; its screens
+        // need the templates all the same, as every tempx was emptied.
+        ordering_templates(ctx, structure_of(ctx, base, "huncstmr"),
+                           structure_of(ctx, base, "posddds"));
+        return;
+    }
     const int from = step_bar(7), to = step_bar(8);
 
     // The default record goes into a table without a row, before the rebuild.
@@ -286,10 +314,7 @@ void sfdo8(SetupContext& ctx) {
         }
     });
     const auto company = keep(ctx, "sfdo8", Folder::base, base, "huncstmr", false, "ctcode4");
-    templ_of(ctx, "sfdo8", "huncstmr1", company);
-
     const auto pos = keep(ctx, "sfdo8", Folder::base, base, "posddds", false);
-    for (const char* name : {"posddd1", "posddd2", "posddd3"}) templ_of(ctx, "sfdo8", name, pos);
     ctx.act("sfdo8", "adposddd", [&] {
         if (!table_exists(base, "adposddd")) build_adposddd(ctx);
         rebuild_table(table_path(base, "adposddd"), tags_of(Folder::base, "adposddd"));
@@ -324,10 +349,7 @@ void sfdo8(SetupContext& ctx) {
         if (old_order_file_layout(table_path(base, order_file))) sfdo81(ctx, order_file);
         rebuild_table(table_path(base, order_file), tags_of(Folder::base, "<orderfile>"));
     });
-    for (const char* name : {"mdn", "mdn1", "mdn2", "mdn21", "ctym1", "ctym2", "ctym3", "sfrep13",
-                             "sfrep131", "sfrep11", "sfrep111", "sfrep14", "sfrep141", "sfrep16",
-                             "sfrep161", "sfrep172", "sfrep173", "sfrep18"})
-        templ(ctx, "sfdo8", name);
+    ordering_templates(ctx, company, pos);
 }
 
 void sfdo9(SetupContext& ctx) {

@@ -6,6 +6,7 @@
 #include "datastore/import_merge.h"
 #include "datastore/maintenance.h"
 #include "datastore/restore.h"
+#include "datastore/templates.h"
 #include "datastore/workpath.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -131,6 +132,7 @@ void SetupRun::init() {
         }
         g.clanguage =
             std::string(xbase::trim(lc.str("modelid"))) == "english" ? "english" : "local";
+        core::use_language_captions();
     });
 
     if (ctx_.mode == 0) {
@@ -156,12 +158,14 @@ void SetupRun::init() {
     ctx_.bar(270);
     if (ctx_.sink) ctx_.sink->pause();
     ctx_.bar(0);
+    init_done_ = true;
     if (ctx_.mode == 1 || ctx_.mode == 2) steps();
 }
 
 void SetupRun::steps() {
     auto& areas = xbase::WorkAreas::global();
     const fs::path& program = ctx_.folders.program;
+    steps_started_ = true;
     areas.close_all();
     if (ctx_.mode == 0) rebuild_configuration(false);
     ctx_.act("Command1", "lconfig", [&] {
@@ -182,6 +186,14 @@ void SetupRun::steps() {
 void SetupRun::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    if (ctx_.mode == 0 && init_done_ && !steps_started_) {
+        try {
+            make_every_template(ctx_);
+        } catch (const xbase::Error&) {
+            // Reported where it happened; the next run makes them again.
+        } catch (const fs::filesystem_error&) {
+        }
+    }
     if (initialised_) xbase::set_deleted_hidden(previous_hidden_);
     const auto& hooks = setup_hooks();
     call(hooks.create_popup);

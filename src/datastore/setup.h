@@ -47,7 +47,9 @@ public:
     void init();   // modes 1, 2 and 4 run the steps from here
     void steps();  // Command1
     // Window closing: deleted rows hidden again, the shared windows created
-    // anew and the login shown. Runs once.
+    // anew and the login shown. Runs once. A mode-0 run left before its
+    // steps makes the templates of tempx that Load removed; an error there
+    // is reported, not raised, since the window closes all the same.
     void destroy();
 
     bool steps_done() const { return steps_done_; }
@@ -57,6 +59,8 @@ private:
     SetupContext ctx_;
     bool previous_hidden_ = true;
     bool initialised_ = false;
+    bool init_done_ = false;
+    bool steps_started_ = false;
     bool steps_done_ = false;
     bool destroyed_ = false;
 };

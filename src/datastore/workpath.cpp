@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "datastore/config_rules.h"
 #include "platform/paths.h"
 #include "core/globals.h"
 #include "core/utility.h"
@@ -94,12 +95,13 @@ void lcdatain() {
     };
     auto modelid = [&] { return std::string(trim(lc.str("modelid"))); };
 
-    // 1. The selected node.
-    if (!seek(global("g@", workpath))) {
-        if (!seek(padded("g ", workpath, "1"))) append("g@", workpath, "1", sample, "talvik");
-        lc.replace("id1", "g@");
-    }
-    const std::string code = pad_bytes(lc.str("id2").substr(0, 4), 4);
+    // 1. The selected node: the marked one, else institution "1", else the
+    // sample institution made for it.
+    const ChoiceRecord selected = ensure_choice(
+        'g', workpath, [](const ChoiceRecord& r) { return r.id2[0] == '1'; },
+        {"1", sample, "talvik"});
+    areas.select("lconfig");
+    const std::string code = selected.id2.substr(0, 4);
     const bool blank_code = blank(code);
 
     // 2, 3. Drives: the work path's own record, else the global one.

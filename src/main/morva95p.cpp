@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No display name: the windowing system would add it to the preview's
+    // title, which is the job's caption alone.
     QApplication::setApplicationName(QStringLiteral("morva95p"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Print_Morva95"));
     printrunner::ensure_fonts();
     try {
         printrunner::run(printrunner::setpath());

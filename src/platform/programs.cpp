@@ -22,10 +22,25 @@ void start_program(const std::filesystem::path& program, const std::vector<std::
     }
 }
 
+namespace {
+UrlOpener& installed_opener() {
+    static UrlOpener opener;
+    return opener;
+}
+}  // namespace
+
+UrlOpener set_url_opener(UrlOpener opener) {
+    UrlOpener before = std::move(installed_opener());
+    installed_opener() = std::move(opener);
+    return before;
+}
+
 bool open_url(std::string_view address) {
     QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
     text = text.trimmed();
-    if (text.isEmpty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+    const bool recorded = static_cast<bool>(installed_opener());
+    if (text.isEmpty() ||
+        (!recorded && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)) {
         return false;
     }
     QUrl url(text, QUrl::TolerantMode);
@@ -35,6 +50,7 @@ bool open_url(std::string_view address) {
     const bool web = scheme == u"http" || scheme == u"https" || scheme == u"ftp";
     if (!url.isValid() || !(web || scheme == u"mailto")) return false;
     if (web && url.host().isEmpty()) return false;
+    if (recorded) return installed_opener()(url.toString(QUrl::FullyEncoded).toStdString());
     return QDesktopServices::openUrl(url);
 }
 

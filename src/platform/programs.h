@@ -4,6 +4,7 @@
 // list, never through a shell, and without waiting for them.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,13 @@ void start_program(const std::filesystem::path& program,
 // address without a scheme is taken as http): an address from stored data
 // must not open local files or programs.
 bool open_url(std::string_view address);
+
+// Where open_url hands an accepted address, fully encoded ("http://x/a%20b",
+// "mailto:a@b"); it says whether the address was taken. The desktop's opener
+// unless a test installed another, which then sees every address instead.
+using UrlOpener = std::function<bool(const std::string& address)>;
+// Installs `opener` (an empty one restores the desktop's) and returns the
+// one installed before (empty for the desktop's).
+UrlOpener set_url_opener(UrlOpener opener);
 
 }  // namespace platform

@@ -1,12 +1,17 @@
 #include "shell/lbase.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace shell {
 
@@ -20,7 +25,48 @@ void own_colors(QWidget* w, const QColor& fore, const QColor& back) {
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
+
+// Turns Enter into Tab before the box sees it, so that neither the box nor
+// a default button of its window acts on it.
+class EnterAsTab : public QObject {
+public:
+    explicit EnterAsTab(QObject* parent) : QObject(parent) { setObjectName(name); }
+    static constexpr const char* name = "enter_as_tab";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+};
 }  // namespace
+
+void leave_by_enter(QLineEdit* box) {
+    if (box->findChild<QObject*>(EnterAsTab::name, Qt::FindDirectChildrenOnly)) return;
+    box->installEventFilter(new EnterAsTab(box));
+}
+
+void fit_to_bytes(QLineEdit* box, int bytes) {
+    const QFontMetrics metrics = box->fontMetrics();
+    // The widest single-byte letter, or one syllable for every two bytes.
+    const int text = std::max(metrics.horizontalAdvance(QString(bytes, QLatin1Char('W'))),
+                              metrics.horizontalAdvance(QString(bytes / 2, QChar(0xAC00))));
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QMargins margins = box->textMargins();
+    // The box's own padding around its text, as its size hint counts it.
+    const int padding = 2 * 2 + margins.left() + margins.right();
+    const QSize size = box->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &option, QSize(text + padding + 1, metrics.height()), box);
+    box->setMinimumWidth(size.width());
+}
 
 l3dshape::l3dshape(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::Box); }
 
@@ -64,7 +110,10 @@ void loptiongroup::set_value(int value) {
 
 lcommandbutton::lcommandbutton(QWidget* parent) : QPushButton(QStringLiteral("Command1"), parent) {}
 
-ltextbox::ltextbox(QWidget* parent) : QLineEdit(parent) { set_colors(Qt::black, Qt::white); }
+ltextbox::ltextbox(QWidget* parent) : QLineEdit(parent) {
+    set_colors(Qt::black, Qt::white);
+    leave_by_enter(this);
+}
 void ltextbox::set_colors(const QColor& fore, const QColor& back) { own_colors(this, fore, back); }
 
 void ltextbox::focusInEvent(QFocusEvent* event) {

@@ -67,8 +67,16 @@ public:
     explicit lcommandbutton(QWidget* parent = nullptr);
 };
 
+// A filled text box is left only by Enter or Tab, never by a skip of its
+// own: Enter moves on to the next control as Tab does.
+void leave_by_enter(QLineEdit* box);
+
+// Wide enough to show a stored text of that many bytes whole, whatever
+// its characters (a double-byte character is two bytes).
+void fit_to_bytes(QLineEdit* box, int bytes);
+
 // Entered by Tab or a click, the whole text is selected, so typing replaces
-// the value. Colours from its own properties.
+// the value; Enter leaves it as Tab does. Colours from its own properties.
 class ltextbox : public QLineEdit {
     Q_OBJECT
 public:

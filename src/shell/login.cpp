@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "datastore/config_rules.h"
 #include "datastore/workpath.h"
 #include "platform/paths.h"
 #include "shell/login_records.h"
@@ -69,21 +70,14 @@ std::string code4(std::string_view code) {
     return pad_bytes(code.substr(0, std::min<std::size_t>(4, code.size())), 4);
 }
 
-// Ensures one selected WorkPath node; returns it.
+// Ensures one selected WorkPath node, passing over the overall node "0";
+// returns it.
 ConfigRow ensure_selected_node(const LoginDevices& dev) {
-    const auto nodes = workpath_nodes(dev);
-    for (const auto& n : nodes)
-        if (n.id1 == "g@") return n;
-    for (const auto& n : nodes) {
-        if (n.id1 == "g " && is_digit19(n.id2[0])) {
-            set_config_field(n.recno, "id1", "g@");
-            return config_row(n.recno);
-        }
-    }
     const std::string name = sample_institution();
-    const auto recno =
-        append_config("g@", dev.workpath, "1", name, xbase::cut_bytes(rtrim(name), 8));
-    return config_row(recno);
+    const auto node = datastore::ensure_choice(
+        'g', dev.workpath, [](const datastore::ChoiceRecord& r) { return is_digit19(r.id2[0]); },
+        {"1", name, xbase::cut_bytes(rtrim(name), 8)});
+    return config_row(node.recno);
 }
 
 void set_selection(LoginList& list, const std::vector<ConfigRow>& rows,
@@ -301,22 +295,17 @@ LoginContext loginok(const LoginLists& lists) {
 
 namespace {
 
-// Clears every mark of the tree; the working code is the first four bytes of
-// the node that carried it (ldata(7) when none did).
+// Clears every mark of the tree, so that the nodes sort by their codes; the
+// working code is the first four bytes of the node that carried it
+// (ldata(7) when none did).
 std::string unmark(const LoginDevices& dev) {
-    std::string working = code4(core::g().ldata(7));
-    bool first = true;
-    for (const auto& r : workpath_nodes(dev))
-        if (r.id1 == "g@") {
-            if (first) working = code4(r.id2);
-            first = false;
-            set_config_field(r.recno, "id1", "g ");
-        }
-    return working;
+    const auto marked = datastore::marked_choice('g', dev.workpath);
+    datastore::select_choice('g', dev.workpath, 0);
+    return code4(marked ? marked->id2 : core::g().ldata(7));
 }
 
-void mark(const ConfigRow& node) {
-    set_config_field(node.recno, "id1", "g@");
+void mark(const LoginDevices& dev, const ConfigRow& node) {
+    datastore::select_choice('g', dev.workpath, node.recno);
     core::g().ldata(7) = node.id2;
 }
 
@@ -341,7 +330,7 @@ LoginContext pick_level(LoginLists& lists, int level, int index) {
             }
         }
         if (!taken) taken = ensure_selected_node(dev);
-        mark(*taken);
+        mark(dev, *taken);
         return loginok(lists);
     }
 
@@ -368,7 +357,7 @@ LoginContext pick_level(LoginLists& lists, int level, int index) {
     else if (before && before->id2.substr(0, L) == target.substr(0, L))
         taken = before;
     if (!taken) taken = ensure_selected_node(dev);
-    mark(*taken);
+    mark(dev, *taken);
     fill_lists(lists, level);
     return loginok(lists);
 }
@@ -377,9 +366,8 @@ LoginContext pick_term(LoginLists& lists, int index) {
     const LoginDevices dev = login_devices();
     if (index >= 0 && index < static_cast<int>(lists.term.entries.size())) {
         lists.term.selected = index;
-        for (const auto& r : config_rows(core::lconfig_key("e@", dev.term)))
-            set_config_field(r.recno, "id1", "e ");
-        set_config_field(lists.term.entries[static_cast<std::size_t>(index)].recno, "id1", "e@");
+        datastore::select_choice('e', dev.term,
+                                 lists.term.entries[static_cast<std::size_t>(index)].recno);
     }
     return loginok(lists);
 }

@@ -1,5 +1,6 @@
 #include "shell/loginpicture.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,16 +18,18 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/globals.h"
+#include "core/utility.h"
 #include "datastore/sfdtin3.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "platform/qtext.h"
+#include "shell/lbase.h"
 #include "shell/mainmenu.h"
 #include "shell/splash.h"
+#include "shell/toolbar1.h"
 #include "shell/windows.h"
-#include "core/globals.h"
-#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -40,7 +43,8 @@ namespace {
 
 QString login_text(const char* screen, const char* keyword, const char* english,
                    const char* korean) {
-    return platform::field_text(core::changedefine(screen, keyword, english, K(korean), core::g().clanguage));
+    return platform::field_text(
+        core::changedefine(screen, keyword, english, K(korean), core::g().clanguage));
 }
 
 // A label whose click runs an action.
@@ -88,6 +92,7 @@ void show_login_form() {
 loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
     setObjectName("loginpicture");
     setWindowTitle("Login");
+    // A title and nothing else: no close, maximise or minimise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setModal(false);
@@ -140,14 +145,21 @@ loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
     Combo1->setToolTip(to_qstring(K("급식 대상")));
     Command1 = new QPushButton(panel_frame);
     Command2 = new QPushButton(panel_frame);
+    // Name and folder hold 20 bytes each and show them whole; one above the
+    // other, they fit the width of the lists.
+    for (QLineEdit* box : {Text1, Text2}) {
+        fit_to_bytes(box, 20);
+        leave_by_enter(box);
+    }
     pg->addWidget(Label1, 0, 0, 1, 4);
-    pg->addWidget(Text1, 1, 0, 1, 2);
-    pg->addWidget(Text2, 1, 2, 1, 2);
-    pg->addWidget(Spinner1, 2, 0);
-    pg->addWidget(Label4, 2, 1);
-    pg->addWidget(Combo1, 2, 2, 1, 2);
-    pg->addWidget(Command1, 3, 2);
-    pg->addWidget(Command2, 3, 3);
+    pg->addWidget(Text1, 1, 0, 1, 4);
+    pg->addWidget(Text2, 2, 0, 1, 4);
+    pg->addWidget(Spinner1, 3, 0);
+    pg->addWidget(Label4, 3, 1);
+    pg->addWidget(Combo1, 3, 2, 1, 2);
+    pg->addWidget(Command1, 4, 2);
+    pg->addWidget(Command2, 4, 3);
+    pg->setColumnStretch(1, 1);
     panel_frame->hide();
 
     imgphoto = new QLabel(this);
@@ -200,6 +212,9 @@ loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(bottom);
+    // The size follows the contents, and the user cannot change it: the
+    // panel's rows come and go with the panel.
+    main->setSizeConstraint(QLayout::SetFixedSize);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
@@ -244,6 +259,33 @@ loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
 
 loginpicture::~loginpicture() {
     if (core::g().llogin == this) core::g().llogin = nullptr;
+}
+
+void loginpicture::reject() {}
+
+void loginpicture::closeEvent(QCloseEvent* event) {
+    // The window system's close (its close box, Alt+F4) is refused; the
+    // program's own close, at the end of the run or before a set-up run,
+    // is not.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void loginpicture::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Some window managers draw a minimise box whatever the form asks for;
+    // nothing in the program could bring a minimised login back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized()) return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            QDialog::show();
+            raise();
+            activateWindow();
+        });
 }
 
 QString loginpicture::typed_name() const {
@@ -351,6 +393,7 @@ void loginpicture::cmdok_click() {
     }
     if (next == LoginNext::main_menu) {
         install_main_menu();
+        fill_toolbar_boxes();
         QDialog::hide();
         return;
     }
@@ -380,6 +423,9 @@ void loginpicture::show_panel(bool shown) {
     Label4->setVisible(several);
     Combo1->setVisible(panel_.kind == EntryKind::institution);
     Text1->setFocus();
+    // A masked box takes the first keys at its first place to fill, not
+    // past its literals.
+    if (!Text1->inputMask().isEmpty()) Text1->setCursorPosition(0);
 }
 
 void loginpicture::panel_to_widgets() {

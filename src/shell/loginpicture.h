@@ -24,6 +24,12 @@ void create_login_form();
 // llogin.show(): the existing form shown again (a new one when none exists).
 void show_login_form();
 
+// The form has no close box; Esc and a close asked by the window system
+// leave it as it is, and a window system that minimises it anyway sees it
+// come back, so that the login is left only by OK or the pre-login Exit.
+// The program itself may still close it (cleanup). Its size is fixed to
+// its contents: it grows by the entry panel while that is open and
+// shrinks back when it closes.
 class loginpicture : public QDialog {
     Q_OBJECT
 public:
@@ -79,6 +85,14 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QTimer* Timer1 = nullptr;
+
+public slots:
+    // Esc: the form stays.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void apply(const LoginContext& context);

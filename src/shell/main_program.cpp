@@ -8,16 +8,18 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
+#include "core/globals.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/begin_menu.h"
 #include "shell/dialog_script.h"
+#include "shell/graph.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
-#include "core/globals.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
@@ -109,17 +111,39 @@ std::string exit_at_login() {
     return std::string_view(v) == "1" ? std::string("exit") : std::string(v);
 }
 
-int main_program(int argc, char** argv) {
-    MorvaApplication app(argc, argv);
+void name_application() {
     QApplication::setApplicationName(QStringLiteral("morva95"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Morva"));
+    // No display name: the windowing system would add it to every window
+    // title, and a title is its screen's caption and nothing else.
     // Closing the last window is not the end of the run: onshutdown decides.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// A desktop program started where no window can be shown: said plainly, not
+// in the toolkit's words about plugins and reinstalling.
+static bool no_graphical_session() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+int main_program(int argc, char** argv) {
+    if (no_graphical_session()) {
+        std::fprintf(stderr,
+                     "morva95 is a desktop program and needs a graphical session: "
+                     "no DISPLAY or WAYLAND_DISPLAY is set.\n");
+        return 1;
+    }
+    MorvaApplication app(argc, argv);
+    name_application();
     install_dialog_script_from_environment();
 
     core::g().reset();
     setpath();
     wire_windows();
+    register_graph_screen();
     MainWindow* window = main_window();
     window->setWindowTitle(QString::fromStdString(main_caption()));
     window->showMaximized();
@@ -127,19 +151,31 @@ int main_program(int argc, char** argv) {
     int status = 0;
     reset_event_loop();
     {
-        morva95 oapp;
-        // Only after the probe: a running copy's pending print job stays.
-        if (core::g().lcontinue) remove_stale_files(platform::program_folder(), core::g().cuser);
+        // Held until the end: the object keeps the folder's lock.
+        std::optional<morva95> oapp;
         try {
-            oapp.do_();
+            oapp.emplace();
         } catch (const std::exception&) {
-            // Reported already by the handler; the run ends here and the
-            // rows left in olist make the next start repair.
+            // An error of Init, reported by its handler: the run cannot
+            // start. Nothing is touched, so that the next start finds the
+            // files as they are and repairs what needs it.
             status = 1;
         }
+        if (oapp) {
+            // Only after the probe: a running copy's pending print job stays.
+            if (core::g().lcontinue)
+                remove_stale_files(platform::program_folder(), core::g().cuser);
+            try {
+                oapp->do_();
+            } catch (const std::exception&) {
+                // Reported already by the handler; the run ends here and the
+                // rows left in olist make the next start repair.
+                status = 1;
+            }
+        }
+        xbase::WorkAreas::global().close_all();
+        release_main_window();
     }
-    xbase::WorkAreas::global().close_all();
-    release_main_window();
     core::g().reset();
     return status;
 }

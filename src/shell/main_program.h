@@ -28,12 +28,19 @@ bool setpath();
 // doprint.txt, each only when present.
 void remove_stale_files(const fs::path& program_folder, std::string_view cuser);
 
-// The whole start program; the result is the process's exit status.
+// The program's name for the toolkit, without a display name, so that a
+// window's title is its caption alone; the run goes on when the last
+// window closes.
+void name_application();
+
+// The whole start program; the result is the process's exit status: 0, or
+// 1 when an error the application object reported ended the run.
 int main_program(int argc, char** argv);
 
 // MORVA_EXIT_AT_LOGIN: "1" or "exit" ends the run through the pre-login
 // Exit once the login form is first shown; "close" closes the main window
-// instead (the shutdown question follows). Empty: a normal run.
+// instead (the shutdown question follows); "file:" and a path takes the
+// pre-login Exit once that file exists. Empty: a normal run.
 std::string exit_at_login();
 
 }  // namespace shell

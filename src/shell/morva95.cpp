@@ -8,19 +8,22 @@
 #include <QThread>
 #include <QWidget>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "core/globals.h"
+#include "core/utility.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "shell/begin_menu.h"
+#include "shell/folder_lock.h"
 #include "shell/loginpicture.h"
 #include "shell/splash.h"
+#include "shell/toolbar1.h"
 #include "shell/windows.h"
-#include "core/globals.h"
-#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -95,6 +98,40 @@ bool copy_together(const std::vector<std::pair<fs::path, fs::path>>& files) {
     }
     return true;
 }
+
+bool is_damage(int number) {
+    return number == xbase::errc::damaged || number == xbase::errc::not_a_table;
+}
+
+// A text of the system's own in the running language, as UTF-8: from
+// ldefine when it is open (the row is added on first use), else the
+// default of the language, so that a start that cannot read ldefine still
+// speaks the user's language.
+std::string system_text(std::string_view screen, std::string_view keyword, std::string_view english,
+                        const char* korean) {
+    const std::string& language = core::g().clanguage;
+    if (xbase::WorkAreas::global().find("ldefine"))
+        return xbase::from_cp949(core::changedefine(screen, keyword, english, K(korean), language));
+    return language.starts_with("english") ? std::string(english) : std::string(korean);
+}
+
+// Whether the table still fails to open as the start opens it.
+bool still_damaged(const fs::path& folder, const std::string& table, std::string_view tag) {
+    try {
+        auto t = xbase::Table::open(xbase::find_nocase(folder, table), xbase::OpenMode::shared);
+        if (!tag.empty()) t->set_order(tag);
+        return false;
+    } catch (const xbase::Error& e) {
+        return is_damage(e.code());
+    }
+}
+
+// The start given up after its reasons were shown: raised past the error
+// handler, which would only show them again.
+class StartAbandoned : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 bool& handler_installed() {
     static bool installed = false;
@@ -181,8 +218,9 @@ void onshutdown() {
         return;
     }
     if (!gl.lcontinue) return;
-    const std::string text = core::changedefine("shutdown", "mess1", "This programe will be shutdown.",
-                                          K("프로그램을 종료합니다."), gl.clanguage);
+    const std::string text =
+        core::changedefine("shutdown", "mess1", "This programe will be shutdown.",
+                           K("프로그램을 종료합니다."), gl.clanguage);
     const auto answer =
         platform::message_box(xbase::from_cp949(text), "morva", platform::Buttons::ok_cancel,
                               platform::Icon::question, platform::Answer::cancel);
@@ -200,12 +238,21 @@ void morva95::guarded(const char* operation, int line, F&& step) {
         step();
     } catch (const xbase::Error& e) {
         if (Error(e.code(), operation, line, e.what()) == ErrorAction::reported) throw;
+    } catch (const fs::filesystem_error& e) {
+        // The file system's own failures are read or write errors of a file.
+        if (Error(xbase::errc::file_io, operation, line, e.what()) == ErrorAction::reported) throw;
     }
 }
 
 morva95::morva95() {
     core::g().oapp = this;
-    Init();
+    try {
+        Init();
+    } catch (...) {
+        // No object comes of a failed Init: nothing may reach it any more.
+        core::g().oapp = nullptr;
+        throw;
+    }
 }
 
 morva95::~morva95() {
@@ -236,34 +283,80 @@ fs::path morva95::help_file() const { return platform::host_path("help\\morva95.
 
 void morva95::Init() {
     set();
-    // A second copy: the first one holds olist open for its whole run, so
-    // the exclusive open fails with 1705.
-    guarded("Init", __LINE__, [] {
-        const fs::path folder = platform::program_folder();
-        if (!present(folder, "olist.dbf")) return;
-        auto probe =
-            xbase::Table::open(xbase::find_nocase(folder, "olist.dbf"), xbase::OpenMode::exclusive);
-        probe.reset();
-    });
+    // A second copy: the first one holds the folder's lock for its whole
+    // run, so taking it fails with 1705. Taken before the probe, it closes
+    // the gap between the probe and the shared open of olist that two
+    // copies started together could both pass.
+    guarded("Init", __LINE__,
+            [this] { folder_lock_ = FolderLock::acquire(platform::program_folder()); });
+    // A program of another kind may hold olist too: the exclusive open
+    // then fails with 1705 as well.
+    if (folder_lock_)
+        guarded("Init", __LINE__, [] {
+            const fs::path folder = platform::program_folder();
+            if (!present(folder, "olist.dbf")) return;
+            auto probe = xbase::Table::open(xbase::find_nocase(folder, "olist.dbf"),
+                                            xbase::OpenMode::exclusive);
+            probe.reset();
+        });
     if (windows().install_begin_menu) windows().install_begin_menu();
 }
 
-void morva95::run_setup(int mode) {
-    if (windows().run_setup) windows().run_setup(mode);
-}
+bool morva95::run_setup(int mode) { return windows().run_setup ? windows().run_setup(mode) : true; }
 
-void morva95::offer_help_download() {
-    const std::string text = core::changedefine(
+bool morva95::offer_help_download() {
+    const std::string text = system_text(
         "update", "mess2", "This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
-        K("프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?"), core::g().clanguage);
-    const auto answer =
-        platform::message_box(xbase::from_cp949(text), "morva95", platform::Buttons::ok_cancel,
-                              platform::Icon::question, platform::Answer::cancel);
-    if (answer != platform::Answer::ok) return;
+        "프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?");
+    const auto answer = platform::message_box(text, "morva95", platform::Buttons::ok_cancel,
+                                              platform::Icon::question, platform::Answer::cancel);
+    if (answer != platform::Answer::ok) return false;
+    const std::string host = maker_web_host();
+    if (host.empty()) {
+        // Nowhere to fetch it from: say so rather than seem to do nothing.
+        platform::message_box(
+            system_text("update", "nohelpsite", "No web site is set for the help files.",
+                        "도움말 파일을 받을 웹 사이트가 지정되어 있지 않습니다."),
+            "morva95", platform::Buttons::ok, platform::Icon::information);
+        return false;
+    }
     // The browser fetches the package and keeps it as a file for the user;
     // nothing downloaded is run from here.
-    const std::string host = maker_web_host();
-    if (!host.empty()) platform::open_url("http://" + host + "/ftp/manual/morva95/help.exe");
+    return platform::open_url("http://" + host + "/ftp/manual/morva95/help.exe");
+}
+
+void morva95::repair_damaged(const std::string& table, int number, int line,
+                             const std::string& message) {
+    const fs::path folder = platform::program_folder();
+    // olist.dbf goes first: should this start end before the repair is
+    // through, the next one repairs.
+    Error(number, "do", line, message);
+    const std::string damaged =
+        system_text("morva95", "damaged1", "This table is damaged. It is repaired now.",
+                    "이 테이블이 손상되었습니다. 지금 복구합니다.");
+    const std::string failed = system_text(
+        "morva95", "damaged2", "This table is damaged and the repair could not mend it.",
+        "이 테이블이 손상되어 복구하지 못했습니다.");
+    xbase::WorkAreas::global().close_all();
+    platform::message_box(table + "\n" + damaged, "morva95", platform::Buttons::ok,
+                          platform::Icon::exclamation);
+    const std::string tag = table == "lconfig.dbf" ? "lc" : table == "ldefine.dbf" ? "ldefine" : "";
+    auto say_not_mended = [&] {
+        platform::message_box(table + "\n" + failed, "morva95", platform::Buttons::ok,
+                              platform::Icon::stop);
+    };
+    // The repair the next start would run, run now; it shows the login form.
+    try {
+        run_setup(2);
+    } catch (const std::exception&) {
+        // The run has reported what stopped it. A table it could not mend
+        // is said as such, and the start ends: without it nothing can go
+        // on, and the next start tries the repair again.
+        if (!still_damaged(folder, table, tag)) throw;
+        say_not_mended();
+        throw StartAbandoned(table + " could not be repaired");
+    }
+    if (still_damaged(folder, table, tag)) say_not_mended();
 }
 
 void morva95::start_decision() {
@@ -282,14 +375,26 @@ void morva95::start_decision() {
             break;
     }
     auto& areas = xbase::WorkAreas::global();
-    xbase::Table& lconfig = areas.use(folder, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    core::g().clanguage = "local";
-    if (lconfig.seek("z@language") && lconfig.str("modelid").starts_with("english"))
-        core::g().clanguage = "english";
-    areas.use(folder, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    xbase::Table& olist = areas.use(folder, "olist");
+    const char* opening = "lconfig.dbf";
+    xbase::Table* olist = nullptr;
+    try {
+        xbase::Table& lconfig =
+            areas.use(folder, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        core::g().clanguage = "local";
+        if (lconfig.seek("z@language") && lconfig.str("modelid").starts_with("english"))
+            core::g().clanguage = "english";
+        opening = "ldefine.dbf";
+        areas.use(folder, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+        core::use_language_captions();
+        opening = "olist.dbf";
+        olist = &areas.use(folder, "olist");
+    } catch (const xbase::Error& e) {
+        if (!is_damage(e.code())) throw;
+        repair_damaged(opening, e.code(), __LINE__, e.what());
+        return;
+    }
     // Any row, deleted ones too: the last run did not end cleanly.
-    if (olist.record_count() > 0) {
+    if (olist->record_count() > 0) {
         run_setup(2);
         return;
     }
@@ -315,6 +420,7 @@ void morva95::do_() {
     }
     if (windows().create_popup) windows().create_popup();
     if (windows().create_contacts) windows().create_contacts();
+    if (windows().main_window) install_toolbar(windows().main_window());
     // olist stays open for the whole run: it is what a second copy's probe
     // runs into.
     guarded("do", __LINE__, [] {

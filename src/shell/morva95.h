@@ -6,10 +6,13 @@
 // handler of its own operations.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace shell {
+
+class FolderLock;
 
 namespace fs = std::filesystem;
 
@@ -40,7 +43,10 @@ inline constexpr const char* error_caption = "오류가 발견되었습니다.";
 
 class morva95 {
 public:
-    // Creation runs Init.
+    // Creation runs Init. An error of Init that its handler reports is
+    // raised again from here: the run cannot start, and the caller ends the
+    // program with a failure status, leaving the files as they are for the
+    // next start's repair.
     morva95();
     ~morva95();
     morva95(const morva95&) = delete;
@@ -63,12 +69,21 @@ public:
     void start_decision();
     // The help file the Help choices open.
     fs::path help_file() const;
+    // The offer to download the missing help file. On OK the browser is sent
+    // to the help package of the maker's web site; with no site configured
+    // the user is told so instead. True when the browser was sent.
+    bool offer_help_download();
 
 private:
     template <class F>
     void guarded(const char* operation, int line, F&& step);
-    void run_setup(int mode);
-    void offer_help_download();
+    // False when the run found a table it could not mend.
+    bool run_setup(int mode);
+    // A table of the start found damaged: said, repaired at once.
+    void repair_damaged(const std::string& table, int number, int line, const std::string& message);
+
+    // Held from before the probe until the object goes, at the end of the run.
+    std::unique_ptr<FolderLock> folder_lock_;
 };
 
 // The shutdown handler of the main window's closing and of the system's

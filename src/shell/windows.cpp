@@ -1,9 +1,13 @@
 #include "shell/windows.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "core/globals.h"
 #include "datastore/setup.h"
 #include "datastore/sfdtin3.h"
 #include "shell/begin_menu.h"
@@ -11,7 +15,7 @@
 #include "shell/main_program.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
-#include "core/globals.h"
+#include "shell/tmw.h"
 
 namespace shell {
 
@@ -30,6 +34,21 @@ void login_shown() {
     if (how.empty() || done) return;
     done = true;
     std::fprintf(stderr, "morva95: login form shown\n");
+    if (how.starts_with("file:")) {
+        // Exit once the file exists: the run stays up as long as a test
+        // needs it (another copy started beside it, for one).
+        const std::filesystem::path release = how.substr(5);
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, release] {
+            std::error_code ec;
+            if (!std::filesystem::exists(release, ec)) return;
+            poll->stop();
+            poll->deleteLater();
+            begin_exit();
+        });
+        poll->start(50);
+        return;
+    }
     QTimer::singleShot(0, [how] {
         if (how == "close") {
             if (MainWindow* w = main_window()) w->close();
@@ -58,7 +77,8 @@ void wire_windows() {
     };
     w.install_begin_menu = [] { install_begin_menu(); };
     w.install_main_menu = [] { install_main_menu(); };
-    w.run_setup = [](int mode) { datastore::run_setup(mode); };
+    w.create_contacts = [] { create_contacts_window(); };
+    w.run_setup = [](int mode) { return datastore::run_setup(mode); };
 
     // The set-up run reaches the same windows through the table, looked up
     // when it needs them.

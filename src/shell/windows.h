@@ -25,9 +25,9 @@ struct Windows {
     // Menu bars: `begin` before a login completes, `main` after.
     std::function<void()> install_begin_menu;
     std::function<void()> install_main_menu;
-    // The set-up run `sfdtin3` with a mode; it shows
-    // the login form itself when it closes.
-    std::function<void(int mode)> run_setup;
+    // The set-up run `sfdtin3` with a mode; it shows the login form itself
+    // when it closes. False when the run met a table it could not mend.
+    std::function<bool(int mode)> run_setup;
 };
 
 Windows& windows();

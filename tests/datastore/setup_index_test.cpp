@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -332,7 +333,212 @@ TEST_F(SetupRunTest, ModeZeroShowsItsLocalisedTextsAndWaits) {
     EXPECT_EQ(r.texts, want);
     EXPECT_EQ(r.bars, (std::vector<int>{30, 15, 210, 270, 0}));
     EXPECT_EQ(rows(work() / "sfdbf2.dbf").size(), 1u);  // nothing packed
-    EXPECT_TRUE(fs::is_empty(root() / "tempx"));
+}
+
+// Every table of tempx: its fields, its tags and its row count.
+std::map<std::string, std::string> templates_in(const fs::path& tempx) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(tempx)) {
+        const std::string ext = xbase::ascii_lower(e.path().extension().string());
+        if (ext != ".dbf") {
+            EXPECT_TRUE(ext == ".cdx" || ext == ".fpt") << e.path();
+            continue;
+        }
+        auto t = xbase::Table::open(e.path());
+        std::string text;
+        for (const auto& f : t->structure())
+            text += f.name + " " + f.type + std::to_string(f.width) + "." +
+                    std::to_string(f.decimals) + ",";
+        text += " tags:";
+        for (const auto& tag : t->tags()) text += tag + "=" + t->tag_expression(tag) + ",";
+        text += " rows:" + std::to_string(t->record_count());
+        out[e.path().stem().string()] = text;
+    }
+    return out;
+}
+
+TEST_F(SetupRunTest, EveryRunLeavesEveryTemplateInTempxEmpty) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    const fs::path tempx = root() / "tempx";
+    const auto want = templates_in(tempx);
+    std::size_t in_catalogue = 0;
+    for (const auto& def : datastore::catalogue()) in_catalogue += def.folder == Folder::tempx;
+    ASSERT_EQ(want.size(), in_catalogue);
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"mode 0, Continue", [&] { ASSERT_TRUE(run(0)); }},
+        {"mode 0, Exit before Continue",
+         [&] {
+             Recorder r;
+             datastore::SetupRun form(0, r);
+             form.load();
+             form.init();
+             form.destroy();
+         }},
+        {"mode 1", [&] { ASSERT_TRUE(run(1)); }},
+        {"mode 2", [&] { ASSERT_TRUE(run(2)); }},
+        // A new work path, chosen in the login: the base folder's tables are
+        // left alone, the templates of the ordering screens made all the same.
+        {"mode 4",
+         [&] {
+             core::g().ldir(2) = "workdata\\talvik\\lunch\\";
+             fs::create_directories(work() / "lunch");
+             ASSERT_TRUE(run(4));
+             EXPECT_TRUE(fs::exists(work() / "lunch" / "sfdbf1.dbf"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What screens leave: a window copy, rows in a template, a template gone.
+        ASSERT_TRUE(fs::exists(tempx / "mmen0000.dbf"));
+        fs::copy_file(tempx / "mmen0000.dbf", tempx / "mmen3.dbf");
+        add_rows(tempx / "mmen0000.dbf", {{{"menu", "밥"}}});
+        fs::remove(tempx / "huncstmr1.dbf");
+        fs::remove(tempx / "huncstmr1.cdx");
+        c.run();
+        const auto got = templates_in(tempx);
+        std::set<std::string> names, want_names;
+        for (const auto& [name, text] : got) names.insert(name);
+        for (const auto& [name, text] : want) want_names.insert(name);
+        EXPECT_EQ(names, want_names);
+        for (const auto& [name, text] : got) {
+            if (want.count(name)) {
+                EXPECT_EQ(text, want.at(name)) << name;
+            }
+        }
+    }
+}
+
+// Tables of earlier layouts, each put in place of its current one and taken
+// over by the run's own step.
+TEST_F(SetupRunTest, EveryLayoutMigrationRunsInItsStepAndKeepsTheRows) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    const fs::path dayrep = root() / "workdata" / "dayrep1";
+    {
+        auto& lc = xbase::WorkAreas::global().get("lconfig");
+        lc.append_blank();
+        lc.replace("id1", "p@");
+        lc.replace("device", K("공통경로일지"));
+        lc.replace("modelid", "dayrep1");
+    }
+    ASSERT_TRUE(run(2));  // the common day-report folder with its tables
+
+    const std::string nutrients = K("표준영양성분");
+    auto column = [&](const char* id1, const char* id2) {
+        auto& lc = xbase::WorkAreas::global().get("lconfig");
+        lc.set_order("lc");
+        EXPECT_TRUE(lc.seek(core::lconfig_key(id1, nutrients, id2))) << id2;
+        return std::string(xbase::rtrim(lc.str("model"))) + "|" +
+               std::string(xbase::rtrim(lc.str("modelid")));
+    };
+    auto spoil = [&](const char* id1, const char* id2) {
+        column(id1, id2);
+        auto& lc = xbase::WorkAreas::global().get("lconfig");
+        lc.replace("model", "old");
+        lc.replace("modelid", "old");
+    };
+    // Thirteen fields fn, aa and bb to ll: the daily log of earlier versions.
+    xbase::Structure old_log = {{"fn", 'C', 8, 0}, {"aa", 'C', 24, 0}};
+    for (const char* n : {"bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk", "ll"})
+        old_log.push_back({n, 'C', 10, 0});
+    auto renamed = [](xbase::Structure s, std::size_t field, std::size_t keep) {
+        s.resize(keep);
+        s[field].name = "oldname";
+        return s;
+    };
+    const auto& intake = datastore::table_def(Folder::base, "sfdbf5a");
+    const auto& order_file = datastore::table_def(Folder::base, "<orderfile>");
+    const auto& daily_log = datastore::table_def(Folder::work, "sfrep3");
+    const auto& foodstuffs = datastore::table_def(Folder::base, "sfdbf5");
+
+    // Each row's first field and one more field are written; the daily log
+    // carries its fields by name, the rest by position.
+    struct Case {
+        const char* what;
+        fs::path folder;
+        const char* table;
+        xbase::Structure old;
+        const datastore::TableDef* now;
+        int carried;  // the second field written, the same in both layouts
+        std::function<void()> before, after;
+    } cases[] = {
+        {"sfdo51: foodstuff master", base(), "sfdbf5", renamed(foodstuffs.fields, 0, 53),
+         &foodstuffs, 1,
+         [&] {
+             fs::create_directories(root() / "tbackup");
+             fs::copy_file(base() / "sfdbf5.dbf", root() / "tbackup" / "sfdbf5.dbf");
+         },
+         [&] { EXPECT_FALSE(fs::exists(root() / "tbackup" / "sfdbf5.dbf")); }},
+        {"sfdo5a1: the standard's intake table", base(), "sfel225a",
+         renamed(intake.fields, 0, 43), &intake, 1,
+         [&] { fs::copy_file(base() / "sfel225a.dbf", root() / "tbackup" / "sfel225a.dbf"); },
+         [&] { EXPECT_FALSE(fs::exists(root() / "tbackup" / "sfel225a.dbf")); }},
+        {"sfdo5a2: the intake table, then the nutrient columns", base(), "sfdbf5a",
+         renamed(intake.fields, 0, 43), &intake, 1, [&] { spoil("s@", "03"); },
+         [&] { EXPECT_NE(column("s@", "03"), "old|old"); }},
+        {"sfdo81: the order file", base(), "ctfood", renamed(order_file.fields, 6, 9),
+         &order_file, 1, {}, {}},
+        {"sfdo63: the daily log", work(), "sfrep3", old_log, &daily_log, 12,
+         [&] {
+             spoil("s@", "10");
+             spoil("s ", "22");
+             spoil("s@", "03");  // left alone: only columns 10 and 22 are put right
+         },
+         [&] {
+             EXPECT_EQ(column("s@", "10"), K("비타민D,I.U.") + "|vd");
+             EXPECT_EQ(column("s ", "22"), K("지방,g") + "|fat");
+             EXPECT_EQ(column("s@", "03"), "old|old");
+         }},
+        {"do43: the common daily log", dayrep, "sfrep3", old_log, &daily_log, 12,
+         [&] { spoil("s@", "10"); },
+         [&] { EXPECT_EQ(column("s@", "10"), K("비타민D,I.U.") + "|vd"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dbf = c.folder / (std::string(c.table) + ".dbf");
+        for (const char* ext : {".dbf", ".fpt", ".cdx"})
+            fs::remove(c.folder / (std::string(c.table) + ext));
+        xbase::Table::create(dbf, c.old);
+        {
+            auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+            for (const char* key : {"A1", "B2", "C3"}) {
+                t->append_blank();
+                t->replace(0, key);
+                t->replace(c.carried, key);
+            }
+            t->remove();  // C3, deleted and not yet packed
+        }
+        if (c.before) c.before();
+        ASSERT_TRUE(run(2));
+        auto t = xbase::Table::open(dbf);
+        xbase::Structure want = c.now->fields;
+        for (auto& f : want) f.name = xbase::ascii_lower(f.name);
+        xbase::Structure got = t->structure();
+        for (auto& f : got) f.name = xbase::ascii_lower(f.name);
+        EXPECT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+            EXPECT_TRUE(got[i].name == want[i].name && got[i].type == want[i].type &&
+                        got[i].width == want[i].width)
+                << i << " " << got[i].name;
+        std::vector<std::string> first, carried;
+        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go(r);
+            first.push_back(std::string(xbase::rtrim(t->str(0))));
+            carried.push_back(std::string(xbase::rtrim(t->str(c.carried))));
+        }
+        EXPECT_EQ(first, (std::vector<std::string>{"A1", "B2"}));
+        EXPECT_EQ(carried, first);
+        std::vector<std::string> want_tags;
+        for (const auto& tag : c.now->tags) want_tags.push_back(tag.name);
+        EXPECT_EQ(t->tags(), want_tags);
+        EXPECT_FALSE(fs::exists(c.folder / ("t" + std::string(c.table) + ".dbf")));
+        if (c.after) c.after();
+    }
 }
 
 TEST_F(SetupRunTest, ACommonInOutFolderTakesTheLedgersAndItsRowsCarryTheCode) {

@@ -8,15 +8,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "platform/paths.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
-#include "core/globals.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 
@@ -50,7 +51,9 @@ protected:
         // Like the real set-up run, it shows the login form when it closes.
         w.run_setup = [this](int mode) {
             setup_modes.push_back(mode);
+            if (setup_work) setup_work();
             if (shell::windows().create_login) shell::windows().create_login();
+            return true;
         };
         w.create_login = [this] {
             ++logins;
@@ -131,6 +134,8 @@ protected:
     }
 
     std::vector<int> setup_modes;
+    // What the recorded set-up run does to the folder, if anything.
+    std::function<void()> setup_work;
     int logins = 0;
     bool exit_at_login = true;
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -64,6 +66,33 @@ TEST(LBase, TextBoxSelectsItsWholeTextOnTabAndOnClick) {
     first->setFocus();
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, second->height() / 2));
     EXPECT_EQ(second->selectedText(), "kim");
+}
+
+TEST(LBase, EnterLeavesATextBoxAsTabDoesAndClicksNoDefaultButton) {
+    QDialog form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new shell::ltextbox(&form);
+    auto* second = new shell::ltextbox(&form);
+    auto* button = new QPushButton("OK", &form);
+    button->setDefault(true);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(button);
+    int clicked = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+    second->setText("2003.05.07");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(second->hasFocus());
+    // Entered as by Tab: the whole text is selected.
+    EXPECT_EQ(second->selectedText(), "2003.05.07");
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(clicked, 0);
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_TRUE(form.isVisible());
 }
 
 class BrowseTest : public apptest::AppFolder {};

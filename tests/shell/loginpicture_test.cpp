@@ -1,12 +1,15 @@
 // The login form on the offscreen platform: its texts in both languages
-// through changedefine, the entry panel, the blink, OK, and a layout that
-// cuts no text off.
+// through changedefine, the entry panel, the blink, OK, a layout that cuts
+// no text off, a form that Esc and the window system cannot close, a fixed
+// size that follows the panel, and the keys of the panel's boxes.
 
 #include "shell/loginpicture.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,16 +17,18 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
+#include "core/globals.h"
 #include "core/scratch_folder.h"
-#include "login_tables.h"
 #include "datastore/catalogue.h"
 #include "datastore/setup.h"
+#include "login_tables.h"
 #include "shell/login_records.h"
 #include "shell/windows.h"
-#include "core/globals.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -205,6 +210,132 @@ TEST_F(LoginForm, NoTextIsCutOffInEitherLanguage) {
             form().new_entry(shell::EntryKind::institution);
             form().grab().save(QString(dir) + "/login-" + lang + "-panel.png");
         }
+    }
+}
+
+TEST_F(LoginForm, EscAndACloseRequestLeaveTheFormShown) {
+    shell::create_login_form();
+    ASSERT_TRUE(form().isVisible());
+    const Qt::WindowFlags flags = form().windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+
+    QTest::keyClick(&form(), Qt::Key_Escape);
+    EXPECT_TRUE(form().isVisible());
+    // Esc while a list or the panel has the focus reaches the form too.
+    QTest::keyClick(form().LCombobox1, Qt::Key_Escape);
+    form().new_entry(shell::EntryKind::term);
+    QTest::keyClick(form().Text1, Qt::Key_Escape);
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_TRUE(form().panel_frame->isVisible());  // only the panel's Cancel closes it
+    form().panel_cancel();
+
+    // The window system's close (the close box, Alt+F4) arrives at the
+    // form's window as a close event of the system's own.
+    ASSERT_TRUE(form().windowHandle());
+    QCloseEvent request;
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    QCoreApplication::sendEvent(form().windowHandle(), &request);
+    EXPECT_FALSE(request.isAccepted());
+    EXPECT_TRUE(form().isVisible());
+
+    // Minimised by a window manager that draws the box anyway: it comes back.
+    form().setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isMinimized());
+    EXPECT_TRUE(form().isVisible());
+
+    // The program's own close (cleanup) still closes it.
+    EXPECT_TRUE(form().close());
+    EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(LoginForm, TheSizeIsFixedAndFollowsTheEntryPanel) {
+    for (const char* lang : {"local", "english"}) {
+        SCOPED_TRACE(lang);
+        language(lang);
+        shell::create_login_form();
+        QCoreApplication::processEvents();
+        const QSize closed = form().size();
+        EXPECT_EQ(form().minimumSize(), closed);
+        EXPECT_EQ(form().maximumSize(), closed);
+
+        for (auto kind : {shell::EntryKind::institution, shell::EntryKind::term}) {
+            form().new_entry(kind);
+            QCoreApplication::processEvents();
+            EXPECT_GT(form().height(), closed.height());
+            EXPECT_EQ(form().maximumSize(), form().size());
+            form().panel_cancel();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form().size(), closed);
+        }
+        // The name box shows 20 bytes whole, in either script.
+        form().new_entry(shell::EntryKind::hall);
+        QCoreApplication::processEvents();
+        for (const char* name : {"WWWWWWWWWWWWWWWWWWWW", "가나다라마바사아자차"}) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(xbase::K(name).size(), 20u);
+            QLineEdit* box = form().Text1;
+            box->setText(Q(name));
+            // A text wider than the box scrolls: its end is then not as far
+            // from its start as the text is wide.
+            box->setCursorPosition(box->text().size());
+            const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            box->setCursorPosition(0);
+            const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_GE(end - start, box->fontMetrics().horizontalAdvance(Q(name)) - 1);
+        }
+        form().panel_cancel();
+    }
+}
+
+TEST_F(LoginForm, TheTermBoxTakesTheFirstKeysTyped) {
+    struct Case {
+        const char* lang;
+        const char* keys;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{"local", "20031", "2003년도 1학기"}, Case{"english", "2003", "2003Year"}}) {
+        SCOPED_TRACE(c.lang);
+        language(c.lang);
+        shell::create_login_form();
+        form().new_entry(shell::EntryKind::term);
+        EXPECT_EQ(form().Text1->cursorPosition(), 0);
+        QTest::keyClicks(form().Text1, c.keys);
+        EXPECT_EQ(form().Text1->text(), Q(c.shown));
+        // The folder is proposed from what was typed: the year.
+        EXPECT_EQ(form().Text2->text().trimmed(), "2003");
+        form().panel_cancel();
+    }
+}
+
+TEST_F(LoginForm, EnterInThePanelsBoxesMovesOnAsTab) {
+    shell::create_login_form();
+    form().activateWindow();
+    QApplication::setActiveWindow(&form());
+    auto& lconfig = xbase::WorkAreas::global().get("lconfig");
+    const auto rows = lconfig.record_count();
+    struct Case {
+        shell::EntryKind kind;
+        QWidget* after_folder;
+    };
+    for (const Case& c : {Case{shell::EntryKind::institution, form().Spinner1},
+                          Case{shell::EntryKind::term, form().Command1}}) {
+        form().new_entry(c.kind);
+        ASSERT_EQ(QApplication::focusWidget(), form().Text1);
+        // A masked box whose mask is not filled yet moves on all the same.
+        QTest::keyClick(form().Text1, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), form().Text2);
+        QTest::keyClick(form().Text2, Qt::Key_Enter, Qt::KeypadModifier);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now == c.after_folder || (now && now->parentWidget() == c.after_folder))
+            << (now ? now->metaObject()->className() : "none");
+        // Enter neither stored the entry nor closed the panel.
+        EXPECT_TRUE(form().panel_frame->isVisible());
+        EXPECT_EQ(lconfig.record_count(), rows);
+        form().panel_cancel();
     }
 }
 

@@ -1,5 +1,6 @@
-// The main menu bar `main`: pads, pop-ups, hot keys, which items are built,
-// and the actions of those.
+// The main menu bar `main`: the whole tree with its enabled states, items
+// enabled by the screen registry, what each item hands the screen it opens,
+// the gates, and the exit.
 
 #include "shell/mainmenu.h"
 
@@ -9,15 +10,150 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <memory>
+#include <set>
 
-#include "core/scratch_folder.h"
-#include "datastore/catalogue.h"
-#include "shell/windows.h"
+#include "app_fixture.h"
 #include "core/globals.h"
+#include "core/olist.h"
+#include "core/scratch_folder.h"
+#include "core/screens.h"
+#include "datastore/catalogue.h"
+#include "shell/mainwindow.h"
+#include "shell/morva95.h"
+#include "shell/windows.h"
+#include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using xbase::K;
+
+// The tree, in menu order: every pad, pop-up and item by its place, the
+// screen code whose opener enables it, whether it is enabled with no screen
+// registered and with every code of this table registered, and, for an item
+// that opens a screen, what it closes first and the arguments it passes
+// (each in brackets) in the working context of the fixture.
+struct Row {
+    const char* path;
+    const char* code = "";
+    bool none = false;
+    bool all = false;
+    const char* first = "";  // "openclose", "cleanup" or "nothing"
+    const char* with = "";
+};
+
+const std::vector<Row>& tree_table() {
+    static const std::vector<Row> rows = {
+        {"식단계획", "menulist", false, true, "openclose", "[menu1100]"},
+        {"발주하기", "menulist", false, true, "openclose", "[menu2100]"},
+        {"입고출고", "menulist", false, true, "openclose", "[menu3100]"},
+        {"HACCP", "haccp", false, true, "openclose", ""},
+        {"인쇄하기", "", true, true},
+        {"인쇄하기/식단자료", "", false, true},
+        {"인쇄하기/식단자료/식단표", "llist", false, true, "openclose", ""},
+        {"인쇄하기/식단자료/식품List", "llist", false, true, "openclose", ""},
+        {"인쇄하기/식단자료/조리카드", "llist", false, true, "openclose", ""},
+        {"인쇄하기/양식인쇄", "", false, true},
+        {"인쇄하기/양식인쇄/급식일지", "llist", false, true, "openclose", ""},
+        {"인쇄하기/양식인쇄/주간계획", "llist", false, true, "openclose", ""},
+        {"인쇄하기/양식인쇄/품의,입찰", "llist", false, true, "openclose", ""},
+        {"인쇄하기/양식인쇄/입고출고", "menulist", false, true, "openclose", "[menu4240]"},
+        {"인쇄하기/기초자료", "", true, true},
+        // A blank serving line: two points in a row.
+        {"인쇄하기/기초자료/메뉴표", "lbase11", false, true, "openclose",
+         "[기초자료.서울학교.본관..중식.메뉴표]"},
+        {"인쇄하기/기초자료/영양표", "lbase21", false, true, "openclose",
+         "[기초자료--식품.서울학교.본관.--]"},
+        {"인쇄하기/기초자료/환경설정", "", true, true},
+        {"인쇄하기/기초자료/환경설정/Config", "", true, true},
+        {"인쇄하기/기초자료/환경설정/Define", "", true, true},
+        {"자료정리", "", false, true},
+        {"자료정리/기초자료", "", false, true},
+        {"자료정리/기초자료/메뉴등록", "lbase11", false, true, "openclose",
+         "[기초자료.서울학교.본관..중식.메뉴표]"},
+        {"자료정리/기초자료/영양등록", "lbase21", false, true, "openclose",
+         "[기초자료--식품.서울학교.본관.--]"},
+        {"자료정리/기초자료/급식인원", "lbase51", false, true, "openclose", "[0][]"},
+        {"자료정리/기초자료/우편번호", "posddd", false, true, "openclose", ""},
+        {"자료정리/정리,백업"},
+        {"자료정리/정리,백업/색인작성"},
+        {"자료정리/정리,백업/백업,복구"},
+        {"자료정리/정리,백업/백업,복구/백업저장"},
+        {"자료정리/정리,백업/백업,복구/백업저장/모든자료"},
+        {"자료정리/정리,백업/백업,복구/백업저장/기초자료"},
+        {"자료정리/정리,백업/백업,복구/백업저장/일지자료"},
+        {"자료정리/정리,백업/백업,복구/복구재생"},
+        {"자료정리/정리,백업/백업,복구/복구재생/모든자료"},
+        {"자료정리/정리,백업/백업,복구/복구재생/기초자료"},
+        {"자료정리/정리,백업/백업,복구/복구재생/일지자료"},
+        {"자료정리/자료이동", "", false, true},
+        {"자료정리/자료이동/일지자료", "sfdtin32", false, true, "openclose", ""},
+        {"자료정리/자료이동/기초자료", "sfdtin33", false, true, "openclose", "[menu632]"},
+        {"자료정리/자료이동/Morva자료", "", false, true},
+        {"자료정리/자료이동/Morva자료/Recipe", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/Morva자료/Nutrition", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/Morva자료/Company", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/Morva자료/Options", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/Morva자료/personnel", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/Morva자료/PostDDD", "sfdtin31", false, true, "openclose", ""},
+        {"자료정리/자료이동/자료이월", "sfdtin34", false, true, "openclose", ""},
+        {"자료정리/환경설정", "", false, true},
+        {"자료정리/환경설정/Config", "", false, true},
+        {"자료정리/환경설정/Config/전체", "lbrowse", false, true, "openclose", "[lconfig.dbf]"},
+        {"자료정리/환경설정/Config/항목별", "lconfig", false, true, "nothing", ""},
+        {"자료정리/환경설정/Define", "lbrowse", false, true, "openclose", "[ldefine.dbf]"},
+        {"자료정리/Browse", "lbrowse", false, true, "cleanup", "[]"},
+        {"Help"},
+        {"Help/Help"},
+        {"Help/HomePage"},
+        {"Help/Upgrade"},
+        {"Help/Upgrade/Morva95"},
+        // The downloads end in the base-data exchange but are not built yet.
+        {"Help/Upgrade/Recipe", "sfdtin33"},
+        {"Help/Upgrade/Nutrition", "sfdtin33"},
+        {"Help/Upgrade/PostDDD", "sfdtin33"},
+        {"종료", "", true, true},
+        {"종료/도구모음", "", true, true},
+        {"종료/종료", "", true, true},
+    };
+    return rows;
+}
+
+std::vector<std::string> table_codes() {
+    std::set<std::string> codes;
+    for (const auto& r : tree_table())
+        if (*r.code) codes.insert(r.code);
+    return {codes.begin(), codes.end()};
+}
+
+std::string shown(const core::ScreenArgs& with) {
+    std::string out;
+    for (const auto& v : with) {
+        if (core::is_text(v))
+            out += "[" + xbase::from_cp949(core::text_of(v)) + "]";
+        else if (std::holds_alternative<double>(v))
+            out += "[" + std::to_string(static_cast<long>(std::get<double>(v))) + "]";
+        else
+            out += std::get<bool>(v) ? "[.T.]" : "[.F.]";
+    }
+    return out;
+}
+
+// Every action of the bar as "pad/pop-up/.../item" (hot-key marks dropped)
+// with whether it is enabled, pop-ups included, in menu order.
+void walk(const QList<QAction*>& actions, const QString& path,
+          std::vector<std::pair<std::string, bool>>& out) {
+    for (QAction* a : actions) {
+        const QString caption = QString(a->text()).remove('&');
+        const QString here = path.isEmpty() ? caption : path + "/" + caption;
+        out.emplace_back(here.toStdString(), a->isEnabled());
+        if (a->menu()) walk(a->menu()->actions(), here, out);
+    }
+}
 
 void ensure_app() {
     static int argc = 1;
@@ -26,16 +162,17 @@ void ensure_app() {
     if (!qApp) new QApplication(argc, argv);
 }
 
-// Every leaf as "pad/pop-up/.../item" with whether it is enabled.
-void leaves(const QList<QAction*>& actions, const QString& path,
-            std::vector<std::pair<QString, bool>>& out) {
-    for (QAction* a : actions) {
-        const QString here = path.isEmpty() ? a->text() : path + "/" + a->text();
-        if (a->menu())
-            leaves(a->menu()->actions(), here, out);
-        else
-            out.emplace_back(here, a->isEnabled());
+QAction* find_in(QMenuBar* bar, const std::string& path) {
+    QList<QAction*> actions = bar->actions();
+    QAction* found = nullptr;
+    for (const QString& part : QString::fromStdString(path).split('/')) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (QString(a->text()).remove('&') == part) found = a;
+        if (!found) return nullptr;
+        if (found->menu()) actions = found->menu()->actions();
     }
+    return found;
 }
 
 class MainMenuBar : public testfolder::ProgramFolder {
@@ -43,79 +180,303 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         ensure_app();
+        make_table("olist");
         window = std::make_unique<QMainWindow>();
         saved = shell::windows();
+        shell::windows() = shell::Windows{};
         shell::windows().main_window = [this] { return window.get(); };
-        shell::install_main_menu();
-        leaves(window->menuBar()->actions(), {}, all);
+        shell::windows().show_login = [this] { ++logins_shown; };
+        shell::set_working_date_source([] { return std::string("2003.05.07"); });
+        auto& gl = core::g();
+        gl.ldata(1) = K("서울학교");
+        gl.ldata(2) = K("본관");
+        gl.ldata(3) = "          ";
+        gl.ldata(4) = K("중식") + "   ";
+        gl.ldata(5) = "2003";
+        gl.ldata(6) = "login";
+        gl.ldata(7) = "10203";
+        gl.ldir(1) = "basedata\\";
+        gl.ldir(2) = "data\\10203\\2003\\";
+        gl.ldir(3) = "sfdbf9";
     }
     void TearDown() override {
+        core::forget_open_screen("lb11");
+        shell::set_working_date_source({});
         shell::windows() = saved;
         window.reset();
         ProgramFolder::TearDown();
     }
-    QAction* find(const QString& path) {
-        QList<QAction*> actions = window->menuBar()->actions();
-        QAction* found = nullptr;
-        for (const QString& part : path.split('/')) {
-            found = nullptr;
-            for (QAction* a : actions)
-                if (QString(a->text()).remove('&') == part) found = a;
-            if (!found) return nullptr;
-            if (found->menu()) actions = found->menu()->actions();
-        }
-        return found;
-    }
-    std::unique_ptr<QMainWindow> window;
-    shell::Windows saved;
-    std::vector<std::pair<QString, bool>> all;
-};
-
-TEST_F(MainMenuBar, EightPadsInOrderWithAltHOnHaccpAndHelp) {
-    QStringList pads;
-    for (QAction* a : window->menuBar()->actions()) pads << a->text();
-    EXPECT_EQ(pads, (QStringList{"식단계획", "발주하기", "입고출고", "&HACCP", "인쇄하기",
-                                 "자료정리", "&Help", "종료"}));
-    EXPECT_EQ(window->menuBar()->objectName(), "main");
-    // Installing again builds the bar afresh.
-    shell::install_main_menu();
-    EXPECT_EQ(window->menuBar()->actions().size(), 8);
-}
-
-TEST_F(MainMenuBar, OnlyTheBuiltChoicesAreEnabled) {
-    std::vector<QString> enabled;
-    for (const auto& [path, on] : all)
-        if (on) enabled.push_back(path);
-    EXPECT_EQ(enabled, (std::vector<QString>{"인쇄하기/기초자료/환경설정/Config",
-                                             "인쇄하기/기초자료/환경설정/Define", "종료/종료"}));
-    // Captions that occur more than once keep their own places.
-    for (const char* path :
-         {"인쇄하기/양식인쇄/입고출고", "자료정리/정리,백업/백업,복구/백업저장/일지자료",
-          "자료정리/정리,백업/백업,복구/복구재생/모든자료", "자료정리/자료이동/Morva자료/PostDDD",
-          "자료정리/환경설정/Config/항목별", "자료정리/환경설정/Define", "Help/Upgrade/PostDDD",
-          "종료/도구모음", "자료정리/Browse", "식단계획"})
-        EXPECT_NE(find(QString::fromUtf8(path)), nullptr) << path;
-    EXPECT_EQ(all.size(), 47u);
-}
-
-TEST_F(MainMenuBar, ExitSetsTheRunFlag) {
-    core::g().lcontinue = false;
-    find("종료/종료")->trigger();
-    EXPECT_TRUE(core::g().lcontinue);
-}
-
-TEST_F(MainMenuBar, ListPrintsNeedACompletedLoginAndHandTheListToTheRunner) {
-    for (const char* name : {"lconfig", "olist"}) {
+    void make_table(const char* name) {
         const auto& def = datastore::table_def(datastore::Folder::program, name);
         const auto path = root() / (std::string(name) + ".dbf");
         xbase::Table::create(path, def.fields);
         if (!def.tags.empty())
             xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
     }
+    std::vector<std::pair<std::string, bool>> tree() {
+        shell::install_main_menu();
+        std::vector<std::pair<std::string, bool>> out;
+        walk(window->menuBar()->actions(), {}, out);
+        return out;
+    }
+    QAction* find(const std::string& path) { return find_in(window->menuBar(), path); }
+    // The dish screen stands open, registered in olist, and closes itself
+    // (its row back to 0) when it is asked to.
+    void open_dish_screen_stands() {
+        core::olist_mark("lb11", 1);
+        core::register_open_screen("lb11", [this] {
+            ++screens_closed;
+            core::olist_mark("lb11", 0);
+            core::forget_open_screen("lb11");
+        });
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    shell::Windows saved;
+    int logins_shown = 0;
+    int screens_closed = 0;
+};
+
+// Expected enabled states when only `registered` codes have openers: a leaf
+// as with none, or as with all when its code is registered; a pop-up when
+// any item under it is enabled.
+std::vector<std::pair<std::string, bool>> expected_tree(const std::set<std::string>& registered) {
+    const auto& rows = tree_table();
+    auto under = [](const std::string& path, const std::string& popup) {
+        return path.starts_with(popup + "/");
+    };
+    auto is_leaf = [&](const std::string& path) {
+        for (const auto& r : rows)
+            if (under(r.path, path)) return false;
+        return true;
+    };
+    auto leaf_on = [&](const Row& r) {
+        return *r.code ? registered.contains(r.code) && r.all : r.none;
+    };
+    std::vector<std::pair<std::string, bool>> out;
+    for (const auto& r : rows) {
+        bool on = false;
+        if (is_leaf(r.path))
+            on = leaf_on(r);
+        else
+            for (const auto& sub : rows)
+                on = on || (under(sub.path, r.path) && is_leaf(sub.path) && leaf_on(sub));
+        out.emplace_back(r.path, on);
+    }
+    return out;
+}
+
+TEST_F(MainMenuBar, TheWholeTreeWithNothingRegisteredAndWithEverything) {
+    std::vector<std::pair<std::string, bool>> none, all;
+    for (const auto& r : tree_table()) {
+        none.emplace_back(r.path, r.none);
+        all.emplace_back(r.path, r.all);
+    }
+    EXPECT_EQ(tree(), none);
+    // The table's own columns agree with the rule a pop-up follows.
+    EXPECT_EQ(expected_tree({}), none);
+    {
+        testsupport::RecordingScreens every(table_codes());
+        EXPECT_EQ(tree(), all);
+        const auto codes = table_codes();
+        EXPECT_EQ(expected_tree({codes.begin(), codes.end()}), all);
+    }
+    // The bar reads the registry when it is built: the openers are gone.
+    EXPECT_EQ(tree(), none);
+
+    EXPECT_EQ(window->menuBar()->objectName(), "main");
+    QStringList pads;
+    for (QAction* a : window->menuBar()->actions()) pads << a->text();
+    // Alt+H on both HACCP and Help.
+    EXPECT_EQ(pads, (QStringList{"식단계획", "발주하기", "입고출고", "&HACCP", "인쇄하기",
+                                 "자료정리", "&Help", "종료"}));
+}
+
+TEST_F(MainMenuBar, RegisteringOneCodeEnablesExactlyItsItemsAndTheirPopUps) {
+    for (const auto& code : table_codes()) {
+        testsupport::RecordingScreens one{code};
+        EXPECT_EQ(tree(), expected_tree({code})) << code;
+    }
+}
+
+TEST_F(MainMenuBar, EachItemClosesWhatItMustAndOpensItsScreenWithItsArguments) {
+    testsupport::RecordingScreens every(table_codes());
     testsupport::DialogScript script;
+    shell::morva95 oapp;  // the free browse closes everything through it
+    for (const auto& r : tree_table()) {
+        if (!*r.code || !r.all) continue;
+        SCOPED_TRACE(r.path);
+        every.clear();
+        screens_closed = 0;
+        shell::install_main_menu();
+        open_dish_screen_stands();
+        QAction* a = find(r.path);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        ASSERT_EQ(every.codes(), std::vector<std::string>{r.code});
+        EXPECT_EQ(shown(every.openings()[0].with), r.with);
+        const std::string first = r.first;
+        EXPECT_EQ(screens_closed, first == "openclose" ? 1 : 0);
+        if (first == "cleanup") {
+            EXPECT_EQ(xbase::Table::open(root() / "olist.dbf")->record_count(), 0u);
+        } else {
+            // The registration of the screen it opens, if any, and the
+            // dish screen's row as the closing left it.
+            const std::string code = r.code;
+            const int dish = code == "lbase11" ? 1 : (first == "openclose" ? 0 : 1);
+            EXPECT_EQ(core::olist_state("lb11"), dish);
+            if (code == "lbase21") EXPECT_EQ(core::olist_state("lb21"), 1);
+            if (code == "lbase51") EXPECT_EQ(core::olist_state("lb51"), 1);
+        }
+        core::forget_open_screen("lb11");
+    }
+    EXPECT_TRUE((*script).asked().empty());
+    shell::remove_shutdown_handler();
+}
+
+TEST_F(MainMenuBar, HandOffValuesAreSetBeforeTheScreenOpens) {
+    testsupport::RecordingScreens every(table_codes());
+    auto opened = [&](const char* path) -> const core::Globals& {
+        every.clear();
+        shell::install_main_menu();
+        find(path)->trigger();
+        EXPECT_EQ(every.openings().size(), 1u) << path;
+        static const core::Globals none;
+        return every.openings().empty() ? none : every.openings()[0].state;
+    };
+    using core::text_of;
+
+    // The print choosers: mode, the working date's year and month, the
+    // action caption, the work path, and the start date.
+    struct Chooser {
+        const char* path;
+        double mode;
+        const char* caption;
+    };
+    for (const Chooser& c :
+         std::vector<Chooser>{{"인쇄하기/식단자료/식단표", 2, "인쇄하기--식단표--"},
+                              {"인쇄하기/식단자료/식품List", 0, "인쇄하기--식품List--"},
+                              {"인쇄하기/식단자료/조리카드", 0, "인쇄하기--조리카드--"},
+                              {"인쇄하기/양식인쇄/급식일지", 0, "인쇄하기--급식일지--"},
+                              {"인쇄하기/양식인쇄/주간계획", 1, "인쇄하기--주간계획--"},
+                              {"인쇄하기/양식인쇄/품의,입찰", 1, "인쇄하기--발주서--"}}) {
+        SCOPED_TRACE(c.path);
+        core::g().ymdb = "20991231";
+        const core::Globals& s = opened(c.path);
+        EXPECT_EQ(std::get<double>(s.tdata(1)), c.mode);
+        EXPECT_EQ(text_of(s.tdata(2)), "200305");
+        EXPECT_EQ(text_of(s.tdata(3)), K(c.caption));
+        EXPECT_EQ(text_of(s.tdata(7)), "10203");
+        EXPECT_EQ(s.ymda, "20030507");
+        EXPECT_EQ(s.ymd(1), "2003");
+        EXPECT_EQ(s.ymd(2), "05");
+        EXPECT_EQ(s.ymd(3), "07");
+        EXPECT_EQ(s.ymdb, "20991231");  // not the chooser items' to change
+    }
+
+    EXPECT_EQ(text_of(opened("발주하기").menub), "menu2100");
+    EXPECT_EQ(text_of(opened("인쇄하기/양식인쇄/입고출고").menub), "menu4240");
+
+    for (const char* path : {"인쇄하기/기초자료/메뉴표", "자료정리/기초자료/영양등록"}) {
+        core::g().tdir(5) = "picked";
+        const core::Globals& s = opened(path);
+        EXPECT_EQ(text_of(s.tdata(7)), "10203") << path;
+        EXPECT_EQ(s.tdir(1), "basedata\\") << path;
+        EXPECT_EQ(s.tdir(3), "sfdbf9") << path;
+        // The foodstuff editor starts without a search text.
+        EXPECT_EQ(s.tdir(5), std::string(path).ends_with("영양등록") ? "" : "picked") << path;
+    }
+    EXPECT_EQ(opened("자료정리/기초자료/우편번호").tdir(4), "posddds");
+
+    struct Takeover {
+        const char* item;
+        const char* table;
+    };
+    for (const Takeover& t : std::vector<Takeover>{{"Recipe", "sfdbf93"},
+                                                   {"Nutrition", "sfdbf5"},
+                                                   {"Company", "huncstmr"},
+                                                   {"Options", "lconfig"},
+                                                   {"personnel", "sfdbf41"},
+                                                   {"PostDDD", "posddd"}}) {
+        const core::Globals& s =
+            opened((std::string("자료정리/자료이동/Morva자료/") + t.item).c_str());
+        EXPECT_EQ(s.ldir(4), "c:\\morva\\") << t.item;
+        EXPECT_EQ(s.ldir(5), t.table) << t.item;
+    }
+}
+
+TEST_F(MainMenuBar, GatesRefuseWithTheirMessagesAndOpenNothing) {
+    testsupport::RecordingScreens every(table_codes());
+    testsupport::DialogScript script;
+
+    // Stock printing without a completed login: the message, then the login form.
+    core::g().ldata(6) = "   ";
+    shell::install_main_menu();
+    open_dish_screen_stands();
+    script->answer("작업 경로를 지정하십시오.", platform::Answer::ok);
+    find("인쇄하기/양식인쇄/입고출고")->trigger();
+    EXPECT_EQ(logins_shown, 1);
+    EXPECT_EQ(screens_closed, 1);  // openclose comes first
+    EXPECT_TRUE(every.openings().empty());
+    ASSERT_EQ((*script).asked().size(), 1u);
+    EXPECT_EQ((*script).asked()[0].title, "morva95");
+    // The list prints, too, do nothing without one (and ask nothing).
+    find("인쇄하기/기초자료/환경설정/Define")->trigger();
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+    EXPECT_EQ((*script).asked().size(), 1u);
+
+    // A combined path: the head counts are registered, then refused.
+    core::g().ldata(6) = "login";
+    core::g().ldata(7) = "1020@";
+    script->answer("종합경로에는 인원자료를 입력할수 없습니다.", platform::Answer::ok);
+    find("자료정리/기초자료/급식인원")->trigger();
+    EXPECT_EQ(core::olist_state("lb51"), 1);
+    // The journal-data transfer refuses before it closes anything.
+    open_dish_screen_stands();
+    screens_closed = 0;
+    script->answer("공통경로에서는 자료를 이동할 수 없습니다.", platform::Answer::ok);
+    find("자료정리/자료이동/일지자료")->trigger();
+    EXPECT_EQ(screens_closed, 0);
+    EXPECT_EQ(core::olist_state("lb11"), 1);
+    EXPECT_TRUE(every.openings().empty());
+    ASSERT_EQ((*script).asked().size(), 3u);
+    EXPECT_EQ((*script).asked()[1].icon, platform::Icon::exclamation);
+    EXPECT_EQ((*script).asked()[2].icon, platform::Icon::exclamation);
+
+    // Nothing else tests the gates: a work area opens on a combined path.
+    find("식단계획")->trigger();
+    EXPECT_EQ(every.codes(), std::vector<std::string>{"menulist"});
+    // Without an application object the free browse cannot close
+    // everything, so it opens nothing.
+    every.clear();
+    find("자료정리/Browse")->trigger();
+    EXPECT_TRUE(every.openings().empty());
+}
+
+TEST_F(MainMenuBar, AnErrorOfAnOpenerIsShownAndTheMenuGoesOn) {
+    core::register_screen("haccp", [](const core::ScreenArgs&) {
+        throw xbase::Error(xbase::errc::file_missing, "haccp.dbf");
+    });
+    testsupport::DialogScript script;
+    script->answer(platform::Answer::ok);
+    shell::install_main_menu();
+    find("HACCP")->trigger();
+    core::unregister_screen("haccp");
+    ASSERT_EQ((*script).asked().size(), 1u);
+    EXPECT_TRUE(
+        (*script).asked()[0].text.starts_with(std::to_string(xbase::errc::file_missing) + ": "))
+        << (*script).asked()[0].text;
+    EXPECT_EQ((*script).asked()[0].icon, platform::Icon::stop);
+}
+
+TEST_F(MainMenuBar, ListPrintsNeedACompletedLoginAndHandTheListToTheRunner) {
+    make_table("lconfig");
+    testsupport::DialogScript script;
+    shell::install_main_menu();
+    core::g().ldata(6).clear();
     find("인쇄하기/기초자료/환경설정/Config")->trigger();
     EXPECT_TRUE((*script).asked().empty());
-    EXPECT_FALSE(std::filesystem::exists(root() / "doprint.dbf"));
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 
     // With a login the job is written and the runner started; none is
     // beside the tests, so the start fails, is reported and drops the job.
@@ -124,7 +485,51 @@ TEST_F(MainMenuBar, ListPrintsNeedACompletedLoginAndHandTheListToTheRunner) {
     find("인쇄하기/기초자료/환경설정/Config")->trigger();
     ASSERT_EQ((*script).asked().size(), 1u);
     EXPECT_TRUE((*script).asked()[0].text.starts_with("1405: ")) << (*script).asked()[0].text;
-    EXPECT_FALSE(std::filesystem::exists(root() / "doprint.dbf"));
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+}
+
+// 종료 in a real run: the loop ends without the shutdown question, the
+// application object cleans up and takes the safety copies.
+class MainMenuExit : public apptest::AppFolder {};
+
+TEST_F(MainMenuExit, ExitEndsTheLoopAndTakesTheSafetyCopies) {
+    ensure_app();
+    make_configured();
+    make_help_file();
+    apptest::write_bytes(root() / "morva.ini", "[PrivatePrinter]\nPrinter=x\n");
+    exit_at_login = false;
+    // The program's own window, shown: closing it would ask the shutdown
+    // question, which the exit must not.
+    shell::MainWindow window;
+    window.show();
+    shell::windows().main_window = [&window] { return &window; };
+    shell::windows().create_login = [this, &window] {
+        ++logins;
+        shell::install_main_menu();
+        QTimer::singleShot(0, [&window] {
+            QAction* exit = find_in(window.menuBar(), "종료/종료");
+            ASSERT_NE(exit, nullptr);
+            exit->trigger();
+        });
+    };
+    testsupport::DialogScript script;  // asks nothing
+    {
+        shell::morva95 oapp;
+        oapp.do_();
+    }
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(core::g().lcontinue);
+    EXPECT_EQ(olist_rows(), 0u);
+    EXPECT_EQ(apptest::read_bytes(root() / "bitmaps" / "lconfig.dbf"),
+              apptest::read_bytes(root() / "lconfig.dbf"));
+    EXPECT_EQ(apptest::read_bytes(root() / "bitmaps" / "ldefine.dbf"),
+              apptest::read_bytes(root() / "ldefine.dbf"));
+    EXPECT_EQ(apptest::read_bytes(root() / "bitmaps" / "morva.ini"),
+              "[PrivatePrinter]\nPrinter=x\n");
+    // The system menu is back: the program's pads are gone.
+    EXPECT_TRUE(window.menuBar()->actions().isEmpty());
+    EXPECT_FALSE(shell::shutdown_handler_installed());
+    EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app_fixture.h"
-#include "shell/main_program.h"
 #include "core/globals.h"
+#include "shell/main_program.h"
 
 #ifdef MORVA_PROGRAM_DIR
 
@@ -29,36 +33,47 @@ class ProcessTest : public apptest::AppFolder {
 protected:
     fs::path home() { return root() / "home"; }
 
-    ProgramRun start(const std::vector<std::string>& answers, const char* exit_at = "1") {
+    // morva95 started in home(), answering from its own script; `name`
+    // keeps the script and the log of two copies apart.
+    std::unique_ptr<QProcess> launch(const std::vector<std::string>& answers,
+                                     const std::string& exit_at, const std::string& name) {
         fs::create_directories(home());
         std::string script;
         for (const auto& a : answers) script += a + "\n";
-        write_bytes(root() / "answers.txt", script);
+        write_bytes(root() / (name + "-answers.txt"), script);
         std::error_code ec;
-        fs::remove(root() / "asked.txt", ec);
-        QProcess p;
+        fs::remove(root() / (name + "-asked.txt"), ec);
+        auto p = std::make_unique<QProcess>();
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("MORVA_HOME", QString::fromStdString(home().string()));
-        env.insert("MORVA_EXIT_AT_LOGIN", exit_at);
+        env.insert("MORVA_EXIT_AT_LOGIN", QString::fromStdString(exit_at));
         env.insert("MORVA_DIALOG_SCRIPT",
-                   QString::fromStdString((root() / "answers.txt").string()));
-        env.insert("MORVA_DIALOG_LOG", QString::fromStdString((root() / "asked.txt").string()));
+                   QString::fromStdString((root() / (name + "-answers.txt")).string()));
+        env.insert("MORVA_DIALOG_LOG",
+                   QString::fromStdString((root() / (name + "-asked.txt")).string()));
         env.remove("MORVA_WEB_HOST");
-        p.setProcessEnvironment(env);
-        p.start(QString(MORVA_PROGRAM_DIR) + "/morva95", {});
+        p->setProcessEnvironment(env);
+        p->start(QString(MORVA_PROGRAM_DIR) + "/morva95", {});
+        return p;
+    }
+    ProgramRun finish(QProcess& p, const std::string& name) {
         ProgramRun r;
-        if (!p.waitForFinished(60000)) {
+        if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
             ADD_FAILURE() << "morva95 did not end";
         }
         r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.err = p.readAllStandardError().toStdString();
-        std::istringstream log(read_bytes(root() / "asked.txt"));
+        std::istringstream log(read_bytes(root() / (name + "-asked.txt")));
         for (std::string line; std::getline(log, line);)
             r.asked.push_back(line.substr(line.find('\t') + 1));
         return r;
+    }
+    ProgramRun start(const std::vector<std::string>& answers, const char* exit_at = "1") {
+        auto p = launch(answers, exit_at, "run");
+        return finish(*p, "run");
     }
     bool login_shown(const ProgramRun& r) {
         return r.err.find("morva95: login form shown") != std::string::npos;
@@ -150,6 +165,121 @@ TEST_F(ProcessTest, UncleanExitRepairsAndClosingWithCancelTakesTheCopies) {
     EXPECT_EQ(ok.asked[1], "morva\t프로그램을 종료합니다.\tok");
     EXPECT_FALSE(fs::exists(home() / "bitmaps" / "lconfig.dbf"));
     EXPECT_EQ(rows_of_olist(), 0u);
+}
+
+TEST_F(ProcessTest, OfTwoCopiesStartedTogetherExactlyOneRuns) {
+    const fs::path release = root() / "release";
+    const std::string exit_at = "file:" + release.string();
+    // The first round on an empty folder, where both would set it up; the
+    // others on a configured one, where the probe alone once let both in.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round == 1) {
+            fs::create_directories(home() / "help");
+            write_bytes(home() / "help" / "morva95.hlp", "help");
+        }
+        std::error_code ec;
+        fs::remove(release, ec);
+        auto a = launch({"ok"}, exit_at, "a");
+        auto b = launch({"ok"}, exit_at, "b");
+        // The copy that is refused ends by itself; the one that runs waits
+        // at the login form for the release file.
+        QElapsedTimer clock;
+        clock.start();
+        while (a->state() != QProcess::NotRunning && b->state() != QProcess::NotRunning &&
+               clock.elapsed() < 20000) {
+            a->waitForFinished(20);
+            b->waitForFinished(20);
+        }
+        if (a->state() != QProcess::NotRunning && b->state() != QProcess::NotRunning) {
+            // Both got in: let them go and stop here.
+            write_bytes(release, "");
+            finish(*a, "a");
+            finish(*b, "b");
+            ADD_FAILURE() << "both copies run";
+            return;
+        }
+        const bool a_ended_first = a->state() == QProcess::NotRunning;
+        QProcess& refused = a_ended_first ? *a : *b;
+        QProcess& running = a_ended_first ? *b : *a;
+        const std::string refused_name = a_ended_first ? "a" : "b";
+        const std::string running_name = a_ended_first ? "b" : "a";
+        // The other one is still up: it holds the folder.
+        EXPECT_NE(running.state(), QProcess::NotRunning);
+        const ProgramRun no = finish(refused, refused_name);
+        write_bytes(release, "");
+        const ProgramRun yes = finish(running, running_name);
+        EXPECT_EQ(no.status, 0) << no.err;
+        EXPECT_EQ(no.asked, std::vector<std::string>{"Morva95\tMorva95 already run !\tok"});
+        EXPECT_FALSE(login_shown(no));
+        EXPECT_EQ(yes.status, 0) << yes.err;
+        EXPECT_TRUE(yes.asked.empty());
+        EXPECT_TRUE(login_shown(yes)) << yes.err;
+        EXPECT_EQ(rows_of_olist(), 0u);
+    }
+}
+
+TEST_F(ProcessTest, AnUnexpectedErrorInInitIsShownAndEndsWithAStatus) {
+    ASSERT_EQ(start({}).status, 0);
+    const std::string lconfig = read_bytes(home() / "lconfig.dbf");
+    fs::remove(home() / "olist.dbf");
+    fs::create_directories(home() / "olist.dbf");
+    ProgramRun r = start({"ok"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(login_shown(r));
+    ASSERT_EQ(r.asked.size(), 1u);
+    EXPECT_TRUE(r.asked[0].starts_with("오류가 발견되었습니다.\tInit,")) << r.asked[0];
+    EXPECT_NE(r.asked[0].find("\\n1\\n"), std::string::npos) << r.asked[0];
+    // Nothing was touched.
+    EXPECT_TRUE(fs::is_directory(home() / "olist.dbf"));
+    EXPECT_EQ(read_bytes(home() / "lconfig.dbf"), lconfig);
+}
+
+TEST_F(ProcessTest, ADamagedLconfigAtStartIsNamedRepairedAndTheLoginFollows) {
+    ASSERT_EQ(start({}).status, 0);
+    fs::create_directories(home() / "help");
+    write_bytes(home() / "help" / "morva95.hlp", "help");
+    const std::string said =
+        "morva95\tlconfig.dbf\\n이 테이블이 손상되었습니다. 지금 복구합니다.\tok";
+    {
+        // A damaged index: the repair builds it anew.
+        std::fstream f(home() / "lconfig.cdx", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(512);
+        for (int i = 0; i < 1024; ++i) f.put(char(0xA5 ^ i));
+    }
+    ProgramRun mended = start({"ok"});
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.asked, std::vector<std::string>{said});
+    EXPECT_TRUE(login_shown(mended)) << mended.err;
+    // Mended: the next start goes straight to the login form.
+    const auto index_time = fs::last_write_time(home() / "lconfig.cdx");
+    ProgramRun next = start({});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(next.asked.empty());
+    EXPECT_TRUE(login_shown(next));
+    EXPECT_EQ(fs::last_write_time(home() / "lconfig.cdx"), index_time);
+
+    {
+        // A header that runs past the file: nothing here can mend it.
+        std::fstream f(home() / "lconfig.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8);
+        f.put(char(0xFF));
+        f.put(char(0x7F));
+    }
+    // The repair cannot go on without the table: the run ends with a
+    // failure status once that has been said, and the next start tries again.
+    ProgramRun broken = start({"ok", "ok", "ok", "ok", "ok", "ok"});
+    EXPECT_EQ(broken.status, 1) << broken.err;
+    EXPECT_FALSE(login_shown(broken));
+    ASSERT_GE(broken.asked.size(), 3u);
+    EXPECT_EQ(broken.asked.front(), said);
+    EXPECT_EQ(broken.asked.back(),
+              "morva95\tlconfig.dbf\\n이 테이블이 손상되어 복구하지 못했습니다.\tok");
+    // What the repair met on its way was reported as it went, once.
+    for (std::size_t i = 1; i + 1 < broken.asked.size(); ++i)
+        EXPECT_TRUE(broken.asked[i].starts_with("오류가 발견되었습니다.\tInit,"))
+            << broken.asked[i];
+    EXPECT_FALSE(fs::exists(home() / "olist.dbf"));
 }
 
 }  // namespace

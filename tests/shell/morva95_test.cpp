@@ -1,5 +1,6 @@
-// The application object: the start-up decision, the probe, the error
-// handler, onshutdown, the clean-up and the safety copies.
+// The application object: the start-up decision, the folder's lock and the
+// probe, the error handler, damaged tables at start, the help offer,
+// onshutdown, the clean-up and the safety copies.
 
 #include "shell/morva95.h"
 
@@ -7,9 +8,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QWidget>
+#include <fstream>
 
 #include "app_fixture.h"
+#include "shell/folder_lock.h"
+#include "shell/main_program.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 
@@ -300,6 +305,188 @@ TEST_F(Morva95Test, CleanupStopsAtAFormThatRefusesAndKeepsOlist) {
     EXPECT_EQ(olist_rows(), 0u);
     EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(Morva95Test, TheFolderLockKeepsASecondObjectOutUntilItIsReleased) {
+    make_configured();
+    make_help_file();
+    auto held = shell::FolderLock::acquire(root());  // another copy's
+    {
+        testsupport::DialogScript script;
+        script->answer("Morva95 already run !", Answer::ok);
+        shell::morva95 oapp;
+        EXPECT_FALSE(core::g().lcontinue);
+        ASSERT_EQ(script->asked().size(), 1u);
+        EXPECT_EQ(script->asked()[0].title, "Morva95");
+        EXPECT_EQ(script->asked()[0].icon, platform::Icon::stop);
+        oapp.do_();
+        EXPECT_TRUE(setup_modes.empty());
+        EXPECT_EQ(logins, 0);
+    }
+    try {
+        shell::FolderLock::acquire(root());
+        ADD_FAILURE() << "a second lock on one folder";
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.code(), xbase::errc::file_in_use);
+    }
+    held.reset();
+    core::g().lcontinue = true;
+    shell::reset_event_loop();
+    testsupport::DialogScript script;
+    shell::morva95 oapp;
+    EXPECT_TRUE(core::g().lcontinue);
+    // The running object holds the lock now.
+    EXPECT_THROW(shell::FolderLock::acquire(root()), xbase::Error);
+    oapp.do_();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(script->asked().empty());
+}
+
+TEST_F(Morva95Test, AnUnexpectedErrorInInitIsReportedAndRaisedLeavingTheFiles) {
+    make_configured();
+    add_olist_row("me11", 1, false);
+    // A folder where the registry should be: its open fails with error 1.
+    fs::rename(root() / "olist.dbf", root() / "olist.aside");
+    fs::create_directories(root() / "olist.dbf");
+    testsupport::DialogScript script;
+    script->answer(Answer::ok);
+    try {
+        shell::morva95 oapp;
+        ADD_FAILURE() << "Init went on";
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.code(), xbase::errc::file_missing);
+    }
+    EXPECT_EQ(core::g().oapp, nullptr);
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked()[0].title, shell::error_caption);
+    EXPECT_TRUE(script->asked()[0].text.starts_with("Init,")) << script->asked()[0].text;
+    EXPECT_NE(script->asked()[0].text.find("\n1\n"), std::string::npos);
+    EXPECT_TRUE(setup_modes.empty());
+    EXPECT_TRUE(fs::is_directory(root() / "olist.dbf"));
+    // The lock went with the object: the next start may run.
+    EXPECT_NO_THROW(shell::FolderLock::acquire(root()));
+}
+
+// A table the start opens, damaged in one of the ways a crash or a disk
+// leaves it.
+void damage(const fs::path& folder, const std::string& how) {
+    if (how == "header") {
+        // A header length that runs past the file.
+        std::fstream f(folder / "lconfig.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(8);
+        f.put(char(0xFF));
+        f.put(char(0x7F));
+    } else if (how == "index") {
+        std::fstream f(folder / "lconfig.cdx", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(512);
+        for (int i = 0; i < 1024; ++i) f.put(char(0xA5 ^ i));
+    } else if (how == "ldefine") {
+        write_bytes(folder / "ldefine.dbf", "only some text, not a table");
+    }
+}
+
+TEST_F(Morva95Test, ADamagedTableAtStartIsNamedRepairedAtOnceAndTheLoginFollows) {
+    struct Case {
+        const char* how;
+        bool english;
+        bool mended;
+        const char* table;
+        const char* said;
+        const char* not_mended;
+    };
+    const Case cases[] = {
+        {"header", false, true, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.", ""},
+        {"index", false, true, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.", ""},
+        {"header", false, false, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.",
+         "이 테이블이 손상되어 복구하지 못했습니다."},
+        // lconfig was read: the language is known, though ldefine is not.
+        {"ldefine", true, false, "ldefine.dbf", "This table is damaged. It is repaired now.",
+         "This table is damaged and the repair could not mend it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.mended ? " mended" : " not mended"));
+        xbase::WorkAreas::global().close_all();
+        make_configured(c.english);
+        make_help_file();
+        damage(root(), c.how);
+        setup_modes.clear();
+        logins = 0;
+        core::g().lcontinue = true;
+        shell::reset_event_loop();
+        bool olist_gone_before_the_repair = false;
+        setup_work = [&] {
+            olist_gone_before_the_repair = !fs::exists(root() / "olist.dbf");
+            if (c.mended) make_configured(c.english);
+        };
+        testsupport::DialogScript script;
+        script->answer(std::string(c.table) + "\n" + c.said, Answer::ok);
+        if (!c.mended) script->answer(std::string(c.table) + "\n" + c.not_mended, Answer::ok);
+        {
+            shell::morva95 oapp;
+            oapp.do_();
+        }
+        EXPECT_EQ(setup_modes, std::vector<int>{2});
+        EXPECT_TRUE(olist_gone_before_the_repair);
+        EXPECT_EQ(logins, 1);
+        ASSERT_EQ(script->asked().size(), c.mended ? 1u : 2u);
+        for (const auto& q : script->asked()) EXPECT_EQ(q.title, "morva95");
+        EXPECT_EQ(script->asked()[0].icon, platform::Icon::exclamation);
+        if (!c.mended) EXPECT_EQ(script->asked()[1].icon, platform::Icon::stop);
+    }
+}
+
+TEST_F(Morva95Test, OkOnTheHelpOfferWithNoWebSiteSaysSo) {
+    unsetenv("MORVA_WEB_HOST");
+    struct Case {
+        bool english;
+        const char* offer;
+        const char* no_site;
+    };
+    const Case cases[] = {
+        {false, "프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?",
+         "도움말 파일을 받을 웹 사이트가 지정되어 있지 않습니다."},
+        {true, "This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
+         "No web site is set for the help files."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english ? "english" : "local");
+        xbase::WorkAreas::global().close_all();
+        make_configured(c.english);
+        logins = 0;
+        core::g().lcontinue = true;
+        shell::reset_event_loop();
+        testsupport::DialogScript script;
+        script->answer(c.offer, Answer::ok);
+        script->answer(c.no_site, Answer::ok);
+        {
+            shell::morva95 oapp;
+            oapp.do_();
+        }
+        ASSERT_EQ(script->asked().size(), 2u);
+        EXPECT_EQ(script->asked()[1].title, "morva95");
+        EXPECT_EQ(script->asked()[1].buttons, platform::Buttons::ok);
+        EXPECT_EQ(script->asked()[1].icon, platform::Icon::information);
+        // The start goes on to the login form.
+        EXPECT_EQ(logins, 1);
+        // The text is the system's own: kept in ldefine for either language.
+        auto ldefine = xbase::Table::open(root() / "ldefine.dbf");
+        ldefine->set_order("ldefine");
+        ASSERT_TRUE(ldefine->seek(xbase::pad_bytes("update", 20) + "nohelpsite"));
+        EXPECT_EQ(std::string(xbase::trim(ldefine->str("local"))),
+                  xbase::K("도움말 파일을 받을 웹 사이트가 지정되어 있지 않습니다."));
+        EXPECT_EQ(std::string(xbase::trim(ldefine->str("english"))),
+                  "No web site is set for the help files.");
+    }
+}
+
+TEST_F(Morva95Test, TheProgramHasNoDisplayNameForTheWindowSystemToAddToTitles) {
+    const QString before = QCoreApplication::applicationName();
+    shell::name_application();
+    EXPECT_EQ(QCoreApplication::applicationName(), "morva95");
+    // Unset, the display name reads as the application name; one set to
+    // anything else would follow every window title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "morva95");
+    QCoreApplication::setApplicationName(before);
 }
 
 }  // namespace
