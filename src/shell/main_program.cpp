@@ -173,7 +173,14 @@ int main_program(int argc, char** argv) {
                 status = 1;
             }
         }
-        xbase::WorkAreas::global().close_all();
+        try {
+            xbase::WorkAreas::global().close_all();
+        } catch (const xbase::Error& e) {
+            // What could not be written at the end is said, not lost quietly.
+            platform::message_box(std::to_string(e.code()) + ": " + e.what(), "morva95",
+                                  platform::Buttons::ok, platform::Icon::exclamation);
+            status = 1;
+        }
         release_main_window();
     }
     core::g().reset();

@@ -402,6 +402,8 @@ void morva95::start_decision() {
     if (windows().create_login) windows().create_login();
 }
 
+toolbar1* morva95::olnatool() const { return shell::olnatool(); }
+
 void morva95::do_() {
     auto& gl = core::g();
     if (!gl.lcontinue) {
@@ -449,7 +451,9 @@ bool morva95::cleanup() {
             w->deleteLater();
         }
     }
-    xbase::WorkAreas::global().close_all();
+    // Closing writes what is still held in memory: a failure (a full disk)
+    // is reported, and the tables are closed all the same.
+    guarded("cleanup", __LINE__, [] { xbase::WorkAreas::global().close_all(); });
     guarded("cleanup", __LINE__, [] {
         const fs::path folder = platform::program_folder();
         if (!present(folder, "olist.dbf")) return;

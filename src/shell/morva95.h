@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/lymdc.h"
+
 namespace shell {
 
 class FolderLock;
+class toolbar1;
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,11 @@ public:
     ~morva95();
     morva95(const morva95&) = delete;
     morva95& operator=(const morva95&) = delete;
+
+    // The week-date object every screen asks (core's, so that subsystems
+    // below the shell reach it too), and the toolbar once it is installed.
+    core::lymdc& ymdc = core::ymdc();
+    toolbar1* olnatool() const;
 
     void set();
     // `do`, a C++ keyword: returns when the run has ended.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/globals.h"
 #include "core/scratch_folder.h"
 #include "xbase/codepage.h"
@@ -16,6 +18,8 @@ struct WeekCase {
     int first, last;   // date keys of Sunday and Saturday
     const char* digits;
 };
+// Shown by its date in test names and failures.
+void PrintTo(const WeekCase& c, std::ostream* os) { *os << c.date; }
 
 // Each row is one kind of week: a plain week, a week running into the next
 // month, a Saturday on the 1st, the fifth Saturday, a Sunday in a leap February.

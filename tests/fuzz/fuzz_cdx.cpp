@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "seed_corpus.h"
 #include "xbase/cdx.h"
 #include "xbase/error.h"
 
@@ -62,14 +63,8 @@ void write_seeds(const std::filesystem::path& corpus) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = *argc - 1; i > 0; --i) {
-        std::string a = (*argv)[i];
-        if (a.empty() || a[0] == '-') continue;
-        std::error_code ec;
-        if (std::filesystem::is_directory(a, ec) && std::filesystem::is_empty(a, ec))
-            write_seeds(a);
-        break;
-    }
+    fuzzseed::seed_empty_corpus(*argc, *argv,
+                                [](const std::string& folder) { write_seeds(folder); });
     return 0;
 }
 

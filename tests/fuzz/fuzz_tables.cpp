@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "seed_corpus.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -122,13 +123,8 @@ void write_seeds(const fs::path& corpus) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = *argc - 1; i > 0; --i) {
-        std::string a = (*argv)[i];
-        if (a.empty() || a[0] == '-') continue;
-        std::error_code ec;
-        if (fs::is_directory(a, ec) && fs::is_empty(a, ec)) write_seeds(a);
-        break;
-    }
+    fuzzseed::seed_empty_corpus(*argc, *argv,
+                                [](const std::string& folder) { write_seeds(folder); });
     return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app_fixture.h"
 #include "core/globals.h"
+#include "login_tables.h"
 #include "core/olist.h"
 #include "core/scratch_folder.h"
 #include "core/screens.h"
@@ -206,13 +207,7 @@ protected:
         window.reset();
         ProgramFolder::TearDown();
     }
-    void make_table(const char* name) {
-        const auto& def = datastore::table_def(datastore::Folder::program, name);
-        const auto path = root() / (std::string(name) + ".dbf");
-        xbase::Table::create(path, def.fields);
-        if (!def.tags.empty())
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-    }
+    void make_table(const char* name) { logintest::make_program_table(root(), name); }
     std::vector<std::pair<std::string, bool>> tree() {
         shell::install_main_menu();
         std::vector<std::pair<std::string, bool>> out;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "core/globals.h"
+#include "login_tables.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/scratch_folder.h"
@@ -94,13 +95,7 @@ protected:
         shell::windows() = saved;
         ProgramFolder::TearDown();
     }
-    void make_table(const char* name) {
-        const auto& def = datastore::table_def(datastore::Folder::program, name);
-        const auto path = root() / (std::string(name) + ".dbf");
-        xbase::Table::create(path, def.fields);
-        if (!def.tags.empty())
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-    }
+    void make_table(const char* name) { logintest::make_program_table(root(), name); }
     void ini(int n, const char* what, const std::string& value) {
         ASSERT_TRUE(platform::WritePrivStr("OfficeFile", "File" + std::to_string(n) + what, value,
                                            datastore::morva_ini_path()));
