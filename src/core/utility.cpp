@@ -61,8 +61,8 @@ void use_language_captions() {
     const std::string& lang = g().clanguage;
     auto captions = lang == "english" ? platform::english_button_captions()
                                       : platform::korean_button_captions();
-    captions.ok = xbase::from_cp949(
-        rtrim(changedefine("common", "ok", "OK", xbase::K("확인"), lang)));
+    captions.ok =
+        xbase::from_cp949(rtrim(changedefine("common", "ok", "OK", xbase::K("확인"), lang)));
     captions.cancel = xbase::from_cp949(
         rtrim(changedefine("common", "cancel", "Cancel", xbase::K("취소"), lang)));
     platform::set_button_captions(captions);

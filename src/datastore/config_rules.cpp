@@ -1,6 +1,5 @@
 #include "datastore/config_rules.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/utility.h"
@@ -107,7 +106,7 @@ ScannedValue scan_config(char family, std::string_view device, std::string_view 
     xbase::Table* t = open_lconfig();
     if (!t) return out;
     const std::string name = pad_bytes(device, 20);
-    const std::string code4 = pad_bytes(code.substr(0, std::min<std::size_t>(4, code.size())), 4);
+    const std::string code4 = pad_bytes(code.substr(0, 4), 4);
     auto take = [&](const xbase::Table& row, FoundIn where) {
         out = {where, row.recno(), pad_bytes(row.str("model"), 20),
                pad_bytes(row.str("modelid"), 20)};

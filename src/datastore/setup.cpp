@@ -158,14 +158,14 @@ void SetupRun::init() {
     ctx_.bar(270);
     if (ctx_.sink) ctx_.sink->pause();
     ctx_.bar(0);
-    init_done_ = true;
+    templates_owed_ = ctx_.mode == 0;
     if (ctx_.mode == 1 || ctx_.mode == 2) steps();
 }
 
 void SetupRun::steps() {
     auto& areas = xbase::WorkAreas::global();
     const fs::path& program = ctx_.folders.program;
-    steps_started_ = true;
+    templates_owed_ = false;
     areas.close_all();
     if (ctx_.mode == 0) rebuild_configuration(false);
     ctx_.act("Command1", "lconfig", [&] {
@@ -186,7 +186,7 @@ void SetupRun::steps() {
 void SetupRun::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    if (ctx_.mode == 0 && init_done_ && !steps_started_) {
+    if (templates_owed_) {
         try {
             make_every_template(ctx_);
         } catch (const xbase::Error&) {

@@ -59,8 +59,7 @@ private:
     SetupContext ctx_;
     bool previous_hidden_ = true;
     bool initialised_ = false;
-    bool init_done_ = false;
-    bool steps_started_ = false;
+    bool templates_owed_ = false;  // a mode-0 Init ended and its steps have not begun
     bool steps_done_ = false;
     bool destroyed_ = false;
 };

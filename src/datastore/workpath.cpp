@@ -100,7 +100,6 @@ void lcdatain() {
     const ChoiceRecord selected = ensure_choice(
         'g', workpath, [](const ChoiceRecord& r) { return r.id2[0] == '1'; },
         {"1", sample, "talvik"});
-    areas.select("lconfig");
     const std::string code = selected.id2.substr(0, 4);
     const bool blank_code = blank(code);
 

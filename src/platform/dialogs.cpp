@@ -218,8 +218,6 @@ void set_button_captions(const ButtonCaptions& captions) {
     take(now.retry, captions.retry);
 }
 
-const ButtonCaptions& button_captions() { return captions_in_force(); }
-
 bool has_answer(Buttons buttons, Answer answer) {
     for (const Answer a : answers_of(buttons)) {
         if (a == answer) return true;

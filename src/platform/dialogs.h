@@ -63,7 +63,6 @@ ButtonCaptions english_button_captions();
 // language). Blanks around a caption are dropped; a blank caption keeps the
 // one in force, so that a button never goes without a label.
 void set_button_captions(const ButtonCaptions& captions);
-const ButtonCaptions& button_captions();
 
 // Whether a box with these buttons can give this answer (a time-out aside).
 bool has_answer(Buttons buttons, Answer answer);

@@ -292,13 +292,13 @@ private:
 
     // The height between the page header and the page footer.
     double body_room() const {
-        return body_bottom() - l_.margin_top - (l_.page_header.present ? l_.page_header.height : 0);
+        return doc_.height - l_.margin_top - l_.margin_bottom -
+               (l_.page_header.present ? l_.page_header.height : 0) -
+               (l_.page_footer.present ? l_.page_footer.height : 0);
     }
 
     void check_fits(const Band& b, const char* name) const {
-        double room = doc_.height - l_.margin_top - l_.margin_bottom -
-                      (l_.page_header.present ? l_.page_header.height : 0) -
-                      (l_.page_footer.present ? l_.page_footer.height : 0);
+        double room = body_room();
         if (&b == &l_.page_header || &b == &l_.page_footer) room = doc_.height;
         if (b.present && b.height > room)
             throw xbase::Error(xbase::errc::invalid_argument,

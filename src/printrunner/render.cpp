@@ -93,7 +93,7 @@ QTextOption wrap_option(Qt::Alignment a) {
 // enough for the spacing below a grown cell to absorb it.
 constexpr double measure_dpi = 600;
 
-double measure_wrapped(const std::string& text, const FontSpec& spec, double width_mm) {
+double measure_wrapped(const std::string& text, const FontSpec& face, double width_mm) {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
         const int dots_per_metre = static_cast<int>(measure_dpi / 0.0254 + 0.5);
@@ -102,7 +102,7 @@ double measure_wrapped(const std::string& text, const FontSpec& spec, double wid
         return image;
     }();
     const double dots_per_mm = measure_dpi / 25.4;
-    const QFont font(make_font(spec), &device);
+    const QFont font(make_font(face), &device);
     QTextLayout layout(wrapped_text(text), font, &device);
     layout.setTextOption(wrap_option(Qt::AlignLeft | Qt::AlignTop));
     // As the painter lays out a wrapped text: the font's leading between lines.

@@ -7,11 +7,11 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "core/globals.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
-#include "core/globals.h"
 #include "xbase/codepage.h"
 
 namespace shell {

@@ -1,22 +1,14 @@
 #include "shell/chart_data.h"
 
-#include <cstdlib>
-
 #include "core/globals.h"
 #include "xbase/codepage.h"
+#include "xbase/numeric.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 
 namespace shell {
 
 namespace {
-
-// The number a text starts with, as VAL reads it: blanks skipped, 0 when
-// there is none.
-double text_value(std::string_view text) {
-    const std::string s(xbase::trim(text));
-    return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr);
-}
 
 // Takes labels from the front, one per point; missing ones are empty.
 class Labels {
@@ -62,7 +54,7 @@ ChartData nutrient_chart(xbase::Table& t, std::string_view labels) {
         if (row >= 2) {
             for (int r = 1; r <= 9; ++r)
                 rows[static_cast<std::size_t>(row - 2)][static_cast<std::size_t>(r - 1)] =
-                    text_value(t.str("name" + std::to_string(r)));
+                    xbase::parse_val(t.str("name" + std::to_string(r)));
         }
         ++row;
         t.skip();
@@ -84,7 +76,7 @@ ChartData stock_chart(xbase::Table& t, std::string_view labels, std::string_view
     c.caption = "InputOutput " + xbase::from_cp949(xbase::rtrim(key));
     c.series = {ChartSeries{"재고", {}}, ChartSeries{"입고", {}}, ChartSeries{"출고", {}}};
     Labels next(labels);
-    const double wanted = text_value(next.next());
+    const double wanted = xbase::parse_val(next.next());
     const auto points = wanted > 0 ? static_cast<std::size_t>(wanted) : 0;
     t.go_top();
     while (!t.eof() && c.labels.size() < points) {

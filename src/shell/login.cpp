@@ -4,13 +4,13 @@
 #include <functional>
 #include <optional>
 
+#include "core/globals.h"
+#include "core/olist.h"
+#include "core/utility.h"
 #include "datastore/config_rules.h"
 #include "datastore/workpath.h"
 #include "platform/paths.h"
 #include "shell/login_records.h"
-#include "core/globals.h"
-#include "core/olist.h"
-#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 
@@ -50,7 +50,7 @@ LoginList& LoginLists::level(int n) {
 
 std::string sample_institution() {
     return core::changedefine("lconfig", "talvikcomputer", "TalvikComputer", K("탈빅컴초등학교"),
-                        core::g().clanguage);
+                              core::g().clanguage);
 }
 
 std::string refused_folder_text(const std::string& name) {
@@ -119,7 +119,8 @@ struct Found {
 Found per_path_or_global(std::string_view c, std::string_view g_at, const std::string& device,
                          const std::string& code, bool create, std::string_view model,
                          std::string_view modelid) {
-    if (auto r = first_config_row(core::lconfig_key(c, device, code4(code)))) return {true, r->modelid};
+    if (auto r = first_config_row(core::lconfig_key(c, device, code4(code))))
+        return {true, r->modelid};
     if (create) {
         const std::string both = core::changeconfig(g_at, device, "", model, modelid);
         return {true, both.size() > 20 ? both.substr(20) : std::string()};

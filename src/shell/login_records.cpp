@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/paths.h"
 #include "core/globals.h"
 #include "core/utility.h"
+#include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -15,7 +15,8 @@ using xbase::K;
 LoginDevices login_devices() {
     const std::string lang = core::g().clanguage;
     auto name = [&](const char* keyword, const char* english, const char* korean) {
-        return xbase::pad_bytes(core::changedefine("lconfig", keyword, english, K(korean), lang), 20);
+        return xbase::pad_bytes(core::changedefine("lconfig", keyword, english, K(korean), lang),
+                                20);
     };
     LoginDevices d;
     d.workpath = name("workpath", "WorkPath", "작업경로");

@@ -3,11 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "core/globals.h"
+#include "core/utility.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/login_records.h"
-#include "core/globals.h"
-#include "core/utility.h"
 #include "xbase/codepage.h"
 
 namespace shell {

@@ -58,6 +58,12 @@ void run_choice(const std::function<void()>& action) {
 
 // --- the openings of the items ---
 
+// The week launcher with its menu code, handed over in menub as well.
+void launch(std::string_view menu_code) {
+    core::g().menub = std::string(menu_code);
+    core::open_screen(screen::menulist, {as_text(menu_code)});
+}
+
 void open_haccp() {
     core::openclose();
     core::open_screen(screen::haccp);
@@ -161,23 +167,28 @@ MenuItem chooser(std::string caption, int mode, const char* action_caption) {
 // The three kinds of data of the backups and the restores.
 std::vector<MenuItem> kinds() { return {item("모든자료"), item("기초자료"), item("일지자료")}; }
 
-QAction* add_leaf(QMenu* menu, const MenuItem& it) {
-    QAction* a = menu->addAction(QString::fromStdString(it.caption));
+// A leaf's action, in a pop-up or on the bar itself: enabled from the
+// registry and wired to its choice.
+void wire_leaf(QAction* a, const MenuItem& it) {
     a->setEnabled(item_enabled(it));
     if (it.action)
         QObject::connect(a, &QAction::triggered, a, [action = it.action] { run_choice(action); });
-    return a;
+}
+
+void add_items(QMenu* menu, const std::vector<MenuItem>& items);
+
+// A pop-up filled with its items, enabled when any of them is.
+void fill_popup(QMenu* menu, const MenuItem& it) {
+    add_items(menu, it.items);
+    menu->menuAction()->setEnabled(item_enabled(it));
 }
 
 void add_items(QMenu* menu, const std::vector<MenuItem>& items) {
     for (const auto& it : items) {
-        if (it.items.empty()) {
-            add_leaf(menu, it);
-            continue;
-        }
-        QMenu* sub = menu->addMenu(QString::fromStdString(it.caption));
-        add_items(sub, it.items);
-        sub->menuAction()->setEnabled(item_enabled(it));
+        if (it.items.empty())
+            wire_leaf(menu->addAction(QString::fromStdString(it.caption)), it);
+        else
+            fill_popup(menu->addMenu(QString::fromStdString(it.caption)), it);
     }
 }
 
@@ -260,7 +271,8 @@ std::vector<MenuItem> main_menu_pads() {
                                          opens("PostDDD", screen::sfdtin33, {})})});
     help.shortcut = "Alt+H";
     pads.push_back(std::move(help));
-    pads.push_back(popup("종료", {item("도구모음", [] { toggle_toolbar(); }), item("종료", [] { menu_exit(); })}));
+    pads.push_back(popup(
+        "종료", {item("도구모음", [] { toggle_toolbar(); }), item("종료", [] { menu_exit(); })}));
     return pads;
 }
 
@@ -268,17 +280,10 @@ void build_menu_bar(QMenuBar* bar, const std::vector<MenuItem>& pads) {
     bar->clear();
     bar->setObjectName("main");
     for (const auto& pad : pads) {
-        if (pad.items.empty()) {
-            QAction* a = bar->addAction(pad_text(pad));
-            a->setEnabled(item_enabled(pad));
-            if (pad.action)
-                QObject::connect(a, &QAction::triggered, a,
-                                 [action = pad.action] { run_choice(action); });
-            continue;
-        }
-        QMenu* menu = bar->addMenu(pad_text(pad));
-        add_items(menu, pad.items);
-        menu->menuAction()->setEnabled(item_enabled(pad));
+        if (pad.items.empty())
+            wire_leaf(bar->addAction(pad_text(pad)), pad);
+        else
+            fill_popup(bar->addMenu(pad_text(pad)), pad);
     }
 }
 
@@ -287,16 +292,9 @@ void install_main_menu() {
     if (QMainWindow* w = windows().main_window()) build_menu_bar(w->menuBar(), main_menu_pads());
 }
 
-std::string working_date() { return core::working_date(); }
-
-void set_working_date_source(std::function<std::string()> source) {
-    core::set_working_date_source(std::move(source));
-}
-
 void open_launcher(std::string_view menu_code) {
     core::openclose();
-    core::g().menub = std::string(menu_code);
-    core::open_screen(screen::menulist, {as_text(menu_code)});
+    launch(menu_code);
 }
 
 void open_chooser(int mode, std::string_view caption) {
@@ -324,8 +322,7 @@ void open_stock_printing() {
         if (windows().show_login) windows().show_login();
         return;
     }
-    core::g().menub = std::string("menu4240");
-    core::open_screen(screen::menulist, {as_text("menu4240")});
+    launch("menu4240");
 }
 
 void open_dish_screen() {
@@ -341,13 +338,9 @@ void open_dish_screen() {
 
 void menu_print_list(printrunner::ListKind kind) {
     core::openclose();
-    try {
-        const auto observer = printrunner::make_wait_window();
-        printrunner::print_list(kind, core::g().ldata(6), platform::program_folder(), *observer);
-    } catch (const xbase::Error& e) {
-        platform::message_box(std::to_string(e.code()) + ": " + e.what(), "morva95",
-                              platform::Buttons::ok, platform::Icon::stop);
-    }
+    // An error reaches the menu's choice, which shows it.
+    const auto observer = printrunner::make_wait_window();
+    printrunner::print_list(kind, core::g().ldata(6), platform::program_folder(), *observer);
 }
 
 void menu_exit() {

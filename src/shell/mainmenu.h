@@ -42,11 +42,6 @@ void install_main_menu();
 // The same into any menu bar (emptied first).
 void build_menu_bar(QMenuBar* bar, const std::vector<MenuItem>& pads);
 
-// The working date, "yyyy.mm.dd": core::working_date() and its source, under
-// the names the shell's callers use.
-std::string working_date();
-void set_working_date_source(std::function<std::string()> source);
-
 // The openings the toolbar shares with the menu. Each closes the registered
 // screens first (openclose) and sets the hand-off values.
 // The week launcher with a menu code ("menu1100", "menu2100", "menu3100").
@@ -61,7 +56,8 @@ void open_stock_printing();
 void open_dish_screen();
 
 // "Config" / "Define" under 인쇄하기: the registered screens closed, the list
-// handed to the print runner (nothing without a completed login).
+// handed to the print runner (nothing without a completed login). Its
+// errors reach the caller; the menu's choice shows them.
 void menu_print_list(printrunner::ListKind kind);
 // "종료" under 종료: the run flag set, the event loop ended and the system
 // menu restored; the application object then cleans up and takes the

@@ -302,7 +302,9 @@ void morva95::Init() {
     if (windows().install_begin_menu) windows().install_begin_menu();
 }
 
-bool morva95::run_setup(int mode) { return windows().run_setup ? windows().run_setup(mode) : true; }
+void morva95::run_setup(int mode) {
+    if (windows().run_setup) windows().run_setup(mode);
+}
 
 bool morva95::offer_help_download() {
     const std::string text = system_text(
@@ -521,7 +523,7 @@ ErrorAction morva95::Error(int number, std::string_view operation, int line,
         core::g().lcontinue = false;
         return ErrorAction::second_copy;
     }
-    if (number == xbase::errc::damaged || number == xbase::errc::not_a_table) {
+    if (is_damage(number)) {
         // The damaged table stays as it is; the repair of the next start
         // deals with it.
         xbase::WorkAreas::global().close("olist");

@@ -85,8 +85,7 @@ public:
 private:
     template <class F>
     void guarded(const char* operation, int line, F&& step);
-    // False when the run found a table it could not mend.
-    bool run_setup(int mode);
+    void run_setup(int mode);
     // A table of the start found damaged: said, repaired at once.
     void repair_damaged(const std::string& table, int number, int line, const std::string& message);
 

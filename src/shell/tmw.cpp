@@ -17,12 +17,11 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/utility.h"
+#include "datastore/config_rules.h"
 #include "platform/dialogs.h"
 #include "platform/programs.h"
 #include "platform/qtext.h"
@@ -83,13 +82,6 @@ QIcon page_picture(ContactPage page) {
             break;
     }
     return QIcon(pixmap);
-}
-
-// A number in 10 characters, right-aligned, as window positions are stored.
-std::string position_text(int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%10d", value);
-    return buf;
 }
 
 }  // namespace
@@ -520,17 +512,8 @@ void tmw::restore_position() {
 
 void tmw::store_position() {
     try {
-        xbase::Table* lc = xbase::WorkAreas::global().find("lconfig");
-        if (!lc) return;
-        if (lc->order() != "lc") lc->set_order("lc");
-        if (!lc->seek(core::lconfig_key("yl", "tmw"))) {
-            lc->append_blank();
-            lc->replace("id1", "yl");
-            lc->replace("device", "tmw");
-        }
-        lc->replace("model", position_text(x()));
-        lc->replace("modelid", position_text(y()));
-        lc->flush();
+        datastore::store_window_position("tmw", {x(), y()});
+        if (xbase::Table* lc = xbase::WorkAreas::global().find("lconfig")) lc->flush();
     } catch (const std::exception&) {
     }
 }

@@ -198,12 +198,20 @@ LaunchSettings launch_settings(int n) {
     return {get("Picture"), get("Comment"), get("Execute"), get("Open")};
 }
 
-std::string launch_label(int n) {
+namespace {
+
+// The label of button n (1 to 6) from its settings already read.
+std::string label_of(int n, const LaunchSettings& s) {
     static constexpr const char* builtin[] = {"식단표",   "구매요구", "주간계획",
                                               "급식일지", "입고출고", "기초자료"};
+    return s.comment.empty() ? xbase::K(builtin[n - 1]) : s.comment;
+}
+
+}  // namespace
+
+std::string launch_label(int n) {
     if (n < 1 || n > 6) return {};
-    const std::string comment = launch_settings(n).comment;
-    return comment.empty() ? xbase::K(builtin[n - 1]) : comment;
+    return label_of(n, launch_settings(n));
 }
 
 bool start_launch_program(int n) {
@@ -264,20 +272,11 @@ int DateControl::year() const { return date().year(); }
 int DateControl::month() const { return date().month(); }
 int DateControl::day() const { return date().day(); }
 
-bool DateControl::set_year(int y) {
-    const QDate d(y, month(), day());
-    if (!d.isValid()) return false;
-    setDate(d);
-    return date() == d;
-}
-bool DateControl::set_month(int m) {
-    const QDate d(year(), m, day());
-    if (!d.isValid()) return false;
-    setDate(d);
-    return date() == d;
-}
-bool DateControl::set_day(int dd) {
-    const QDate d(year(), month(), dd);
+bool DateControl::set_year(int y) { return set_valid(QDate(y, month(), day())); }
+bool DateControl::set_month(int m) { return set_valid(QDate(year(), m, day())); }
+bool DateControl::set_day(int d) { return set_valid(QDate(year(), month(), d)); }
+
+bool DateControl::set_valid(const QDate& d) {
     if (!d.isValid()) return false;
     setDate(d);
     return date() == d;
@@ -351,7 +350,6 @@ toolbar1::~toolbar1() {
     if (holder() == this) {
         core::set_working_date_source({});
         core::set_working_date_mover({});
-        set_working_date_source({});
         set_contacts_close({});
     }
 }
@@ -371,20 +369,18 @@ void toolbar1::Init() {
     Olecontrol1->setLocale(language);
     if (QCalendarWidget* calendar = Olecontrol1->calendarWidget()) calendar->setLocale(language);
     for (int n = 1; n <= 6; ++n) {
-        const LaunchSettings s = launch_settings(n);
+        const std::string file = launch_settings(n).picture;
         QIcon icon = drawn(Picture::print);
-        if (!s.picture.empty()) {
-            const QPixmap picture(QString::fromStdString(platform::host_path(s.picture).string()));
+        if (!file.empty()) {
+            const QPixmap picture(QString::fromStdString(platform::host_path(file).string()));
             if (!picture.isNull()) icon = QIcon(picture);
         }
         launch_button(n)->setIcon(icon);
-        comments_[static_cast<std::size_t>(n - 1)] = launch_label(n);
-        launch_button(n)->setToolTip(q(comments_[static_cast<std::size_t>(n - 1)]));
     }
     const std::string home = home_page_address();
     Label3->setText(home.empty() ? QStringLiteral("Internet")
                                  : QStringLiteral("<a href=\"#\">Internet</a>"));
-    refresh();
+    refresh();  // also the launch buttons' label texts and tooltips
     fill_boxes();
 }
 
@@ -394,10 +390,10 @@ void toolbar1::refresh() {
         const std::string_view needs = n <= 4   ? screen::llist
                                        : n == 5 ? screen::menulist
                                                 : screen::lbase11;
-        const bool has_program = !launch_settings(n).execute.empty();
-        launch_button(n)->setEnabled(has_program || registered(needs));
+        const LaunchSettings s = launch_settings(n);
+        launch_button(n)->setEnabled(!s.execute.empty() || registered(needs));
         // The tooltip follows the configuration at once.
-        comments_[static_cast<std::size_t>(n - 1)] = launch_label(n);
+        comments_[static_cast<std::size_t>(n - 1)] = label_of(n, s);
         launch_button(n)->setToolTip(q(comments_[static_cast<std::size_t>(n - 1)]));
     }
     Command8->setEnabled(registered(screen::menu21));
@@ -609,14 +605,12 @@ toolbar1* install_toolbar(QMainWindow* window) {
     auto* bar = new toolbar1(window);
     holder() = bar;
     if (window) window->addToolBar(Qt::TopToolBarArea, bar);
-    const auto reader = [] {
+    core::set_working_date_source([] {
         toolbar1* t = olnatool();
         return t ? t->Olecontrol1->Comment() : core::start_day();
-    };
-    core::set_working_date_source(reader);
+    });
     core::set_working_date_mover(
         [](int year, int month, int day) { return move_working_date(year, month, day); });
-    set_working_date_source(reader);
     set_contacts_close([] {
         // Close and Esc of the contacts window: hidden, whatever the company.
         if (toolbar1* t = olnatool())

@@ -83,6 +83,10 @@ public:
     bool move_to(int y, int m, int d);
 
 private:
+    // The date when it is one the control accepts; false, the date kept,
+    // otherwise.
+    bool set_valid(const QDate& d);
+
     std::string comment_;
 };
 

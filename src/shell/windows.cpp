@@ -78,7 +78,7 @@ void wire_windows() {
     w.install_begin_menu = [] { install_begin_menu(); };
     w.install_main_menu = [] { install_main_menu(); };
     w.create_contacts = [] { create_contacts_window(); };
-    w.run_setup = [](int mode) { return datastore::run_setup(mode); };
+    w.run_setup = [](int mode) { datastore::run_setup(mode); };
 
     // The set-up run reaches the same windows through the table, looked up
     // when it needs them.

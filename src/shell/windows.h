@@ -26,8 +26,8 @@ struct Windows {
     std::function<void()> install_begin_menu;
     std::function<void()> install_main_menu;
     // The set-up run `sfdtin3` with a mode; it shows the login form itself
-    // when it closes. False when the run met a table it could not mend.
-    std::function<bool(int mode)> run_setup;
+    // when it closes.
+    std::function<void(int mode)> run_setup;
 };
 
 Windows& windows();

@@ -51,6 +51,14 @@ double decode_numeric_key(std::string_view key) {
     return std::bit_cast<double>(bits);
 }
 
+std::string out_of_step(const CdxState& st, std::uint32_t rows) {
+    if (!st.recorded) return {};
+    if (st.changing) return "a change to it was interrupted";
+    if (st.rows != rows)
+        return "it covers " + std::to_string(st.rows) + " rows of " + std::to_string(rows);
+    return {};
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 
@@ -202,6 +210,12 @@ const CdxTagInfo& CdxIndex::tag_info(std::string_view name) const { return d->ta
 
 std::string CdxIndex::tag_expression(std::string_view name) const { return d->tag(name).info.expr; }
 
+std::vector<TagDef> CdxIndex::tag_defs() const {
+    std::vector<TagDef> defs;
+    for (const auto& name : tags()) defs.push_back({name, tag_expression(name)});
+    return defs;
+}
+
 std::string CdxIndex::unmaintainable_tag() const {
     for (const auto& t : d->tags) {
         if (!t.info.maintainable) return t.info.name;
@@ -229,9 +243,7 @@ CdxState CdxIndex::state() const {
     std::string t;
     std::uint64_t size = 0;
     d->read_token(t, size);
-    Impl probe;
-    probe.take_state(t);
-    return {probe.tracked, probe.file_marked, probe.rows, probe.changes};
+    return parse_state(t);
 }
 
 CdxState CdxIndex::known_state() const { return {d->tracked, d->file_marked, d->rows, d->changes}; }
@@ -243,10 +255,6 @@ bool CdxIndex::writable() const { return d->store.writable(); }
 bool CdxIndex::has_unwritten() const { return d->has_unwritten(); }
 
 bool CdxIndex::changing() const { return d->marked; }
-
-void CdxIndex::write_pages() {
-    if (d->store.writable()) d->write_pages();
-}
 
 void CdxIndex::write_change(std::uint32_t table_rows) {
     const std::uint64_t size_before = d->store.size();

@@ -52,6 +52,10 @@ struct CdxState {
     std::uint64_t changes = 0;
 };
 
+// Why an index in this state does not match a table of `rows` rows (a
+// change to it never finished, or it covers other rows); "" when it does.
+std::string out_of_step(const CdxState& st, std::uint32_t rows);
+
 // (recno, record bytes) one row at a time; false at the end.
 using RowReader = std::function<bool(std::uint32_t& recno, std::string& record)>;
 
@@ -90,6 +94,8 @@ public:
     bool has_tag(std::string_view name) const;                // without regard to case
     const CdxTagInfo& tag_info(std::string_view name) const;  // Error(index_missing) if absent
     std::string tag_expression(std::string_view name) const;
+    // Every tag's name and expression in creation order: what a rebuild takes.
+    std::vector<TagDef> tag_defs() const;
 
     // A walk over one tag in its order (descending tags walk backwards).
     std::unique_ptr<OrderCursor> cursor(std::string_view tag) const;
@@ -109,8 +115,6 @@ public:
     // Writes the changed pages and tag headers and syncs them; the change
     // mark, set before the first page, stays until finish_change.
     void flush() override;
-    // Writes the changed pages and tag headers without waiting for the disk.
-    void write_pages();
     bool writable() const;
     // Pages changed in memory and not yet written.
     bool has_unwritten() const;

@@ -52,12 +52,7 @@ public:
     std::uint64_t size() const { return size_; }
     bool writable() const { return writable_; }
     // Another writer may have grown the file.
-    void refresh_size() {
-        if (memory_) return;
-        off_t end = ::lseek(fd_, 0, SEEK_END);
-        if (end < 0) throw Error(errc::file_io, "cannot read index file");
-        size_ = std::max(size_, static_cast<std::uint64_t>(end));
-    }
+    void refresh_size() { size_ = std::max(size_, disk_size()); }
 
     void read(std::uint64_t off, char* buf, std::size_t n) const {
         if (off > size_ || n > size_ - off) damaged("offset outside the file");

@@ -56,6 +56,18 @@ inline std::size_t first_not_below(const std::vector<Entry>& entries, std::strin
     return static_cast<std::size_t>(it - entries.begin());
 }
 
+// The state block (see state_at) within header bytes token_from..token_to.
+inline CdxState parse_state(const std::string& token) {
+    const char* p = token.data() + (state_at - token_from);
+    CdxState s;
+    s.recorded = std::memcmp(p, state_signature, 4) == 0;
+    if (!s.recorded) return s;
+    s.changing = p[4] != 0;
+    s.rows = get32(p + 8);
+    for (int i = 7; i >= 0; --i) s.changes = s.changes << 8 | static_cast<unsigned char>(p[12 + i]);
+    return s;
+}
+
 struct Pos {
     std::uint32_t leaf = none;
     std::size_t index = 0;
@@ -93,14 +105,11 @@ struct CdxIndex::Impl {
         ++header_reads;
     }
     void take_state(const std::string& t) {
-        const char* p = t.data() + (state_at - token_from);
-        tracked = std::memcmp(p, state_signature, 4) == 0;
-        file_marked = tracked && p[4] != 0;
-        rows = tracked ? get32(p + 8) : 0;
-        changes = 0;
-        if (tracked)
-            for (int i = 7; i >= 0; --i)
-                changes = changes << 8 | static_cast<unsigned char>(p[12 + i]);
+        const CdxState s = parse_state(t);
+        tracked = s.recorded;
+        file_marked = s.changing;
+        rows = s.rows;
+        changes = s.changes;
     }
     void write_state(bool changing, std::uint32_t r, std::uint64_t c) {
         char h[header_size];

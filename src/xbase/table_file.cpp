@@ -379,10 +379,6 @@ void TableFile::require_writable() const {
     if (!writable_) fail(errc::read_only, "Table is read-only", path_);
 }
 
-void TableFile::pwrite_all(int fd, const void* data, std::size_t n, std::uint64_t off) {
-    pwrite_fd(fd, data, n, off);
-}
-
 std::uint32_t TableFile::refresh_count() {
     if (exclusive_) return count_;
     unsigned char b[4];
@@ -561,14 +557,11 @@ void TableFile::index_failed(const std::string& why) {
 void TableFile::begin_shared_change(CdxIndex& cdx) {
     refresh_count();
     cdx.revalidate();
-    const CdxState st = cdx.known_state();
     // Under the append lock no live writer is in the middle of a change: a
     // mark left set is one that died, and a row count that differs means
     // rows were appended by a program that does not keep the index.
-    if (st.recorded && (st.changing || st.rows != count_)) {
-        const std::string why = st.changing ? "a change to it was interrupted"
-                                            : "it covers " + std::to_string(st.rows) + " rows of " +
-                                                  std::to_string(count_);
+    const std::string why = out_of_step(cdx.known_state(), count_);
+    if (!why.empty()) {
         index_failed(why);
         require_index_current();
     }

@@ -223,7 +223,6 @@ private:
     void write_back(Window& w);
     void write_header_counts();
     void write_eof_mark();
-    void pwrite_all(int fd, const void* data, std::size_t n, std::uint64_t off);
     std::uint64_t record_offset(std::uint32_t recno) const {
         return static_cast<std::uint64_t>(header_length_) +
                static_cast<std::uint64_t>(recno - 1) * static_cast<std::uint64_t>(record_length_);
@@ -256,9 +255,8 @@ private:
     std::uint32_t window_records_ = 1;
     std::uint64_t tick_ = 0;
     std::size_t last_window_ = 0;
-    std::uint32_t last_recno_ = 0;
-    std::uint32_t pending_ = 0;  // appended row the index has not heard of yet  // the row asked
-                                 // for last (tells a walk from a jump)
+    std::uint32_t last_recno_ = 0;  // the row asked for last (tells a walk from a jump)
+    std::uint32_t pending_ = 0;     // appended row the index has not heard of yet
     std::uint64_t changes_ = 0;
     // Exclusive mode: the table file mapped for reading, so that rows reached
     // by jumps (an index order, a seek) cost no system call. Rows read one

@@ -36,12 +36,6 @@ RowReader all_rows(TableFile& f) {
     };
 }
 
-std::vector<TagDef> tag_defs(const CdxIndex& cdx) {
-    std::vector<TagDef> defs;
-    for (const auto& name : cdx.tags()) defs.push_back({name, cdx.tag_expression(name)});
-    return defs;
-}
-
 void check_in_step(TableFile& f);
 
 // Opens the .cdx beside the table, writable when the table is. A damaged
@@ -91,17 +85,12 @@ void check_in_step(TableFile& f) {
         // so a mark still set once this lock is had is one that died.
         TableFile::ReadLock lock(f);
         const std::uint32_t rows = f.refresh_count();
-        const CdxState st = cdx->state();
-        if (st.recorded && st.changing) {
-            why = "a change to it was interrupted";
-        } else if (st.recorded && st.rows != rows) {
-            why = "it covers " + std::to_string(st.rows) + " rows of " + std::to_string(rows);
-        }
+        why = out_of_step(cdx->state(), rows);
     }
     if (why.empty()) return;
     if (f.exclusive() && f.writable() && cdx->unmaintainable_tag().empty()) {
         try {
-            build_index(f, tag_defs(*cdx));
+            build_index(f, cdx->tag_defs());
             return;
         } catch (const Error& e) {
             why += std::string("; it could not be rebuilt: ") + e.what();
@@ -141,6 +130,12 @@ bool begins_with(const std::string& key, std::string_view text) {
     return key.compare(0, text.size(), text) == 0;
 }
 
+// An order on an index found damaged or out of step is refused.
+[[noreturn]] void index_damaged(const TableFile& f) {
+    throw Error(errc::damaged,
+                "The index file of " + f.path().string() + " is damaged (" + f.index_damage + ")");
+}
+
 [[noreturn]] void no_order(const Table& t, const char* what) {
     throw Error(errc::index_missing,
                 std::string(what) + " needs an index order; none is set: " + t.path().string());
@@ -156,7 +151,7 @@ void attach_index(TableFile& file) {
     file.rebuild_tags = [f] {
         CdxIndex* cdx = cdx_of(*f);
         if (!cdx) return;  // no index, or a damaged one left for a reindex
-        std::vector<TagDef> defs = tag_defs(*cdx);
+        std::vector<TagDef> defs = cdx->tag_defs();
         try {
             build_index(*f, defs);
         } catch (...) {
@@ -192,9 +187,7 @@ void Table::Impl::clear_order() {
 }
 
 void Table::Impl::require_order_sound() const {
-    if (order && !temporary && !file->index_damage.empty())
-        throw Error(errc::damaged, "The index file of " + file->path().string() + " is damaged (" +
-                                       file->index_damage + ")");
+    if (order && !temporary && !file->index_damage.empty()) index_damaged(*file);
 }
 
 void Table::Impl::reattach_order() {
@@ -241,9 +234,7 @@ void Table::set_order(std::string_view tag) {
         return;
     }
     CdxIndex* cdx = cdx_of(*d->file);
-    if (!d->file->index_damage.empty())
-        throw Error(errc::damaged, "The index file of " + path().string() + " is damaged (" +
-                                       d->file->index_damage + ")");
+    if (!d->file->index_damage.empty()) index_damaged(*d->file);
     if (!cdx || !cdx->has_tag(tag))
         throw Error(errc::index_missing, "Index tag '" + std::string(tag) + "' is not found.");
     auto cursor = cdx->cursor(tag);

@@ -171,8 +171,7 @@ void TableFile::pack() {
         if (io::sync(out) != 0) fail_errno(errc::file_io, "Cannot write the packed table", tmp_dbf);
         fs::remove(tmp_cdx, ec);
         if (cdx) {
-            std::vector<TagDef> defs;
-            for (const auto& name : cdx->tags()) defs.push_back({name, cdx->tag_expression(name)});
+            const std::vector<TagDef> defs = cdx->tag_defs();
             const std::uint64_t first = hdr.size();
             std::uint32_t next = 1;
             RowReader packed_rows = [&](std::uint32_t& recno, std::string& record) {

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/paths.h"
 #include "core/globals.h"
+#include "platform/paths.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 

@@ -63,8 +63,7 @@ void write_seeds(const std::filesystem::path& corpus) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzseed::seed_empty_corpus(*argc, *argv,
-                                [](const std::string& folder) { write_seeds(folder); });
+    fuzzseed::seed_empty_corpus(*argc, *argv, write_seeds);
     return 0;
 }
 

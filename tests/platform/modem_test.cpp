@@ -9,17 +9,7 @@
 
 namespace {
 
-// Sets MORVA_COM<n> for one test.
-class PortMap {
-public:
-    PortMap(int port, const std::string& device) : name_("MORVA_COM" + std::to_string(port)) {
-        ::setenv(name_.c_str(), device.c_str(), 1);
-    }
-    ~PortMap() { ::unsetenv(name_.c_str()); }
-
-private:
-    std::string name_;
-};
+using platform_test::PortMap;
 
 int error_of(const std::function<void()>& step) {
     try {

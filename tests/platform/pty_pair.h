@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,20 @@
 extern char** environ;
 
 namespace platform_test {
+
+// Sets MORVA_COM<n> for one test.
+class PortMap {
+public:
+    PortMap(int port, const std::string& device) : name_("MORVA_COM" + std::to_string(port)) {
+        ::setenv(name_.c_str(), device.c_str(), 1);
+    }
+    ~PortMap() { ::unsetenv(name_.c_str()); }
+    PortMap(const PortMap&) = delete;
+    PortMap& operator=(const PortMap&) = delete;
+
+private:
+    std::string name_;
+};
 
 class PtyPair {
 public:

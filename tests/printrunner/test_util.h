@@ -95,12 +95,7 @@ struct PdfWord {
     double height() const { return y1 - y0; }
 };
 
-struct PdfPage {
-    double width = 0, height = 0;
-};
-
-inline std::vector<PdfWord> pdf_word_boxes(const fs::path& pdf,
-                                           std::vector<PdfPage>* pages = nullptr) {
+inline std::vector<PdfWord> pdf_word_boxes(const fs::path& pdf) {
     const std::string xml = capture("pdftotext -bbox " + quoted(pdf) + " - 2>/dev/null");
     auto attribute = [](const std::string& tag, const char* name) {
         const std::string key = std::string(" ") + name + "=\"";
@@ -115,7 +110,6 @@ inline std::vector<PdfWord> pdf_word_boxes(const fs::path& pdf,
         const std::string tag = xml.substr(at, end - at + 1);
         if (tag.starts_with("<page ")) {
             ++page;
-            if (pages) pages->push_back({attribute(tag, "width"), attribute(tag, "height")});
         } else if (tag.starts_with("<word ")) {
             const std::size_t close = xml.find("</word>", end);
             if (close == std::string::npos) break;

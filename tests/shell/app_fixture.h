@@ -53,7 +53,6 @@ protected:
             setup_modes.push_back(mode);
             if (setup_work) setup_work();
             if (shell::windows().create_login) shell::windows().create_login();
-            return true;
         };
         w.create_login = [this] {
             ++logins;

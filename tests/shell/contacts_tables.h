@@ -4,8 +4,6 @@
 // the company master and the three contact tables, for the contacts window
 // and the dialler; a recording web opener and a pause that does not wait.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,20 +23,6 @@ namespace contactstest {
 
 namespace fs = std::filesystem;
 using xbase::K;
-
-// Sets MORVA_COM<n> for one test.
-class PortMap {
-public:
-    PortMap(int port, const std::string& device) : name_("MORVA_COM" + std::to_string(port)) {
-        ::setenv(name_.c_str(), device.c_str(), 1);
-    }
-    ~PortMap() { ::unsetenv(name_.c_str()); }
-    PortMap(const PortMap&) = delete;
-    PortMap& operator=(const PortMap&) = delete;
-
-private:
-    std::string name_;
-};
 
 class ContactsFolder : public testfolder::ProgramFolder {
 protected:

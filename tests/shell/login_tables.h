@@ -19,8 +19,7 @@ inline void make_program_table(const std::filesystem::path& program_folder, cons
     const auto& def = datastore::table_def(datastore::Folder::program, name);
     const auto path = program_folder / (std::string(name) + ".dbf");
     xbase::Table::create(path, def.fields);
-    if (!def.tags.empty())
-        xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
+    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
 }
 
 inline void make_login_tables(const std::filesystem::path& program_folder) {

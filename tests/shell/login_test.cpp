@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
+#include "core/globals.h"
 #include "core/scratch_folder.h"
-#include "login_tables.h"
+#include "core/utility.h"
 #include "datastore/catalogue.h"
 #include "datastore/setup.h"
+#include "login_tables.h"
 #include "shell/login_records.h"
 #include "shell/loginentry.h"
-#include "core/globals.h"
-#include "core/utility.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"

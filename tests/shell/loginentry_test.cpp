@@ -7,12 +7,12 @@
 
 #include <filesystem>
 
-#include "core/scratch_folder.h"
-#include "login_tables.h"
-#include "datastore/catalogue.h"
-#include "shell/login_records.h"
 #include "core/globals.h"
+#include "core/scratch_folder.h"
 #include "core/utility.h"
+#include "datastore/catalogue.h"
+#include "login_tables.h"
+#include "shell/login_records.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using core::g;
 using platform::Answer;
 using shell::EntryKind;
-using core::g;
 using xbase::K;
 using xbase::pad_bytes;
 

@@ -16,11 +16,12 @@
 
 #include "app_fixture.h"
 #include "core/globals.h"
-#include "login_tables.h"
+#include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/scratch_folder.h"
 #include "core/screens.h"
 #include "datastore/catalogue.h"
+#include "login_tables.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
@@ -187,7 +188,7 @@ protected:
         shell::windows() = shell::Windows{};
         shell::windows().main_window = [this] { return window.get(); };
         shell::windows().show_login = [this] { ++logins_shown; };
-        shell::set_working_date_source([] { return std::string("2003.05.07"); });
+        core::set_working_date_source([] { return std::string("2003.05.07"); });
         auto& gl = core::g();
         gl.ldata(1) = K("서울학교");
         gl.ldata(2) = K("본관");
@@ -202,7 +203,7 @@ protected:
     }
     void TearDown() override {
         core::forget_open_screen("lb11");
-        shell::set_working_date_source({});
+        core::set_working_date_source({});
         shell::windows() = saved;
         window.reset();
         ProgramFolder::TearDown();

@@ -16,7 +16,7 @@
 namespace {
 
 using contactstest::ContactsFolder;
-using contactstest::PortMap;
+using platform_test::PortMap;
 using platform::Answer;
 using shell::ContactPage;
 using Rows = std::vector<std::pair<std::string, std::string>>;

@@ -132,7 +132,7 @@ TEST_F(Toolbar, TheDateMovesThroughDayOneAndTheWeekFollows) {
     EXPECT_EQ(bar->Olecontrol1->Comment(), "2003.02.15");
     // Every screen reads the working date from here.
     EXPECT_EQ(core::working_date(), "2003.02.15");
-    EXPECT_EQ(shell::working_date(), "2003.02.15");
+    EXPECT_EQ(core::working_date(), "2003.02.15");
     ASSERT_TRUE(core::ymdc().lymdc1());
     EXPECT_EQ(std::get<double>(g().lymd(1)), 20030209);
     EXPECT_EQ(core::text_of(g().lymd(8)), "37");
