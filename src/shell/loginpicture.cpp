@@ -25,7 +25,7 @@
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "platform/qtext.h"
-#include "shell/lbase.h"
+#include "core/lbase.h"
 #include "shell/mainmenu.h"
 #include "shell/splash.h"
 #include "shell/toolbar1.h"
@@ -148,8 +148,8 @@ loginpicture::loginpicture(QWidget* parent) : QDialog(parent) {
     // Name and folder hold 20 bytes each and show them whole; one above the
     // other, they fit the width of the lists.
     for (QLineEdit* box : {Text1, Text2}) {
-        fit_to_bytes(box, 20);
-        leave_by_enter(box);
+        core::fit_to_bytes(box, 20);
+        core::leave_by_enter(box);
     }
     pg->addWidget(Label1, 0, 0, 1, 4);
     pg->addWidget(Text1, 1, 0, 1, 4);

@@ -23,7 +23,7 @@
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "shell/begin_menu.h"
-#include "shell/lbase.h"
+#include "core/lbase.h"
 #include "shell/mainmenu.h"
 #include "shell/morva95.h"
 #include "shell/tmw.h"

@@ -20,9 +20,13 @@ class QLabel;
 class QMainWindow;
 class QToolButton;
 
+namespace core {
+class ltextbox;
+}
+
 namespace shell {
 
-class ltextbox;
+using core::ltextbox;
 
 // ---- Launch settings (section OfficeFile of morva.ini) -------------------
 

@@ -15,14 +15,11 @@
 #include "shell/main_program.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
+#include "shell/morva95.h"
+#include "shell/toolbar1.h"
 #include "shell/tmw.h"
 
 namespace shell {
-
-Windows& windows() {
-    static Windows table;
-    return table;
-}
 
 namespace {
 
@@ -79,6 +76,8 @@ void wire_windows() {
     w.install_main_menu = [] { install_main_menu(); };
     w.create_contacts = [] { create_contacts_window(); };
     w.run_setup = [](int mode) { datastore::run_setup(mode); };
+    w.cleanup = [] { return core::g().oapp != nullptr && core::g().oapp->cleanup(); };
+    w.fill_toolbar_boxes = [] { fill_toolbar_boxes(); };
 
     // The set-up run reaches the same windows through the table, looked up
     // when it needs them.

@@ -29,7 +29,7 @@
 #include "platform/ini.h"
 #include "platform/programs.h"
 #include "platform/pty_pair.h"
-#include "shell/lbase.h"
+#include "core/lbase.h"
 #include "shell/mainmenu.h"
 #include "shell/tmw.h"
 #include "shell/windows.h"

@@ -1,6 +1,6 @@
 // The base controls' defaults and the browse window over a real table.
 
-#include "shell/lbase.h"
+#include "core/lbase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +12,31 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app_fixture.h"
-#include "shell/wmodify.h"
+#include "scratch_folder.h"
+#include "core/wmodify.h"
 #include "xbase/codepage.h"
 
 namespace {
 
 TEST(LBase, PlaceholderCaptionsAndDefaults) {
-    EXPECT_EQ(shell::lcheckbox().text(), "Check1");
-    EXPECT_EQ(shell::llabel().text(), "Label1");
-    EXPECT_EQ(shell::lcommandbutton().text(), "Command1");
-    EXPECT_EQ(shell::ltoolbarbutton().text(), "");
-    shell::loptiongroup group;
+    EXPECT_EQ(core::lcheckbox().text(), "Check1");
+    EXPECT_EQ(core::llabel().text(), "Label1");
+    EXPECT_EQ(core::lcommandbutton().text(), "Command1");
+    EXPECT_EQ(core::ltoolbarbutton().text(), "");
+    core::loptiongroup group;
     ASSERT_EQ(group.button_count(), 2);
     EXPECT_EQ(group.button(1)->text(), "Option1");
     EXPECT_EQ(group.button(2)->text(), "Option2");
     EXPECT_EQ(group.value(), 1);
     group.button(2)->click();
     EXPECT_EQ(group.value(), 2);
-    shell::lgrid grid;
+    core::lgrid grid;
     EXPECT_FALSE(grid.verticalHeader()->isVisibleTo(&grid));
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
 }
 
 TEST(LBase, ComboBoxOnlyHoldsValuesOfItsList) {
-    shell::lcombobox box;
+    core::lcombobox box;
     box.addItems({"1 week", "2 month"});
     EXPECT_FALSE(box.isEditable());
     box.show();
@@ -48,8 +48,8 @@ TEST(LBase, ComboBoxOnlyHoldsValuesOfItsList) {
 TEST(LBase, TextBoxSelectsItsWholeTextOnTabAndOnClick) {
     QWidget form;
     auto* layout = new QVBoxLayout(&form);
-    auto* first = new shell::ltextbox(&form);
-    auto* second = new shell::ltextbox(&form);
+    auto* first = new core::ltextbox(&form);
+    auto* second = new core::ltextbox(&form);
     layout->addWidget(first);
     layout->addWidget(second);
     second->setText("2003.05.07");
@@ -71,8 +71,8 @@ TEST(LBase, TextBoxSelectsItsWholeTextOnTabAndOnClick) {
 TEST(LBase, EnterLeavesATextBoxAsTabDoesAndClicksNoDefaultButton) {
     QDialog form;
     auto* layout = new QVBoxLayout(&form);
-    auto* first = new shell::ltextbox(&form);
-    auto* second = new shell::ltextbox(&form);
+    auto* first = new core::ltextbox(&form);
+    auto* second = new core::ltextbox(&form);
     auto* button = new QPushButton("OK", &form);
     button->setDefault(true);
     layout->addWidget(first);
@@ -95,7 +95,7 @@ TEST(LBase, EnterLeavesATextBoxAsTabDoesAndClicksNoDefaultButton) {
     EXPECT_TRUE(form.isVisible());
 }
 
-class BrowseTest : public apptest::AppFolder {};
+class BrowseTest : public testfolder::ProgramFolder {};
 
 TEST_F(BrowseTest, GridShowsVisibleRowsAndWritesEditsToTheTable) {
     const auto path = root() / "huncstmr.dbf";
@@ -112,7 +112,7 @@ TEST_F(BrowseTest, GridShowsVisibleRowsAndWritesEditsToTheTable) {
     }
     auto& table = xbase::WorkAreas::global().use(root(), "huncstmr");
     table.go(3);
-    shell::wmodify window;
+    core::wmodify window;
     EXPECT_EQ(window.windowTitle(), "Windows for DataEdit");
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     window.browse(xbase::WorkAreas::global().current());

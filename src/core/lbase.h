@@ -16,7 +16,7 @@
 
 class QRadioButton;
 
-namespace shell {
+namespace core {
 
 class l3dshape : public QFrame {
     Q_OBJECT
@@ -112,4 +112,4 @@ public:
     explicit ltoolbarbutton(QWidget* parent = nullptr);
 };
 
-}  // namespace shell
+}  // namespace core

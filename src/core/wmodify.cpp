@@ -1,4 +1,4 @@
-#include "shell/wmodify.h"
+#include "core/wmodify.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -7,10 +7,10 @@
 
 #include "platform/paths.h"
 #include "platform/qtext.h"
-#include "shell/lbase.h"
+#include "core/lbase.h"
 #include "xbase/workareas.h"
 
-namespace shell {
+namespace core {
 
 TableModel::TableModel(xbase::Table& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
@@ -99,4 +99,4 @@ void browse_selected_table(QWidget* parent) {
     window.exec();
 }
 
-}  // namespace shell
+}  // namespace core

@@ -10,7 +10,7 @@
 
 #include "xbase/table.h"
 
-namespace shell {
+namespace core {
 
 class lgrid;
 
@@ -60,4 +60,4 @@ private:
 // Opens wmodify on the selected table and waits until the user closes it.
 void browse_selected_table(QWidget* parent = nullptr);
 
-}  // namespace shell
+}  // namespace core

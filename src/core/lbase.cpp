@@ -1,4 +1,4 @@
-#include "shell/lbase.h"
+#include "core/lbase.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace shell {
+namespace core {
 
 namespace {
 void own_colors(QWidget* w, const QColor& fore, const QColor& back) {
@@ -142,4 +142,4 @@ lgrid::lgrid(QWidget* parent) : QTableView(parent) {
 
 ltoolbarbutton::ltoolbarbutton(QWidget* parent) : QPushButton(parent) {}
 
-}  // namespace shell
+}  // namespace core

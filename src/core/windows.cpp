@@ -1,0 +1,10 @@
+#include "core/windows.h"
+
+namespace core {
+
+Windows& windows() {
+    static Windows table;
+    return table;
+}
+
+}  // namespace core

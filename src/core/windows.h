@@ -1,0 +1,46 @@
+#pragma once
+
+// The shared windows of the main program, reached through one table of
+// functions so that the start-up, the set-up run, the login and the screens
+// of every subsystem can reach each other's windows without a cycle between
+// their libraries. The program fills it once at start (shell's
+// wire_windows); tests may fill it with their own. An empty entry means the
+// window does not exist in this run: callers test it before calling.
+
+#include <functional>
+
+class QMainWindow;
+
+namespace core {
+
+struct Windows {
+    // The main window (caption, menu bar, toolbar area).
+    std::function<QMainWindow*()> main_window;
+    // A new login form into `llogin`, in place of any earlier one; creating
+    // it shows it and sends the update request.
+    std::function<void()> create_login;
+    // `llogin.show()` on the existing login form (a new one when none exists).
+    std::function<void()> show_login;
+    // The context pop-up `lpopup` and the contacts window `ltmw`, created anew.
+    std::function<void()> create_popup;
+    std::function<void()> create_contacts;
+    // Menu bars: `begin` before a login completes, `main` after.
+    std::function<void()> install_begin_menu;
+    std::function<void()> install_main_menu;
+    // The set-up run `sfdtin3` with a mode; it shows the login form itself
+    // when it closes.
+    std::function<void(int mode)> run_setup;
+    // The application object's cleanup: every screen closed, every table
+    // closed, olist emptied. False when a screen refused to close.
+    std::function<bool()> cleanup;
+    // The toolbar's date and level boxes refilled from the working context
+    // (after a login or a switch of the work path).
+    std::function<void()> fill_toolbar_boxes;
+    // Launch entry n (1 to 6) of morva.ini changed: the toolbar's button n
+    // takes its picture and tooltip again.
+    std::function<void(int n)> launch_settings_changed;
+};
+
+Windows& windows();
+
+}  // namespace core
