@@ -8,6 +8,7 @@
 
 #include "bench_common.h"
 #include "bench_print.h"
+#include "bench_registry.h"
 #include "bench_setup.h"
 #include "bench_startup.h"
 
@@ -34,13 +35,20 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
-    // A second argument runs one part alone: "tables", "index", "setup", "print" or "startup".
+    // A second argument runs one part alone: "tables", "index", "setup", "print", "startup"
+    // or the name of a registered benchmark.
     std::string only = argc > 2 ? argv[2] : "";
     if (only.empty() || only == "tables") bench::run_tables(dir, rows);
     if (only.empty() || only == "index") bench::run_index(dir, rows);
     if (only.empty() || only == "setup") bench::run_setup_bench(dir / "setup");
     if (only.empty() || only == "print") bench::run_print_bench(dir / "print");
     if (only.empty() || only == "startup") bench::run_startup(dir / "startup");
+    for (const auto& b : bench::registered_benches())
+        if (only.empty() || only == b.name) {
+            std::filesystem::create_directories(dir / b.name);
+            b.run(dir / b.name);
+            std::filesystem::remove_all(dir / b.name);
+        }
     std::filesystem::remove_all(dir);
     return 0;
 }
