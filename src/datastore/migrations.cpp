@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "core/globals.h"
 #include "core/utility.h"
+#include "xbase/table_replace.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -108,7 +109,7 @@ void convert_table(const fs::path& old_dbf, const xbase::Structure& layout, int 
         out->flush();
     }
     const fs::path work_fpt = memo_of(work_dbf);
-    replace_table_pair(old_dbf, work_dbf, fs::exists(work_fpt) ? work_fpt : fs::path{});
+    xbase::replace_table_pair(old_dbf, work_dbf, fs::exists(work_fpt) ? work_fpt : fs::path{});
     delete_files(folder, work_name);
 }
 

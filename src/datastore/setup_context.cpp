@@ -8,6 +8,7 @@
 #include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
+#include "xbase/table_replace.h"
 
 namespace datastore {
 
@@ -105,79 +106,9 @@ fs::path memo_of(const fs::path& dbf) {
     return xbase::find_nocase(dbf.parent_path(), dbf.stem().string() + ".fpt");
 }
 
-namespace {
-
-fs::path index_of(const fs::path& dbf) {
-    return xbase::find_nocase(dbf.parent_path(), dbf.stem().string() + ".cdx");
-}
-
-[[noreturn]] void copy_failed(const fs::path& from, const fs::path& to, const std::error_code& ec) {
-    throw xbase::Error(xbase::errc::file_create,
-                       "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
-}
-
-}  // namespace
-
 void copy_table_files(const fs::path& from_folder, std::string_view from_name,
                       const fs::path& to_folder, std::string_view to_name) {
-    const fs::path from = table_path(from_folder, from_name);
-    const fs::path to = table_path(to_folder, to_name);
-    const fs::path from_memo = memo_of(from);
-    std::error_code ec;
-    // Copied beside the target under scratch names, then put in place as a pair.
-    const fs::path tmp_dbf = platform::join_checked(to_folder, std::string(to_name) + ".dbf.new");
-    fs::path tmp_fpt;
-    fs::copy_file(from, tmp_dbf, fs::copy_options::overwrite_existing, ec);
-    if (ec) copy_failed(from, to, ec);
-    if (fs::exists(from_memo)) {
-        tmp_fpt = platform::join_checked(to_folder, std::string(to_name) + ".fpt.new");
-        fs::copy_file(from_memo, tmp_fpt, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            fs::remove(tmp_dbf, ec);
-            copy_failed(from_memo, to, ec);
-        }
-    }
-    try {
-        replace_table_pair(to, tmp_dbf, tmp_fpt);
-    } catch (...) {
-        fs::remove(tmp_dbf, ec);
-        if (!tmp_fpt.empty()) fs::remove(tmp_fpt, ec);
-        throw;
-    }
-}
-
-void replace_table_pair(const fs::path& target_dbf, const fs::path& new_dbf,
-                        const fs::path& new_fpt) {
-    const fs::path dbf =
-        xbase::find_nocase(target_dbf.parent_path(), target_dbf.filename().string());
-    const fs::path fpt = memo_of(dbf);
-    const fs::path aside_dbf = fs::path(dbf.string() + ".old");
-    const fs::path aside_fpt = fs::path(fpt.string() + ".old");
-    std::error_code ec;
-    // Each step that has happened, undone in reverse when a later one fails.
-    std::vector<std::pair<fs::path, fs::path>> done;
-    auto move = [&](const fs::path& from, const fs::path& to) {
-        fs::rename(from, to, ec);
-        if (ec)
-            throw xbase::Error(xbase::errc::file_create, "cannot rename " + from.string() + " to " +
-                                                             to.string() + ": " + ec.message());
-        done.emplace_back(from, to);
-    };
-    try {
-        if (fs::exists(dbf)) move(dbf, aside_dbf);
-        if (fs::exists(fpt)) move(fpt, aside_fpt);
-        if (!new_fpt.empty()) move(new_fpt, fpt);
-        move(new_dbf, dbf);
-    } catch (...) {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            std::error_code undo;
-            fs::rename(it->second, it->first, undo);
-        }
-        throw;
-    }
-    fs::remove(aside_dbf, ec);
-    fs::remove(aside_fpt, ec);
-    fs::remove(index_of(dbf), ec);
+    xbase::copy_table_pair(table_path(from_folder, from_name), table_path(to_folder, to_name));
 }
 
 }  // namespace datastore

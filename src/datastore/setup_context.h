@@ -80,16 +80,10 @@ void make_catalogue_template(const std::filesystem::path& tempx, std::string_vie
 xbase::Structure table_structure(const std::filesystem::path& dbf);
 
 // Copies a table's file and, when present, its memo file (never its index)
-// under another name; the target's old index file is removed.
+// under another name, as a pair that a crash leaves old or new; the
+// target's old index file is removed.
 void copy_table_files(const std::filesystem::path& from_folder, std::string_view from_name,
                       const std::filesystem::path& to_folder, std::string_view to_name);
-
-// Puts new table and memo files in place of the target's as a pair: the old
-// files are set aside first and come back when any rename fails. The
-// target's index file is removed, since it no longer fits the rows.
-// new_fpt may be empty (no memo file).
-void replace_table_pair(const std::filesystem::path& target_dbf,
-                        const std::filesystem::path& new_dbf, const std::filesystem::path& new_fpt);
 
 // The memo file beside a table file (found without regard to case).
 std::filesystem::path memo_of(const std::filesystem::path& dbf);

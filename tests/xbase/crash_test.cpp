@@ -27,6 +27,7 @@
 #include "xbase/cdx.h"
 #include "xbase/file_io.h"
 #include "xbase/table.h"
+#include "xbase/table_replace.h"
 #include "xbase/workareas.h"
 
 using namespace xbase;
@@ -338,6 +339,68 @@ TEST(CrashTest, EveryKillPointLeavesOldOrNewDataAndAnIndexThatAgreesOrKnows) {
             check_index(work, found, where);
             if (HasFailure()) return;
         }
+    }
+}
+
+// A table copied over another as a pair, killed before each of its file
+// changes and at random full-disk points: the target then holds its old rows
+// with their own memos (and its index, or none), or the source's rows with
+// theirs, never the one table with the other's memo file. The first open for
+// writing finishes or clears what the copy left beside it.
+TEST(CrashTest, ATableCopiedOverAnotherIsOldOrNewWithItsOwnMemos) {
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work", src = scratch / "src";
+    fs::create_directories(base);
+    fs::create_directories(src);
+    make_table(base / "t.dbf", 10);
+    {
+        Table::create(src / "s.dbf", kStructure);
+        auto t = Table::open(src / "s.dbf", OpenMode::exclusive);
+        for (int i = 0; i < 4; ++i) {
+            t->append_blank();
+            t->replace("ID", "S" + std::to_string(i));
+            t->replace("NOTE", "the source's memo " + std::to_string(i) + std::string(90, '+'));
+        }
+    }
+    const Rows before = read_rows(base / "t.dbf");
+    const Rows after = read_rows(src / "s.dbf");
+    auto op = [&] { copy_table_pair(src / "s.dbf", work / "t.dbf"); };
+    copy_dir(base, work);
+    const long total = run_child(op, 0);
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(read_rows(work / "t.dbf"), after);
+    EXPECT_FALSE(fs::exists(work / "t.cdx")) << "the old index stays beside the new rows";
+    for (long n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed before change " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        ASSERT_EQ(run_child(op, n), -1) << where;
+        SCOPED_TRACE(where);
+        { auto t = Table::open(work / "t.dbf", OpenMode::shared); }  // finishes or clears
+        const Rows found = read_rows(work / "t.dbf");
+        ASSERT_TRUE(found == before || found == after) << where;
+        if (found == after) EXPECT_FALSE(fs::exists(work / "t.cdx")) << where;
+        if (found == before && fs::exists(work / "t.cdx"))
+            EXPECT_TRUE(index_agrees(work / "t.cdx", before)) << where;
+        for (const auto& e : fs::directory_iterator(work)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "t.dbf" || name == "t.fpt" || name == "t.cdx")
+                << where << ": " << name << " left";
+        }
+    }
+    // A disk that fills from the n-th change on: the target keeps its old
+    // rows or has the new ones, and a copy that did not finish raises.
+    for (long n = 1; n <= total; ++n) {
+        copy_dir(base, work);
+        long calls = 0;
+        io::set_hook([&](io::Op, int) { return ++calls >= n ? ENOSPC : 0; });
+        const int code = error_code(op);
+        io::set_hook({});
+        { auto t = Table::open(work / "t.dbf", OpenMode::shared); }  // finishes or clears
+        const Rows found = read_rows(work / "t.dbf");
+        EXPECT_TRUE(found == before || found == after) << "disk full from change " << n;
+        // Only a copy that was whole may report success.
+        EXPECT_TRUE(code != 0 || found == after) << "disk full from change " << n;
     }
 }
 
