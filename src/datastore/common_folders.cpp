@@ -2,13 +2,13 @@
 
 #include <cctype>
 
+#include "core/globals.h"
+#include "core/utility.h"
 #include "datastore/defaults.h"
 #include "datastore/maintenance.h"
 #include "datastore/migrations.h"
 #include "datastore/workpath.h"
 #include "platform/paths.h"
-#include "core/globals.h"
-#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -38,63 +38,190 @@ bool same_folder(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string common_device_name(CommonKind kind) {
+namespace {
+
+// The Korean and English texts of a kind's device name, and its keyword.
+struct KindName {
+    const char* keyword;
+    const char* english;
+    const char* korean;
+};
+KindName kind_name(CommonKind kind) {
     switch (kind) {
         case CommonKind::dayrep:
-            return core::changedefine("lconfig", "comnpathdayrep", "ComnPathDayRep",
-                                       K("공통경로일지"), lang());
+            return {"comnpathdayrep", "ComnPathDayRep", "공통경로일지"};
         case CommonKind::order:
-            return core::changedefine("lconfig", "comnpathorder", "ComnPathOrder",
-                                       K("공통경로발주"), lang());
+            return {"comnpathorder", "ComnPathOrder", "공통경로발주"};
         case CommonKind::inout:
-            return core::changedefine("lconfig", "comnpathinout", "ComnPathInOut",
-                                       K("공통경로입출"), lang());
+            return {"comnpathinout", "ComnPathInOut", "공통경로입출"};
         case CommonKind::upper_order:
-            return core::changedefine("lconfig", "upperpathorder", "UpperPathOrder",
-                                       K("상위경로발주"), lang());
+            return {"upperpathorder", "UpperPathOrder", "상위경로발주"};
         case CommonKind::upper_inout:
-            return core::changedefine("lconfig", "upperpathinout", "UpperPathInOut",
-                                       K("상위경로입출"), lang());
+            return {"upperpathinout", "UpperPathInOut", "상위경로입출"};
     }
+    return {"", "", ""};
+}
+
+std::string name_of(DeviceNames names, const char* keyword, const char* english,
+                    const char* korean) {
+    if (names == DeviceNames::korean) return K(korean);
+    return core::changedefine("lconfig", keyword, english, K(korean), lang());
+}
+
+std::string kind_device(CommonKind kind, DeviceNames names) {
+    const KindName n = kind_name(kind);
+    return name_of(names, n.keyword, n.english, n.korean);
+}
+
+xbase::Table& lconfig_in_lc() {
+    xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
+    if (lc.order() != "lc") lc.set_order("lc");
+    return lc;
+}
+
+std::string modelid_of(xbase::Table& lc) { return std::string(trim(lc.str("modelid"))); }
+
+// The drive prefix of a drive record: the path's own ("c " + the code's
+// first four bytes), else the global "c@" one; blank when neither exists.
+std::string drive_prefix(xbase::Table& lc, const std::string& device, std::string_view code4) {
+    if (lc.seek(core::lconfig_key("c ", device, code4)) || lc.seek(core::lconfig_key("c@", device)))
+        return modelid_of(lc);
     return {};
 }
 
-std::optional<CommonFolder> common_folder(CommonKind kind) {
-    auto& g = core::g();
-    const std::string device = common_device_name(kind);
-    const std::string workdrive =
-        core::changedefine("lconfig", "workdrive", "Work Drive", K("작업 Drive"), lang());
-    const std::string term =
-        core::changedefine("lconfig", "accountterm", "AccountTerm", K("회계기간"), lang());
-    auto& areas = xbase::WorkAreas::global();
-    xbase::Table& lc = areas.get("lconfig");
-    if (lc.order() != "lc") lc.set_order("lc");
-    const std::string code4 = xbase::pad_bytes(g.ldata(7), 5).substr(0, 4);
+// The current term's folder; blank when there is no "e@" record.
+std::string term_folder(xbase::Table& lc, const std::string& device) {
+    if (lc.seek(core::lconfig_key("e@", device))) return modelid_of(lc);
+    return {};
+}
 
-    if (!lc.seek(core::lconfig_key("p ", device, code4)) &&
-        !lc.seek(core::lconfig_key("p@", device)))
-        return std::nullopt;
-    const std::string folder(trim(lc.str("modelid")));
+[[noreturn]] void refuse(std::string_view what, std::string_view value) {
+    throw RefusedName(what, value);
+}
+
+// The host folder of a drive prefix, a refusal carrying the prefix.
+fs::path prefix_host(std::string_view prefix) {
+    try {
+        return prefix_host_path(prefix);
+    } catch (const xbase::Error&) {
+        refuse("drive prefix", trim(prefix));
+    }
+}
+
+// Joins one folder level taken from the configuration onto both forms.
+void add_level(fs::path& host, std::string& stored, std::string_view what, std::string_view level) {
+    if (!platform::is_safe_name(level)) refuse(what, level);
+    host = platform::join_checked(host, level);
+    stored += std::string(level) + "\\";
+}
+
+}  // namespace
+
+RefusedName::RefusedName(std::string_view what, std::string_view name)
+    : xbase::Error(xbase::errc::invalid_argument, "refused " + std::string(what) +
+                                                      " from the configuration: \"" +
+                                                      std::string(name) + "\""),
+      name_(name) {}
+
+std::string common_device_name(CommonKind kind) {
+    return kind_device(kind, DeviceNames::localised);
+}
+
+std::optional<CommonFolder> common_folder(const CommonQuery& query) {
+    const int bytes = query.code_bytes == 5 ? 5 : 4;
+    const std::string code = xbase::pad_bytes(query.code ? *query.code : core::g().ldata(7), 5)
+                                 .substr(0, static_cast<std::size_t>(bytes));
+    xbase::Table& lc = lconfig_in_lc();
+
+    // The folder record: the path's own, else the global one; the fall-back
+    // kind only when the kind has neither.
+    CommonKind kind = query.kind;
+    auto find_record = [&](CommonKind k) {
+        const std::string device = kind_device(k, query.names);
+        return lc.seek(core::lconfig_key("p ", device, code)) ||
+               lc.seek(core::lconfig_key("p@", device));
+    };
+    bool found = find_record(kind);
+    if (!found && query.fallback) {
+        kind = *query.fallback;
+        found = find_record(kind);
+    }
+    if (!found) return std::nullopt;
+    const std::string folder = modelid_of(lc);
     if (folder.empty()) return std::nullopt;
 
-    std::string drive;
-    if (lc.seek(core::lconfig_key("c ", workdrive, code4)) ||
-        lc.seek(core::lconfig_key("c@", workdrive)))
-        drive = std::string(trim(lc.str("modelid")));
-    std::string term_folder;
-    if (lc.seek(core::lconfig_key("e@", term))) term_folder = std::string(trim(lc.str("modelid")));
+    const std::string workdrive = name_of(query.names, "workdrive", "Work Drive", "작업 Drive");
+    const std::string term = name_of(query.names, "accountterm", "AccountTerm", "회계기간");
+    const std::string code4 = xbase::pad_bytes(code, 4).substr(0, 4);
+    const std::string drive = drive_prefix(lc, workdrive, code4);
+    const std::string term_level = term_folder(lc, term);
 
-    // Every level from the configuration is joined through the checked join.
     CommonFolder out;
-    out.host = platform::join_checked(prefix_host_path(drive), "workdata");
+    out.kind = kind;
+    out.name = folder;
+    out.host = platform::join_checked(prefix_host(drive), "workdata");
     out.stored = drive + "workdata\\";
-    out.host = platform::join_checked(out.host, folder);
-    out.stored += folder + "\\";
-    if (!term_folder.empty()) {
-        out.host = platform::join_checked(out.host, term_folder);
-        out.stored += term_folder + "\\";
+    add_level(out.host, out.stored, "common folder", folder);
+    if (!term_level.empty()) add_level(out.host, out.stored, "term folder", term_level);
+    if (query.absent_when && same_folder(out.stored, *query.absent_when)) return std::nullopt;
+    return out;
+}
+
+std::optional<CommonFolder> common_folder(CommonKind kind) {
+    CommonQuery query;
+    query.kind = kind;
+    query.absent_when = core::g().ldir(2);
+    return common_folder(query);
+}
+
+PathFolders path_folders(std::string_view code_in) {
+    const std::string code = xbase::pad_bytes(code_in, 5);
+    const std::string code4 = code.substr(0, 4);
+    auto name = [](const char* keyword, const char* english, const char* korean) {
+        return core::changedefine("lconfig", keyword, english, K(korean), lang());
+    };
+    const std::string workpath = name("workpath", "WorkPath", "작업경로");
+    const std::string basedrive = name("basedatadrive", "BaseData Drive", "기초자료 Drive");
+    const std::string workdrive = name("workdrive", "Work Drive", "작업 Drive");
+    const std::string term = name("accountterm", "AccountTerm", "회계기간");
+    const std::string menufile = name("menufile", "Menu File", "메뉴 File");
+    xbase::Table& lc = lconfig_in_lc();
+
+    PathFolders out;
+    const std::string base_prefix = drive_prefix(lc, basedrive, code4);
+    const std::string work_prefix = drive_prefix(lc, workdrive, code4);
+    out.base_host = platform::join_checked(prefix_host(base_prefix), "basedata");
+    out.basedata = base_prefix + "basedata\\";
+    out.work_host = platform::join_checked(prefix_host(work_prefix), "workdata");
+    out.workdata = work_prefix + "workdata\\";
+
+    // One folder per chosen level: the upper ones from their unselected
+    // nodes, the deepest from the node with the whole code, selected first.
+    auto level_folder = [&](const std::string& key) {
+        if (!lc.seek(key)) return false;
+        const std::string level = modelid_of(lc);
+        if (!level.empty()) add_level(out.work_host, out.workdata, "work-path folder", level);
+        return true;
+    };
+    for (std::size_t n = 1; n <= 4; ++n) {
+        if (trim(std::string_view(code4).substr(n)).empty()) {
+            if (!level_folder(core::lconfig_key("g@", workpath, code)))
+                level_folder(core::lconfig_key("g ", workpath, code));
+            break;
+        }
+        if (code4[n - 1] != ' ')
+            level_folder(core::lconfig_key("g ", workpath, code4.substr(0, n)));
     }
-    if (same_folder(out.stored, g.ldir(2))) return std::nullopt;
+    const std::string term_level = term_folder(lc, term);
+    if (!term_level.empty()) add_level(out.work_host, out.workdata, "term folder", term_level);
+
+    std::string recipe;
+    if (lc.seek(core::lconfig_key("f ", menufile, code4)) ||
+        lc.seek(core::lconfig_key("f@", menufile)))
+        recipe = modelid_of(lc);
+    if (recipe.empty()) recipe = "sfdbf";
+    if (!platform::is_safe_name(recipe)) refuse("recipe table name", recipe);
+    out.recipe = recipe;
     return out;
 }
 

@@ -199,9 +199,7 @@ LoginContext loginok(const LoginLists& lists) {
     gl.ldata(4) = lists.meal.text();
     gl.ldata(5) = lists.term.text();
 
-    ctx.caption = std::string("Morva95 [") + maker_web + "] " + maker_phone + std::string(20, ' ') +
-                  "-- " + std::string(rtrim(gl.ldata(1))) + " --   [" +
-                  std::string(rtrim(gl.ldata(5))) + "]";
+    ctx.caption = core::working_caption(gl.ldata(1), gl.ldata(5));
 
     const std::string code = pad_bytes(gl.ldata(7), 5);
 

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/maker.h"
+
 namespace shell {
 
-// The maker's contact values shown on the form and in the caption.
-inline constexpr const char* maker_web = "www.morva95.example";
-inline constexpr const char* maker_phone = "000-0000-0000";
-inline constexpr const char* maker_mail = "support@morva95.example";
+using core::maker_mail;
+using core::maker_phone;
+using core::maker_web;
 
 struct LoginEntry {
     std::string name;         // as stored, 20 bytes; 20 blanks for the blank entry

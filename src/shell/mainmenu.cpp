@@ -336,11 +336,12 @@ void open_dish_screen() {
     core::open_screen(screen::lbase11, {caption});
 }
 
-void menu_print_list(printrunner::ListKind kind) {
+void menu_print_list(printrunner::ListKind kind, const std::filesystem::path& runner_folder) {
     core::openclose();
     // An error reaches the menu's choice, which shows it.
     const auto observer = printrunner::make_wait_window();
-    printrunner::print_list(kind, core::g().ldata(6), platform::program_folder(), *observer);
+    printrunner::print_list(kind, core::g().ldata(6), platform::program_folder(), *observer,
+                            runner_folder);
 }
 
 void menu_exit() {

@@ -10,6 +10,7 @@
 // are built; an item with neither is shown disabled, and so is a pop-up
 // whose items are all disabled.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,11 @@ void open_stock_printing();
 void open_dish_screen();
 
 // "Config" / "Define" under 인쇄하기: the registered screens closed, the list
-// handed to the print runner (nothing without a completed login). Its
-// errors reach the caller; the menu's choice shows them.
-void menu_print_list(printrunner::ListKind kind);
+// handed to the print runner (nothing without a completed login), after any
+// earlier job has been printed. Its errors reach the caller; the menu's
+// choice shows them. The runner is started from `runner_folder` (default:
+// beside the running program).
+void menu_print_list(printrunner::ListKind kind, const std::filesystem::path& runner_folder = {});
 // "종료" under 종료: the run flag set, the event loop ended and the system
 // menu restored; the application object then cleans up and takes the
 // safety copies.

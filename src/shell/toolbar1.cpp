@@ -307,6 +307,7 @@ toolbar1::toolbar1(QWidget* parent) : QToolBar(parent) {
         const std::string name = "Command" + std::to_string(n);
         QToolButton* b = button(this, name.c_str(), Picture::print, "");
         b->setContextMenuPolicy(Qt::CustomContextMenu);
+        b->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, [this, n] { launch_click(n); });
         connect(b, &QToolButton::customContextMenuRequested, this,
                 [this, n] { launch_right_click(n); });
@@ -368,15 +369,7 @@ void toolbar1::Init() {
     const QLocale language(g().clanguage == "english" ? QLocale::English : QLocale::Korean);
     Olecontrol1->setLocale(language);
     if (QCalendarWidget* calendar = Olecontrol1->calendarWidget()) calendar->setLocale(language);
-    for (int n = 1; n <= 6; ++n) {
-        const std::string file = launch_settings(n).picture;
-        QIcon icon = drawn(Picture::print);
-        if (!file.empty()) {
-            const QPixmap picture(QString::fromStdString(platform::host_path(file).string()));
-            if (!picture.isNull()) icon = QIcon(picture);
-        }
-        launch_button(n)->setIcon(icon);
-    }
+    for (int n = 1; n <= 6; ++n) launch_picture(n, launch_settings(n));
     const std::string home = home_page_address();
     Label3->setText(home.empty() ? QStringLiteral("Internet")
                                  : QStringLiteral("<a href=\"#\">Internet</a>"));
@@ -384,18 +377,35 @@ void toolbar1::Init() {
     fill_boxes();
 }
 
+void toolbar1::launch_picture(int n, const LaunchSettings& s) {
+    QIcon icon = drawn(Picture::print);
+    if (!s.picture.empty()) {
+        const QPixmap picture(QString::fromStdString(platform::host_path(s.picture).string()));
+        if (!picture.isNull()) icon = QIcon(picture);
+    }
+    launch_button(n)->setIcon(icon);
+}
+
+void toolbar1::launch_state(int n, const LaunchSettings& s) {
+    const std::string_view needs = n <= 4   ? screen::llist
+                                   : n == 5 ? screen::menulist
+                                            : screen::lbase11;
+    launch_button(n)->setEnabled(!s.execute.empty() || core::screen_registered(needs));
+    // The tooltip follows the configuration at once.
+    comments_[static_cast<std::size_t>(n - 1)] = label_of(n, s);
+    launch_button(n)->setToolTip(q(comments_[static_cast<std::size_t>(n - 1)]));
+}
+
+void toolbar1::reload_launch_button(int n) {
+    if (n < 1 || n > 6) return;
+    const LaunchSettings s = launch_settings(n);
+    launch_picture(n, s);
+    launch_state(n, s);
+}
+
 void toolbar1::refresh() {
     const auto registered = [](std::string_view code) { return core::screen_registered(code); };
-    for (int n = 1; n <= 6; ++n) {
-        const std::string_view needs = n <= 4   ? screen::llist
-                                       : n == 5 ? screen::menulist
-                                                : screen::lbase11;
-        const LaunchSettings s = launch_settings(n);
-        launch_button(n)->setEnabled(!s.execute.empty() || registered(needs));
-        // The tooltip follows the configuration at once.
-        comments_[static_cast<std::size_t>(n - 1)] = label_of(n, s);
-        launch_button(n)->setToolTip(q(comments_[static_cast<std::size_t>(n - 1)]));
-    }
+    for (int n = 1; n <= 6; ++n) launch_state(n, launch_settings(n));
     Command8->setEnabled(registered(screen::menu21));
     ltextbox8->setEnabled(registered(screen::menu21));
     Command9->setEnabled(registered(screen::lbrowse));
@@ -412,6 +422,15 @@ void toolbar1::fill_boxes() {
 }
 
 bool toolbar1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        // A disabled launch button still opens the configuration screen on a
+        // right click: that is where it is set up.
+        for (int n = 1; n <= 6; ++n)
+            if (watched == launch_button(n) && !launch_button(n)->isEnabled()) {
+                launch_right_click(n);
+                return true;
+            }
+    }
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == ltextbox5 || watched == ltextbox6 || watched == ltextbox7) {
@@ -639,6 +658,10 @@ bool move_working_date(int year, int month, int day) {
 
 void fill_toolbar_boxes() {
     if (toolbar1* bar = olnatool()) bar->fill_boxes();
+}
+
+void reload_launch_button(int n) {
+    if (toolbar1* bar = olnatool()) bar->reload_launch_button(n);
 }
 
 std::string home_page_address() {

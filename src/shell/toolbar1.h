@@ -108,6 +108,10 @@ public:
     // changed a launch entry, so the tooltip shows the new text at once.
     void Init();
     void refresh();
+    // Launch button n (1 to 6) again from morva.ini: its picture, label text
+    // and tooltip, and its enabled state. What the configuration screen's
+    // change of entry n runs, so the button shows it at once.
+    void reload_launch_button(int n);
     // ldata(2) .. ldata(4) into the work-path boxes, dctname1 into the
     // company box.
     void fill_boxes();
@@ -165,6 +169,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void launch_picture(int n, const LaunchSettings& s);
+    void launch_state(int n, const LaunchSettings& s);
+
     std::array<std::string, 6> comments_;
     std::string phone_comment_ = "hide";
 };
@@ -184,6 +191,9 @@ void toggle_toolbar();
 bool move_working_date(int year, int month, int day);
 // The login and the work-path switches: the boxes rewritten from ldata.
 void fill_toolbar_boxes();
+// Launch entry n of morva.ini changed: the toolbar's button n follows at
+// once (nothing without a toolbar).
+void reload_launch_button(int n);
 
 // The home page's address: "http://" + the maker's web host; empty when no
 // host is configured.

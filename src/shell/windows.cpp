@@ -78,6 +78,7 @@ void wire_windows() {
     w.run_setup = [](int mode) { datastore::run_setup(mode); };
     w.cleanup = [] { return core::g().oapp != nullptr && core::g().oapp->cleanup(); };
     w.fill_toolbar_boxes = [] { fill_toolbar_boxes(); };
+    w.launch_settings_changed = [](int n) { reload_launch_button(n); };
 
     // The set-up run reaches the same windows through the table, looked up
     // when it needs them.

@@ -10,7 +10,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <array>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -25,6 +29,7 @@
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
+#include "support/oracle.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -483,6 +488,83 @@ TEST_F(MainMenuBar, ListPrintsNeedACompletedLoginAndHandTheListToTheRunner) {
     EXPECT_TRUE((*script).asked()[0].text.starts_with("1405: ")) << (*script).asked()[0].text;
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 }
+
+#ifdef MORVA_PROGRAM_DIR
+// "Config" with an earlier job still in the hand-off: it waits for that job,
+// then hands the runner exactly the live lconfig rows, which the real runner
+// prints. A wrapper in place of the runner keeps a copy of what it is handed.
+TEST_F(MainMenuBar, ConfigWaitsForTheEarlierJobThenTheRealRunnerPrintsTheLiveRows) {
+    const fs::path runner = fs::path(MORVA_PROGRAM_DIR) / "morva95p";
+    if (!fs::exists(runner)) GTEST_SKIP() << "no print runner built beside " << MORVA_PROGRAM_DIR;
+    if (!testsupport::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    make_table("lconfig");
+    {
+        auto t = xbase::Table::open(root() / "lconfig.dbf");
+        const std::vector<std::array<std::string, 5>> rows = {
+            {"z@", "language", "", "local", ""},
+            {"c@", "Work Drive", "", "C (HDD) Drive", "gone"},  // deleted below
+            {"g@", K("작업경로"), "1111", K("한빛초등학교"), "hanbit"}};
+        for (const auto& r : rows) {
+            t->append_blank();
+            const char* names[] = {"id1", "device", "id2", "model", "modelid"};
+            for (int i = 0; i < 5; ++i) t->replace(names[i], r[static_cast<std::size_t>(i)]);
+        }
+        t->go(2);
+        t->remove();
+    }
+    const fs::path bin = root() / "bin";
+    fs::create_directories(bin);
+    apptest::write_bytes(bin / "morva95p",
+                         "#!/bin/sh\ncp \"$MORVA_HOME/doprint.dbf\" \"$MORVA_HOME/handed.dbf\"\n"
+                         "cp \"$MORVA_HOME/doprint.txt\" \"$MORVA_HOME/handed.txt\"\n"
+                         "exec \"" +
+                             runner.string() + "\"\n");
+    fs::permissions(bin / "morva95p", fs::perms::owner_all);
+    const fs::path pdf = root() / "list.pdf";
+    setenv("MORVA_HOME", root().c_str(), 1);
+    setenv("MORVA_PRINT_PDF", pdf.c_str(), 1);
+
+    // The earlier job goes after a moment; until then it must stay as it is.
+    apptest::write_bytes(root() / "doprint.dbf", "earlier job");
+    apptest::write_bytes(root() / "doprint.txt", "earlier header");
+    std::string earlier_at_removal;
+    QTimer::singleShot(300, [&] {
+        earlier_at_removal = apptest::read_bytes(root() / "doprint.dbf");
+        fs::remove(root() / "doprint.txt");
+        fs::remove(root() / "doprint.dbf");
+    });
+    testsupport::DialogScript script;  // asks nothing
+    shell::menu_print_list(printrunner::ListKind::config, bin);
+    EXPECT_EQ(earlier_at_removal, "earlier job");
+
+    const auto done = [&] {
+        return fs::exists(root() / "handed.txt") && !fs::exists(root() / "doprint.dbf") &&
+               fs::exists(pdf);
+    };
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !done() && std::chrono::steady_clock::now() < end;)
+        QTest::qWait(50);
+    unsetenv("MORVA_HOME");
+    unsetenv("MORVA_PRINT_PDF");
+    ASSERT_TRUE(done()) << "the runner did not finish the job";
+
+    EXPECT_EQ(apptest::read_bytes(root() / "handed.txt"),
+              "[PrintData]\r\nTitle=prnlc;preview;\r\n");
+    // The live rows in the order of the lc tag, as another reader sees them.
+    const auto dump = testsupport::dbfread_dump(root() / "handed.dbf");
+    ASSERT_EQ(dump.size(), 3u);
+    EXPECT_EQ(dump[1], " \t=g@\tx" + testsupport::hex(K("작업경로")) + "\t=1111\tx" +
+                           testsupport::hex(K("한빛초등학교")) + "\t=hanbit");
+    EXPECT_EQ(dump[2], " \t=z@\t=language\t=\t=local\t=");
+
+    std::string text = testsupport::run_checked({"pdftotext", "-layout", pdf.string(), "-"});
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    for (const char* expected : {"작업경로", "1111", "한빛초등학교", "hanbit", "language", "local"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("gone"), std::string::npos) << text;
+    EXPECT_LT(text.find("hanbit"), text.find("language"));
+}
+#endif
 
 // 종료 in a real run: the loop ends without the shutdown question, the
 // application object cleans up and takes the safety copies.

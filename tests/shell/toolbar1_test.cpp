@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -257,6 +258,45 @@ TEST_F(Toolbar, ControlsFollowTheRegistryAndTheSettings) {
     // The configuration screen's new label text shows at once.
     EXPECT_EQ(bar->Command2->toolTip().toStdString(), "발주 프로그램");
     EXPECT_EQ(bar->launch_comment(2), K("발주 프로그램"));
+}
+
+TEST_F(Toolbar, ALaunchButtonTakesItsNewPictureAndLabelAtOnce) {
+    const auto centre = [this] {
+        return bar->Command6->icon().pixmap(24, 24).toImage().pixelColor(12, 12);
+    };
+    const QColor drawn = centre();
+    QImage red(24, 24, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((root() / "six.bmp").string())));
+    ini(6, "Picture", (root() / "six.bmp").string());
+    ini(6, "Comment", K("새 식단"));
+    EXPECT_EQ(centre(), drawn);  // nothing is read before the reload
+    shell::reload_launch_button(6);
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    EXPECT_EQ(bar->Command6->toolTip().toStdString(), "새 식단");
+    EXPECT_EQ(bar->launch_comment(6), K("새 식단"));
+    EXPECT_EQ(bar->Command5->toolTip().toStdString(), "입고출고");
+    // A picture that cannot be read, and no label: the built-in ones again.
+    ini(6, "Picture", (root() / "missing.bmp").string());
+    ini(6, "Comment", "");
+    shell::reload_launch_button(6);
+    EXPECT_EQ(centre(), drawn);
+    EXPECT_EQ(bar->Command6->toolTip().toStdString(), "기초자료");
+}
+
+TEST_F(Toolbar, ARightClickOnALaunchButtonOpensTheConfigurationEvenWhenItIsDisabled) {
+    testsupport::RecordingScreens screens{screen::lconfig};
+    bar->refresh();
+    ASSERT_FALSE(bar->Command1->isEnabled());
+    right_click(bar->Command1);
+    ini(3, "Execute", "c:\office\week.exe");
+    bar->refresh();
+    ASSERT_TRUE(bar->Command3->isEnabled());
+    right_click(bar->Command3);
+    EXPECT_EQ(screens.codes(), (std::vector<std::string>{"lconfig", "lconfig"}));
+    // A right click elsewhere on the bar opens nothing.
+    right_click(bar->Command10);
+    EXPECT_EQ(screens.codes().size(), 2u);
 }
 
 TEST_F(Toolbar, BoxesShowThePathAndOpenTheLoginOrTheDirectory) {
