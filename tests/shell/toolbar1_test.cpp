@@ -289,7 +289,7 @@ TEST_F(Toolbar, ARightClickOnALaunchButtonOpensTheConfigurationEvenWhenItIsDisab
     bar->refresh();
     ASSERT_FALSE(bar->Command1->isEnabled());
     right_click(bar->Command1);
-    ini(3, "Execute", "c:\office\week.exe");
+    ini(3, "Execute", "c:\\office\\week.exe");
     bar->refresh();
     ASSERT_TRUE(bar->Command3->isEnabled());
     right_click(bar->Command3);
