@@ -1,0 +1,363 @@
+#include "launcher/menulist.h"
+
+#include "core/globals.h"
+#include "core/lymdc.h"
+#include "core/olist.h"
+#include "core/screens.h"
+#include "core/utility.h"
+#include "core/windows.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace launcher {
+
+using xbase::K;
+
+namespace {
+
+struct ButtonText {
+    const char* english;
+    const char* local;
+    const char* tooltip;
+};
+
+// Command1, Command2, Command6 of each menu code.
+struct CodeTexts {
+    std::string_view code;
+    std::array<ButtonText, 3> buttons;
+};
+
+const std::array<CodeTexts, 4>& button_texts() {
+    static const std::array<CodeTexts, 4> texts = {{
+        {"menu1100",
+         {{{"MenuPlan", "식단짜기", "선택된 식때와 날짜의 식단짜기 작업창을 엽니다."},
+           {"Detail", "경비계산",
+            "식단짜기가 완료된 날짜의 경비계산(급식일지 인쇄) 작업창을 엽니다."},
+           {"WeekPlan", "주간계획", "경비계산이 완료된 주의 주간계획 인쇄 작업창을 엽니다."}}}},
+        {"menu2100",
+         {{{"Foodstuffs", "식품발주", "경비계산이 완료된 주의 발주서 작성 인쇄 작업창을 엽니다."},
+           {"Supplies", "소물발주", "선택된 날짜의 소물발주 작업창을 엽니다."},
+           {"PriceList", "시장물가", "시장물가서 작성,전송,인쇄 작업창을 엽니다."}}}},
+        {"menu3100",
+         {{{"Foodstuffs", "식품입출", "선택된 날짜의 식품재료 입출 작업창을 엽니다."},
+           {"Supplies", "소물입출", "선택된 날짜의 소물 입출 작업창을 엽니다."},
+           {"Supplies", "소물입출", "선택된 날짜의 소물 입출 작업창을 엽니다."}}}},
+        {"menu4240",
+         {{{"Foodstuffs", "식품인쇄", "선택된 날짜의 식품재료 입출 작업창을 엽니다."},
+           {"Supplies", "소물인쇄", "선택된 날짜의 소물 입출 작업창을 엽니다."},
+           {"PrintAll", "종합인쇄", "선택된 날짜의 입출 작업창을 엽니다."}}}},
+    }};
+    return texts;
+}
+
+const CodeTexts* texts_of(std::string_view code) {
+    for (const auto& t : button_texts())
+        if (t.code == code) return &t;
+    return nullptr;
+}
+
+std::size_t index_of(WorkButton b) {
+    return b == WorkButton::command1 ? 0 : b == WorkButton::command2 ? 1 : 2;
+}
+
+const char* keyword_of(WorkButton b) {
+    return b == WorkButton::command1   ? "command1-caption"
+           : b == WorkButton::command2 ? "command2-caption"
+                                       : "command6-caption";
+}
+
+std::string rtrimmed(std::string_view s) { return std::string(xbase::rtrim(s)); }
+
+std::string localised(std::string_view screen, std::string_view keyword, std::string_view english,
+                      const char* local) {
+    return rtrimmed(core::changedefine(screen, keyword, english, K(local), core::g().clanguage));
+}
+
+void open_program_table(std::string_view name, std::string_view order) {
+    auto& areas = xbase::WorkAreas::global();
+    if (!areas.used(name))
+        areas.use(platform::program_folder(), name, name, xbase::OpenMode::shared, order);
+}
+
+}  // namespace
+
+Launcher::~Launcher() = default;
+
+void Launcher::load() {
+    // Opening: the week of the working date, its weekday selected.
+    week_of_working_date(week);
+    ctx = context_from_globals({});
+
+    open_program_table("ldefine", "ldefine");
+    open_program_table("lconfig", "lc");
+    open_program_table("olist", "");
+
+    const int slot = core::olist_take_slot("menu");
+    const std::uint32_t recno = core::olist_table().recno();
+    try {
+        const auto path = core::slot_table("menu", slot);
+        fname1 = core::slot_name("menu", slot);
+        auto& areas = xbase::WorkAreas::global();
+        areas.close(fname1);
+        xbase::Table& t = areas.use(path.parent_path(), path.filename().string(), fname1,
+                                    xbase::OpenMode::exclusive);
+        t.zap();
+    } catch (...) {
+        core::olist_free_slot("menu", slot);
+        fname1.clear();
+        throw;
+    }
+    slot_ = slot;
+    frecno1 = recno;
+}
+
+void Launcher::start(std::string_view menu_code) {
+    auto& g = core::g();
+    ctx.menua = std::string(menu_code);
+    cascade_ = static_cast<int>(g.menuc) * 25;
+    g.menuc += 1;
+    counted_ = true;
+
+    build_tabs(ctx);
+    // The grid starts on the working date's weekday, its header marked.
+    marked_day = week.selected();
+
+    command3 = {localised("common", "lastweek", "Lastweek", "전번주"),
+                K("전번주 식단을 보여줍니다."), true};
+    command4 = {localised("common", "nextweek", "Nextweek", "다음주"),
+                K("다음주 식단을 보여줍니다."), true};
+
+    const CodeTexts* texts = texts_of(ctx.menua);
+    ButtonLook* looks[3] = {&command1, &command2, &command6};
+    constexpr WorkButton order[3] = {WorkButton::command1, WorkButton::command2,
+                                     WorkButton::command6};
+    for (std::size_t i = 0; i < 3; ++i) {
+        *looks[i] = {};
+        if (!texts) continue;
+        const ButtonText& bt = texts->buttons[i];
+        looks[i]->caption = localised(ctx.menua, keyword_of(order[i]), bt.english, bt.local);
+        looks[i]->tooltip = K(bt.tooltip);
+    }
+    if (ctx.menua == "menu3100") {
+        command6 = command2;
+        command6.visible = false;
+    }
+}
+
+int Launcher::height() const { return ctx.menua == "menu2100" ? 281 : 230; }
+
+xbase::Table& Launcher::grid() const { return xbase::WorkAreas::global().get(fname1); }
+
+bool Launcher::refresh() {
+    const bool ok = refresh_context(ctx);
+    refill();
+    return ok;
+}
+
+FillResult Launcher::refill() {
+    FillResult r = fill_week_grid(grid(), ctx, week, command1.caption, reported);
+    if (r.set_command1) command1.visible = r.command1_visible;
+    last_fill = r;
+    return r;
+}
+
+bool Launcher::click_tab(int n) {
+    bool refilled = false;
+    const bool switched = tab_click(ctx, n, [&] {
+        refill();
+        refilled = true;
+    });
+    if (switched && !refilled) refill();
+    return switched;
+}
+
+void Launcher::headclick(int d) {
+    if (d < 1 || d > 7) return;
+    marked_day = d;
+    week.ymd8 = std::string(1, week.week_digit()) + static_cast<char>('0' + d);
+    const std::string& key = week.key(d);
+    if (key.size() == 8)
+        core::move_working_date(std::stoi(key.substr(0, 4)), std::stoi(key.substr(4, 2)),
+                                std::stoi(key.substr(6, 2)));
+    auto& tdata4 = core::g().tdata(4);
+    if (core::text_of(tdata4) == "noaction") {
+        tdata4 = std::string();
+        return;
+    }
+    // The order-period boxes that take the selected date belong to the
+    // ordering launcher's period controls, which are not part of this form yet.
+}
+
+FillResult Launcher::week_back() {
+    step_week(week, -7);
+    core::g().tdata(4) = std::string("noaction");
+    headclick(week.selected());
+    return refill();
+}
+
+FillResult Launcher::week_forward() {
+    step_week(week, 7);
+    core::g().tdata(4) = std::string("noaction");
+    headclick(week.selected());
+    return refill();
+}
+
+const ButtonLook& Launcher::look(WorkButton button) const {
+    return button == WorkButton::command1   ? command1
+           : button == WorkButton::command2 ? command2
+                                            : command6;
+}
+
+std::string Launcher::keyword_caption(WorkButton button) const {
+    const CodeTexts* texts = texts_of(ctx.menua);
+    if (!texts) return {};
+    const ButtonText& bt = texts->buttons[index_of(button)];
+    // The in/out launcher's hidden Command6 carries Command2's caption.
+    const WorkButton keyword_button =
+        (ctx.menua == "menu3100" && button == WorkButton::command6) ? WorkButton::command2 : button;
+    return localised(ctx.menua, keyword_of(keyword_button), bt.english, bt.local);
+}
+
+std::string Launcher::button_screen(WorkButton button) const {
+    const std::string& m = ctx.menua;
+    switch (button) {
+        case WorkButton::command1:
+            if (m == "menu1100") return ctx.combined() ? "" : std::string(core::screen::menu11);
+            if (m == "menu3100" || m == "menu4240") return std::string(core::screen::menu31);
+            return {};  // the ordering launcher's allocation needs its order period
+        case WorkButton::command2:
+            if (m == "menu1100") return std::string(core::screen::menu12);
+            if (m == "menu2100" || m == "menu3100" || m == "menu4240")
+                return std::string(core::screen::menu31);
+            return {};
+        case WorkButton::command6:
+            if (m == "menu1100")
+                return std::string(ctx.combined() ? core::screen::report23 : core::screen::report2);
+            if (m == "menu4240") return std::string(core::screen::menu31);
+            return {};  // the price survey needs the order period; hidden on in/out
+    }
+    return {};
+}
+
+bool Launcher::click(WorkButton button, std::string_view shown) {
+    core::openclose();
+    const std::string& m = ctx.menua;
+    if (rtrimmed(shown) != keyword_caption(button)) return false;
+    switch (button) {
+        case WorkButton::command1:
+            if (m == "menu1100") {
+                menu11();
+                return true;
+            }
+            if (m == "menu3100") menu31();
+            if (m == "menu4240") menu32("menu4240");
+            return false;
+        case WorkButton::command2:
+            if (m == "menu1100") menu12();
+            if (m == "menu2100" || m == "menu3100" || m == "menu4240") menu32("menu3200");
+            return false;
+        case WorkButton::command6:
+            if (m == "menu1100") sfrep2();
+            if (m == "menu4240") menu32("menu4240");
+            return false;
+    }
+    return false;
+}
+
+std::string Launcher::screen_caption(std::string_view prefix) const {
+    return std::string(prefix) + "--" + rtrimmed(ctx.user) + "." + rtrimmed(ctx.rest) + "." +
+           rtrimmed(ctx.lane) + "." + rtrimmed(ctx.bld) + "." + header(week.selected());
+}
+
+void Launcher::hand_off_day() {
+    auto& g = core::g();
+    g.tymd(1) = week.selected_key();
+    g.tymd(8) = week.ymd8;
+    g.tdata(7) = ctx.id2;
+    g.tdir(1) = ctx.basedata;
+    g.tdir(2) = ctx.workdata;
+    g.tdir(3) = ctx.recipe;
+}
+
+void Launcher::menu11() {
+    core::olist_mark("me11", 1);
+    const std::string caption = screen_caption(command1.caption);
+    hand_off_day();
+    if (!ctx.combined()) core::open_screen(core::screen::menu11, {caption, ctx.menua});
+}
+
+void Launcher::menu12() {
+    core::olist_mark("me12", 1);
+    const std::string caption = screen_caption(K("경비계산"));
+    hand_off_day();
+    if (ctx.combined()) core::g().tdir(2) = ctx.comndata;
+    core::open_screen(core::screen::menu12, {caption, ctx.menua});
+}
+
+void Launcher::menu31() {
+    core::olist_mark("me31", 1);
+    const std::string caption = screen_caption(K("식품입출"));
+    hand_off_day();
+    core::g().tdir(4) = ctx.comndata;
+    core::open_screen(core::screen::menu31, {caption, std::string("menu3100")});
+}
+
+void Launcher::menu32(std::string_view mode) {
+    core::olist_mark("me32", 1);
+    const std::string caption = screen_caption(command6.caption);
+    hand_off_day();
+    core::g().tdir(4) = ctx.comndata;
+    core::open_screen(core::screen::menu31, {caption, std::string(mode)});
+}
+
+void Launcher::sfrep2() {
+    const bool combined = ctx.combined();
+    core::olist_mark(combined ? "re23" : "rep2", 1);
+    const std::string caption = screen_caption(K("주간계획인쇄"));
+    auto& g = core::g();
+    for (int d = 1; d <= 7; ++d) g.tymd(static_cast<std::size_t>(d)) = week.key(d);
+    g.tymd(8) = week.ymd8;
+    g.tdata(7) = ctx.id2;
+    g.tdir(1) = ctx.basedata;
+    g.tdir(2) = combined ? ctx.comndata : ctx.workdata;
+    g.tdir(3) = ctx.recipe;
+    g.tdir(4) = ctx.comndata;
+    core::open_screen(combined ? core::screen::report23 : core::screen::report2,
+                      {caption, ctx.menua});
+}
+
+bool Launcher::close() {
+    auto& g = core::g();
+    if (counted_) {
+        g.menuc -= 1;
+        counted_ = false;
+    }
+    if (slot_ > 0) {
+        auto& areas = xbase::WorkAreas::global();
+        try {
+            areas.close(fname1);
+        } catch (const xbase::Error&) {
+            // The scratch table is private and emptied at the next opening:
+            // a failed write-back loses nothing the user keeps.
+        }
+        core::olist_free_slot("menu", slot_);
+        slot_ = 0;
+    }
+    if (core::text_of(g.tdata(5)) == "login") {
+        g.tdata(5) = std::string();
+        return true;
+    }
+    return false;
+}
+
+void Launcher::return_to_login() {
+    auto& w = core::windows();
+    if (w.cleanup) w.cleanup();
+    xbase::WorkAreas::global().close_all();
+    if (w.create_login) w.create_login();
+}
+
+}  // namespace launcher

@@ -1,0 +1,105 @@
+#pragma once
+
+// The week launcher form `menulist`: the row of work-path tabs, the week
+// label, the week grid `Grid1` over the launcher's scratch table, the work
+// buttons Command1, Command2, Command6, the week buttons Command3 and
+// Command4 and the help button Command5. It holds a Launcher (the logic) and
+// forwards every action to it; see launcher/menulist.h.
+//
+// Modeless, one window per launcher, cascaded 25 pixels apart from the main
+// window's top left. Closing frees its slot; a launcher that found no day
+// plans in its work folder sends the user back to the login, once its own
+// close is over.
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <array>
+#include <string_view>
+
+#include "launcher/menulist.h"
+
+class QLabel;
+class QPushButton;
+
+namespace core {
+class lgrid;
+class lcommandbutton;
+}  // namespace core
+
+namespace launcher {
+
+class TabRow;
+
+namespace ui {
+
+// The scratch table as the grid shows it: seven day columns, one row per
+// record, each row's background its `gcolor` (white for 0), the headers the
+// dates of the week, the last selected day's header bold and underlined.
+class WeekGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit WeekGridModel(Launcher& launcher, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The table was refilled, or the week or the marked day changed.
+    void reload();
+
+private:
+    Launcher& launcher_;
+    int rows_ = 0;
+};
+
+class menulist : public QWidget {
+    Q_OBJECT
+public:
+    // Load and start steps with the menu code; raises xbase::Error when the
+    // launcher's scratch table cannot be had (nothing is left taken then).
+    explicit menulist(std::string_view menu_code, QWidget* parent = nullptr);
+    ~menulist() override;
+
+    Launcher& logic() { return launcher_; }
+    core::lgrid* grid1() const { return grid_; }
+    WeekGridModel* grid_model() const { return model_; }
+    TabRow* pageframe1() const { return tabs_; }
+    QLabel* label1() const { return label_; }
+    QPushButton* button(int n) const;  // Command1 .. Command6
+
+    // The actions of the controls, for the form's own signals and for tests.
+    void work_button(WorkButton b);
+    void tab_clicked(int n);
+    void select_day(int d);
+    void step(int direction);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void build();
+    void apply();  // captions, visibility, enabled state, label, tabs, grid
+    void after_fill(const FillResult& r);
+    void fill();
+
+    Launcher launcher_;
+    TabRow* tabs_ = nullptr;
+    QLabel* label_ = nullptr;
+    QLabel* common_label_ = nullptr;  // Label6 + Label7
+    core::lgrid* grid_ = nullptr;
+    WeekGridModel* model_ = nullptr;
+    std::array<core::lcommandbutton*, 6> buttons_{};
+    bool shown_once_ = false;
+    bool first_activation_ = true;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+// Makes a launcher with the menu code and shows it (the screen registry's
+// opener).
+menulist* open_menulist(std::string_view menu_code);
+
+}  // namespace ui
+}  // namespace launcher

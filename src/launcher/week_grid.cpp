@@ -1,0 +1,288 @@
+#include "launcher/week_grid.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "core/globals.h"
+#include "core/lymdc.h"
+#include "core/utility.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+using xbase::K;
+
+namespace {
+
+std::string rtrimmed(std::string_view s) { return std::string(xbase::rtrim(s)); }
+
+std::string word(std::string_view keyword, std::string_view english, const char* local) {
+    return rtrimmed(core::changedefine("common", keyword, english, K(local), core::g().clanguage));
+}
+
+// "yyyymmdd" as a date; nothing for any other text or a date that does not exist.
+std::optional<std::chrono::year_month_day> date_of(std::string_view key) {
+    if (key.size() != 8) return std::nullopt;
+    for (char c : key)
+        if (c < '0' || c > '9') return std::nullopt;
+    const int y = std::stoi(std::string(key.substr(0, 4)));
+    const unsigned m = static_cast<unsigned>(std::stoi(std::string(key.substr(4, 2))));
+    const unsigned d = static_cast<unsigned>(std::stoi(std::string(key.substr(6, 2))));
+    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
+                                          std::chrono::day{d}};
+    if (!ymd.ok()) return std::nullopt;
+    return ymd;
+}
+
+std::string key_text(double key) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08ld", static_cast<long>(key));
+    return buf;
+}
+
+bool store(WeekShown& week, const core::Week& w, int weekday) {
+    for (std::size_t i = 0; i < 7; ++i) week.ymd[i] = key_text(w.keys[i]);
+    week.ymd8 =
+        std::string(1, w.digits.empty() ? '1' : w.digits[0]) + static_cast<char>('0' + weekday);
+    return true;
+}
+
+// The integer value of a position field (" 5", "12"); 0 when it holds none.
+int position_of(std::string_view n) {
+    int value = 0;
+    bool digits = false;
+    for (char c : n) {
+        if (c == ' ' && !digits) continue;
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        digits = true;
+    }
+    return value;
+}
+
+// The day column (1 .. 7) of a date key of the week; 0 when it is none of its days.
+int column_of(const WeekShown& week, std::string_view key) {
+    for (int d = 1; d <= 7; ++d)
+        if (week.key(d) == key) return d;
+    return 0;
+}
+
+// Calls body(column, position, row) for every day plan row of the week, in
+// key order: the rows from the first at or after ymd1 while their date key,
+// read as a number, lies within the week.
+template <class Body>
+void each_row_of_week(xbase::Table& source, const WeekShown& week, Body body) {
+    if (!date_of(week.key(1)) || !date_of(week.key(7))) return;  // no week to show
+    const long first = std::stol(week.key(1));
+    const long last = std::stol(week.key(7));
+    source.seek_near(week.key(1));
+    for (; !source.eof(); source.skip()) {
+        const std::string key = source.str("yyyy") + source.str("mm") + source.str("dd");
+        const long number = std::atol(key.c_str());
+        if (number < first || number > last) break;
+        const int d = column_of(week, key);
+        if (d == 0) continue;  // a key that is no date of the week
+        body(d, position_of(source.str("n")), source);
+    }
+}
+
+void put(xbase::Table& grid, std::uint32_t row, int column, std::string_view dish) {
+    grow_to(grid, row);
+    grid.go(row);
+    grid.replace(day_fields[static_cast<std::size_t>(column - 1)], dish);
+}
+
+bool has_table(const std::string& stored_folder, std::string_view name) {
+    if (stored_folder.empty()) return false;
+    const fs::path folder = platform::host_path(stored_folder);
+    return fs::exists(xbase::find_nocase(folder, std::string(name) + ".dbf"));
+}
+
+}  // namespace
+
+int WeekShown::selected() const {
+    if (ymd8.size() < 2 || ymd8[1] < '1' || ymd8[1] > '7') return 1;
+    return ymd8[1] - '0';
+}
+
+bool week_of_working_date(WeekShown& week) {
+    if (!core::ymdc().lymdc1()) {
+        // A working date that is no date: the week of today rather than none.
+        const auto today = core::parse_working_date(core::start_day());
+        const auto w = today ? core::week_of(today->year, today->month, today->day) : std::nullopt;
+        if (!w) return false;
+        store(week, *w, w->digits.size() > 1 ? w->digits[1] - '0' : 1);
+        return false;
+    }
+    const auto& lymd = core::g().lymd;
+    for (std::size_t i = 0; i < 7; ++i) {
+        const core::Value& v = lymd(i + 1);
+        week.ymd[i] =
+            std::holds_alternative<double>(v) ? key_text(std::get<double>(v)) : core::text_of(v);
+    }
+    week.ymd8 = core::text_of(lymd(8));
+    return true;
+}
+
+bool step_week(WeekShown& week, int days) {
+    const auto sunday = date_of(week.key(1));
+    if (!sunday) return false;
+    const std::chrono::year_month_day to{std::chrono::sys_days{*sunday} + std::chrono::days{days}};
+    const auto w =
+        core::week_of(static_cast<int>(to.year()), static_cast<int>(unsigned(to.month())),
+                      static_cast<int>(unsigned(to.day())));
+    if (!w) return false;
+    return store(week, *w, week.selected());
+}
+
+std::string week_label(const WeekShown& week) {
+    const std::string& sat = week.key(7);
+    const int month = sat.size() >= 6 ? std::atoi(sat.substr(4, 2).c_str()) : 0;
+    char mm[8];
+    std::snprintf(mm, sizeof mm, "%2d", month);
+    return sat.substr(0, 4) + word("year", "Y.", "년") + " " + mm + word("month", "M.", "월") +
+           " " + std::string(1, week.week_digit()) + word("weeks", "W.", "주");
+}
+
+std::string column_header(const WeekShown& week, int d) {
+    const std::string& key = week.key(d);
+    const std::string mm = key.size() >= 8 ? key.substr(4, 2) : "  ";
+    const std::string dd = key.size() >= 8 ? key.substr(6, 2) : "  ";
+    return "   " + mm + " / " + dd + " (" + rtrimmed(core::ymdc().lymdc3(d)) + ")";
+}
+
+void blank_rows(xbase::Table& grid) {
+    const std::string blank20(20, ' ');
+    for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
+        grid.go(r);
+        for (auto field : day_fields) grid.replace(field, blank20);
+        grid.replace("id2", std::string(5, ' '));
+        grid.replace("gcolor", 0.0);
+    }
+}
+
+void grow_to(xbase::Table& grid, std::uint32_t rows) {
+    while (grid.record_count() < rows) grid.append_blank();
+}
+
+void fill_plain(xbase::Table& grid, xbase::Table& source, const WeekShown& week) {
+    each_row_of_week(source, week, [&](int d, int r, xbase::Table& row) {
+        if (r > 0) put(grid, static_cast<std::uint32_t>(r), d, row.str("menu"));
+    });
+}
+
+void fill_combined(xbase::Table& grid, xbase::Table& source, const WeekShown& week,
+                   const std::array<LauncherTab, tab_count>& tabs) {
+    int last_used = 0;
+    for (int t = 1; t <= tab_count; ++t)
+        if (tabs[static_cast<std::size_t>(t - 1)].used()) last_used = t;
+    if (last_used <= 1) {
+        fill_plain(grid, source, week);
+        return;
+    }
+    int highest = 0;
+    for (int t = 2; t <= last_used; ++t) {
+        const LauncherTab& tab = tabs[static_cast<std::size_t>(t - 1)];
+        if (!tab.used()) continue;
+        const std::string prefix = xbase::pad_bytes(tab.code, 5).substr(0, 4);
+        const int band_start = highest;
+        each_row_of_week(source, week, [&](int d, int n, xbase::Table& row) {
+            if (row.str("id2").substr(0, 4) != prefix) return;
+            // A row without a position has no place in the band; counted
+            // from the band's start it would land on the previous band's
+            // last row and overwrite another path's dish.
+            if (n <= 0) return;
+            const int r = n + band_start;
+            if (r > highest) highest = r;
+            put(grid, static_cast<std::uint32_t>(r), d, row.str("menu"));
+            grid.replace("id2", tab.code);
+            grid.replace("gcolor", static_cast<double>(tab.colour));
+        });
+    }
+}
+
+FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const WeekShown& week,
+                          std::string_view command1_caption, std::string& reported) {
+    auto& areas = xbase::WorkAreas::global();
+    FillResult result;
+    const bool combined = ctx.combined();
+    const bool planning_button = xbase::rtrim(command1_caption).substr(0, K("식단짜기").size()) ==
+                                 std::string_view(K("식단짜기"));
+    // Whatever these aliases held belongs to the path that filled last.
+    areas.close("sfdbf1");
+    areas.close("ctdfood");
+
+    std::string missing;
+    xbase::Table* source = nullptr;
+    if (!ctx.folders_ok) {
+        // The refusal of the path's folder names has been reported; nothing
+        // is opened there.
+        result.outcome = FillOutcome::empty;
+    } else if (combined) {
+        if (planning_button) {
+            result.set_command1 = true;
+            result.command1_visible = false;
+        }
+        if (has_table(ctx.comndata, "sfdbf1"))
+            source = &areas.use(platform::host_path(ctx.comndata), "sfdbf1", "sfdbf1",
+                                xbase::OpenMode::shared, "sfdbf1");
+        else
+            missing = "sfdbf1.dbf";
+    } else if (has_table(ctx.workdata, "sfdbf1")) {
+        source = &areas.use(platform::host_path(ctx.workdata), "sfdbf1", "sfdbf1",
+                            xbase::OpenMode::shared, "sfdbf1");
+        result.set_command1 = true;
+        result.command1_visible = true;
+    } else {
+        reported.clear();
+        platform::message_box("해당 경로로 다시 login하여 주십시오.", "morva95");
+        core::g().tdata(5) = std::string("login");
+        result.outcome = FillOutcome::relogin;
+        return result;
+    }
+
+    if (ctx.folders_ok) {
+        if (has_table(ctx.comndata, "ctdfood"))
+            areas.use(platform::host_path(ctx.comndata), "ctdfood", "ctdfood",
+                      xbase::OpenMode::shared, "ctdf");
+        else
+            missing += (missing.empty() ? "" : ", ") + std::string("ctdfood.dbf");
+    }
+
+    blank_rows(grid);
+    if (combined && !missing.empty()) {
+        // A combined grid without its common tables stays empty rather than
+        // showing part of the week.
+        result.outcome = FillOutcome::empty;
+    } else if (source) {
+        if (combined)
+            fill_combined(grid, *source, week, ctx.tabs);
+        else
+            fill_plain(grid, *source, week);
+    }
+    grow_to(grid, min_grid_rows);
+    grid.go_top();
+
+    result.missing = missing;
+    if (missing.empty()) {
+        reported.clear();
+    } else {
+        const std::string what = ctx.comndata + " : " + missing;
+        if (what != reported) {
+            reported = what;
+            // Message texts are UTF-8; the folder is stored text.
+            platform::message_box("공통경로에 다음 파일이 없습니다.\n" + xbase::from_cp949(what),
+                                  "morva95", platform::Buttons::ok, platform::Icon::exclamation);
+        }
+    }
+    return result;
+}
+
+}  // namespace launcher
