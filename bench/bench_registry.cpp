@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <memory>
 
 namespace bench {
 
@@ -17,13 +16,15 @@ bool add_bench(std::string name, BenchFunction run) {
 }
 
 void widgets() {
-    static std::unique_ptr<QApplication> app;
+    // Never destroyed: widgets of a benchmark may outlive it, and a
+    // QApplication torn down among static destructors crashes the exit.
+    static QApplication* app = nullptr;
     if (app) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "benchmarks";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
+    app = new QApplication(argc, argv);
 }
 
 }  // namespace bench
