@@ -117,7 +117,14 @@ QString start_folder(const std::string& folder, const std::string& file_name) {
     return start;
 }
 
-QWidget* parent_window() { return QApplication::activeWindow(); }
+QWidget* parent_window() {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    // Right after another dialog closes no window may be active yet: a box
+    // without a parent would open behind a window that stays on top.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return w;
+    return nullptr;
+}
 
 class QtDialogService final : public DialogService {
 public:
