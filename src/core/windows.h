@@ -8,6 +8,7 @@
 // window does not exist in this run: callers test it before calling.
 
 #include <functional>
+#include <string>
 
 class QMainWindow;
 
@@ -36,6 +37,10 @@ struct Windows {
     // The toolbar's date and level boxes refilled from the working context
     // (after a login or a switch of the work path).
     std::function<void()> fill_toolbar_boxes;
+    // The login form's update-notice state (its timer's comment), set on the
+    // form that exists; screens that recreate the form after closing every
+    // screen carry the state through `menua`.
+    std::function<void(const std::string& state)> set_login_notice;
     // Launch entry n (1 to 6) of morva.ini changed: the toolbar's button n
     // takes its picture and tooltip again.
     std::function<void(int n)> launch_settings_changed;

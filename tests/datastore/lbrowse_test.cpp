@@ -293,6 +293,9 @@ protected:
         core::windows().create_popup = [this] { made_.push_back("lpopup"); };
         core::windows().create_contacts = [this] { made_.push_back("ltmw"); };
         core::windows().create_login = [this] { made_.push_back("llogin"); };
+        core::windows().set_login_notice = [this](const std::string& state) {
+            made_.push_back("notice " + state);
+        };
     }
     std::vector<std::string> made_;
 };
@@ -377,7 +380,8 @@ TEST_F(BrowseForm, PathModeOpenClosesAndClosingRecreatesTheWindows) {
     form->button("Open")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(made_, (std::vector<std::string>{"lpopup", "ltmw", "llogin"}));
+    // The new login form gets the update-notice state the opener kept.
+    EXPECT_EQ(made_, (std::vector<std::string>{"lpopup", "ltmw", "llogin", "notice state"}));
     EXPECT_TRUE(xbase::deleted_hidden());
     EXPECT_FALSE(xbase::WorkAreas::global().used("stock"));
 }
@@ -414,7 +418,7 @@ TEST_F(BrowseForm, RegisteredOpenerOpensOneBrowserAtATime) {
     // A second opening closes the first (its closing steps run) first.
     ASSERT_TRUE(core::open_screen(core::screen::lbrowse, {std::string()}));
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(made_, (std::vector<std::string>{"lpopup", "ltmw", "llogin"}));
+    EXPECT_EQ(made_, (std::vector<std::string>{"lpopup", "ltmw", "llogin", "notice "}));
     QPointer<datastore::lbrowse> second = datastore::current_lbrowse();
     ASSERT_FALSE(second.isNull());
     EXPECT_EQ(second->windowTitle(), "Browse");

@@ -720,6 +720,7 @@ void lbrowse::finish() {
     if (w.create_popup) w.create_popup();
     if (w.create_contacts) w.create_contacts();
     if (w.create_login) w.create_login();
+    if (w.set_login_notice) w.set_login_notice(core::g().menua);
 }
 
 void lbrowse::done(int result) {
