@@ -29,6 +29,7 @@
 #include "shell/mainmenu.h"
 #include "shell/splash.h"
 #include "shell/toolbar1.h"
+#include "shell/update_notice.h"
 #include "shell/windows.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -80,6 +81,7 @@ void create_login_form() {
     QWidget* parent = windows().main_window ? windows().main_window() : nullptr;
     gl.llogin = new loginpicture(parent);
     gl.llogin->show();
+    gl.llogin->send_update_request();
 }
 
 void show_login_form() {
@@ -354,6 +356,13 @@ void loginpicture::apply(const LoginContext& context) {
 }
 
 bool loginpicture::blinking() const { return Timer1->isActive(); }
+
+void loginpicture::send_update_request() {
+    const UpdateRequest request = update_request();
+    set_timer_comment(request.state);
+    // The job is a child of the form: a form that goes takes its request along.
+    shell::send_update_request(this, request.number, [this] { return timer_comment(); });
+}
 
 void loginpicture::blink() {
     blink_green_ = !blink_green_;

@@ -53,6 +53,15 @@ public:
     const EntryPanel& panel() const { return panel_; }
     bool blinking() const;
 
+    // The comment of Timer1: the update-notice state ("Upseq", "처음접속" in
+    // CP949, or what a screen carried over from an earlier form). The
+    // answer to this form's request is judged by the state it finds here.
+    const std::string& timer_comment() const { return timer1_comment_; }
+    void set_timer_comment(std::string state) { timer1_comment_ = std::move(state); }
+    // The last step of Init: sets the state from morva.ini and sends the
+    // update request without waiting for it.
+    void send_update_request();
+
     QLabel* Llabel1 = nullptr;
     QLabel* Llabel2 = nullptr;
     QLabel* Llabel4 = nullptr;
@@ -110,6 +119,7 @@ private:
     std::string refused_;  // the folder name the last loginok refused
     bool updating_ = false;
     bool blink_green_ = false;
+    std::string timer1_comment_;
 };
 
 }  // namespace shell

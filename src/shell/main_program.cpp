@@ -12,6 +12,9 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "datastore/browse.h"
+#include "datastore/config_screen.h"
+#include "launcher/register.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/begin_menu.h"
@@ -19,6 +22,7 @@
 #include "shell/graph.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
+#include "shell/service.h"
 #include "shell/windows.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -60,6 +64,8 @@ private:
             app->Error(number, "event", 0, message);
             return;
         }
+        // Before the application object exists: the same dialog and box.
+        show_service("event,0", number, message);
         platform::message_box(std::to_string(number) + "\n" + message, error_caption,
                               platform::Buttons::ok, platform::Icon::stop);
     }
@@ -143,7 +149,12 @@ int main_program(int argc, char** argv) {
     core::g().reset();
     setpath();
     wire_windows();
+    // Every screen registers its opener before the first bar is built: the
+    // menus and buttons enable from the registry.
     register_graph_screen();
+    launcher::register_screens();
+    datastore::register_lconfig_screen();
+    datastore::register_lbrowse_screen();
     MainWindow* window = main_window();
     window->setWindowTitle(QString::fromStdString(main_caption()));
     window->showMaximized();

@@ -21,6 +21,7 @@
 #include "shell/begin_menu.h"
 #include "shell/folder_lock.h"
 #include "shell/loginpicture.h"
+#include "shell/service.h"
 #include "shell/splash.h"
 #include "shell/toolbar1.h"
 #include "shell/windows.h"
@@ -531,6 +532,11 @@ ErrorAction morva95::Error(int number, std::string_view operation, int line,
         return ErrorAction::damaged;
     }
     const std::string place = std::string(operation) + "," + std::to_string(line);
+    // The error dialog stays open with the report, the table and the support
+    // panel. The box stands for the error raised again to the platform: it
+    // holds a run that ends here until the report has been read.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        show_service(place, number, readable(message));
     platform::message_box(place + "\n" + std::to_string(number) + "\n" + readable(message),
                           error_caption, platform::Buttons::ok, platform::Icon::stop);
     return ErrorAction::reported;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "core/lpopup.h"
 #include "datastore/setup.h"
 #include "datastore/sfdtin3.h"
 #include "shell/begin_menu.h"
@@ -75,10 +76,14 @@ void wire_windows() {
     w.install_begin_menu = [] { install_begin_menu(); };
     w.install_main_menu = [] { install_main_menu(); };
     w.create_contacts = [] { create_contacts_window(); };
+    w.create_popup = [] { core::create_lpopup(); };
     w.run_setup = [](int mode) { datastore::run_setup(mode); };
     w.cleanup = [] { return core::g().oapp != nullptr && core::g().oapp->cleanup(); };
     w.fill_toolbar_boxes = [] { fill_toolbar_boxes(); };
     w.launch_settings_changed = [](int n) { reload_launch_button(n); };
+    w.set_login_notice = [](const std::string& state) {
+        if (core::g().llogin) core::g().llogin->set_timer_comment(state);
+    };
 
     // The set-up run reaches the same windows through the table, looked up
     // when it needs them.
@@ -86,7 +91,10 @@ void wire_windows() {
     hooks.install_begin_menu = [] { call(windows().install_begin_menu); };
     hooks.create_popup = [] { call(windows().create_popup); };
     hooks.create_contacts = [] { call(windows().create_contacts); };
-    hooks.create_login = [](const std::string&) { call(windows().create_login); };
+    hooks.create_login = [](const std::string& notice_state) {
+        call(windows().create_login);
+        if (windows().set_login_notice) windows().set_login_notice(notice_state);
+    };
     hooks.show_login = [] { call(windows().show_login); };
 }
 

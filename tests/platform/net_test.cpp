@@ -1,0 +1,324 @@
+// HTTP GET and FTP against real servers on loopback: a small HTTP server
+// that records each query, the same behind TLS with a certificate nobody
+// vouches for, and an FTP server with one account and a home folder.
+
+#include "platform/net.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_folders.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_test::read_bytes;
+using platform_test::TempFolder;
+using platform_test::write_bytes;
+
+// A python3 server started for one test; it prints its port on its first line.
+class PyServer {
+public:
+    PyServer(const char* script, std::vector<std::string> args) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> all{"python3", "-c", script};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string line;
+        pollfd p{out[0], POLLIN, 0};
+        char c;
+        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        port_ = std::atoi(line.c_str());
+    }
+    ~PyServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// Answers every GET with the bytes of <dir>/answer (status from <dir>/status,
+// 200 when absent) and appends the path and query to <dir>/queries; with
+// <dir>/hang present it never answers. argv: dir [certificate key].
+const char* http_script = R"PY(
+import sys, os, time, ssl, http.server
+d = sys.argv[1]
+class H(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(os.path.join(d, 'queries'), 'a') as f:
+            f.write(self.path + '\n')
+        if os.path.exists(os.path.join(d, 'hang')):
+            time.sleep(60)
+            return
+        body = open(os.path.join(d, 'answer'), 'rb').read()
+        sp = os.path.join(d, 'status')
+        self.send_response(int(open(sp).read()) if os.path.exists(sp) else 200)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *a):
+        pass
+http.server.ThreadingHTTPServer.daemon_threads = True
+s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
+if len(sys.argv) > 3:
+    c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    c.load_cert_chain(sys.argv[2], sys.argv[3])
+    s.socket = c.wrap_socket(s.socket, server_side=True)
+print(s.server_address[1], flush=True)
+s.serve_forever()
+)PY";
+
+// One account (argv: home user password), plain FTP only.
+const char* ftp_script = R"PY(
+import sys, logging
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+logging.disable(logging.CRITICAL)
+a = DummyAuthorizer()
+a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
+FTPHandler.authorizer = a
+FTPHandler.auth_failed_timeout = 0.01
+s = FTPServer(('127.0.0.1', 0), FTPHandler)
+print(s.address[1], flush=True)
+s.serve_forever()
+)PY";
+
+std::vector<std::string> lines_of(const fs::path& file) {
+    std::vector<std::string> out;
+    std::string all = read_bytes(file), line;
+    for (char c : all) {
+        if (c == '\n') {
+            out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return out;
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_bytes(dir.path() / "answer", "Upseq;17;text;");
+        server = std::make_unique<PyServer>(http_script, std::vector<std::string>{dir.path()});
+        if (server->port() == 0) GTEST_SKIP() << "no python3 HTTP server on loopback";
+    }
+    std::string url(const std::string& query) const { return "http://" + server->host() + query; }
+    std::vector<std::string> queries() const { return lines_of(dir.path() / "queries"); }
+
+    TempFolder dir;
+    std::unique_ptr<PyServer> server;
+};
+
+TEST_F(HttpTest, GetsTheAnswerAndTheServerSeesTheQuery) {
+    platform::HttpOptions o;
+    o.allow_plain = true;
+    const auto r = platform::http_get(url("/information/appuplist.aspx?para1=4&para2=0"), o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "Upseq;17;text;");
+    EXPECT_EQ(queries(), std::vector<std::string>{"/information/appuplist.aspx?para1=4&para2=0"});
+}
+
+TEST_F(HttpTest, StopsAfterTheBytesAskedForAndCountsThatAsSuccess) {
+    std::string big(300, 'x');
+    big += ";1;tail;";
+    write_bytes(dir.path() / "answer", big);
+    platform::HttpOptions o;
+    o.allow_plain = true;
+    o.max_bytes = 256;
+    const auto r = platform::http_get(url("/a"), o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.body, std::string(256, 'x'));
+}
+
+TEST_F(HttpTest, RefusesPlainAndForeignSchemesAndReportsServerErrors) {
+    // Plain http only where allowed: refused before any connection.
+    const auto plain = platform::http_get(url("/plain"));
+    EXPECT_FALSE(plain.ok());
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://x/"}) {
+        platform::HttpOptions o;
+        o.allow_plain = true;
+        EXPECT_FALSE(platform::http_get(address, o).ok()) << address;
+    }
+    EXPECT_TRUE(queries().empty());
+
+    write_bytes(dir.path() / "status", "500");
+    platform::HttpOptions o;
+    o.allow_plain = true;
+    const auto error_page = platform::http_get(url("/e"), o);
+    EXPECT_FALSE(error_page.ok());
+    EXPECT_EQ(error_page.status, 500);
+    EXPECT_TRUE(error_page.body.empty());
+}
+
+TEST_F(HttpTest, AJobAnswersOnTheEventLoopAndACancelledOneNeverAnswers) {
+    platform_test::application();
+    platform::HttpOptions o;
+    o.allow_plain = true;
+    const std::string address = url("/job");
+    bool same_thread = false;
+    std::string body;
+    auto job = std::make_unique<platform::NetJob>(
+        [&](const std::atomic<bool>& cancel) {
+            platform::HttpOptions mine = o;
+            mine.cancel = &cancel;
+            return platform::http_get(address, mine);
+        },
+        [&](const platform::NetResult& r) {
+            same_thread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            body = r.body;
+        });
+    QElapsedTimer t;
+    t.start();
+    while (!job->finished() && t.elapsed() < 10000) QCoreApplication::processEvents();
+    EXPECT_TRUE(job->finished());
+    EXPECT_TRUE(same_thread);
+    EXPECT_EQ(body, "Upseq;17;text;");
+
+    // A server that never answers: the job goes at once, its callback never runs.
+    write_bytes(dir.path() / "hang", "");
+    bool called = false;
+    auto hung = std::make_unique<platform::NetJob>(
+        [&](const std::atomic<bool>& cancel) {
+            platform::HttpOptions mine = o;
+            mine.cancel = &cancel;
+            return platform::http_get(url("/hang"), mine);
+        },
+        [&](const platform::NetResult&) { called = true; });
+    t.restart();
+    while (queries().size() < 2 && t.elapsed() < 5000) QThread::msleep(20);
+    t.restart();
+    hung.reset();
+    EXPECT_LT(t.elapsed(), 3000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+TEST(HttpsTest, ACertificateNobodyVouchesForIsRefused) {
+    TempFolder dir;
+    write_bytes(dir.path() / "answer", "Upseq;17;text;");
+    const fs::path cert = dir.path() / "c.pem", key = dir.path() / "k.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -keyout '" +
+        key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl could not make a certificate";
+    PyServer server(http_script, {dir.path(), cert, key});
+    if (server.port() == 0) GTEST_SKIP() << "no python3 HTTPS server on loopback";
+    const auto r = platform::http_get("https://" + server.host() + "/x");
+    EXPECT_EQ(r.code, CURLE_PEER_FAILED_VERIFICATION) << r.error;
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "queries"));
+}
+
+class FtpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home());
+        server = std::make_unique<PyServer>(ftp_script,
+                                            std::vector<std::string>{home(), "support", "s3cret"});
+        if (server->port() == 0) GTEST_SKIP() << "no pyftpdlib FTP server on loopback";
+        account.host = server->host();
+        account.user = "support";
+        account.password = "s3cret";
+        account.allow_plain = true;
+    }
+    fs::path home() const { return dir.path() / "home"; }
+    fs::path local() const { return dir.path() / "local"; }
+    std::vector<fs::path> local_files() const {
+        std::vector<fs::path> v;
+        for (const auto& e : fs::directory_iterator(local())) v.push_back(e.path().filename());
+        return v;
+    }
+
+    TempFolder dir;
+    std::unique_ptr<PyServer> server;
+    platform::FtpAccount account;
+};
+
+TEST_F(FtpTest, PutCreatesTheRemoteFoldersAndGetReplacesTheFileWhole) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content += static_cast<char>(i * 7);
+    write_bytes(local() / "sfdbf5.dbf", content);
+    const auto put =
+        platform::ftp_put(account, local() / "sfdbf5.dbf", "service/morvax/3/send/sfdbf5.dbf");
+    ASSERT_TRUE(put.ok()) << put.error;
+    EXPECT_TRUE(read_bytes(home() / "service/morvax/3/send/sfdbf5.dbf") == content);
+
+    write_bytes(home() / "service/morvax/3/reci/a b.dbf", "fetched");
+    write_bytes(local() / "a b.dbf", "old");
+    const auto get =
+        platform::ftp_get(account, "service/morvax/3/reci/a b.dbf", local() / "a b.dbf");
+    ASSERT_TRUE(get.ok()) << get.error;
+    EXPECT_EQ(read_bytes(local() / "a b.dbf"), "fetched");
+    // No temporary left beside it.
+    EXPECT_EQ(local_files().size(), 2u);
+}
+
+TEST_F(FtpTest, AFailedFetchLeavesTheLocalFileAndNoTemporary) {
+    write_bytes(local() / "keep.dbf", "mine");
+    const auto missing =
+        platform::ftp_get(account, "service/morvax/1/reci/keep.dbf", local() / "keep.dbf");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(read_bytes(local() / "keep.dbf"), "mine");
+    EXPECT_EQ(local_files(), std::vector<fs::path>{"keep.dbf"});
+
+    write_bytes(home() / "service/morvax/1/reci/keep.dbf", "theirs");
+    platform::FtpAccount wrong = account;
+    wrong.password = "nope";
+    const auto refused =
+        platform::ftp_get(wrong, "service/morvax/1/reci/keep.dbf", local() / "keep.dbf");
+    EXPECT_EQ(refused.code, CURLE_LOGIN_DENIED) << refused.error;
+    EXPECT_EQ(read_bytes(local() / "keep.dbf"), "mine");
+    EXPECT_EQ(local_files(), std::vector<fs::path>{"keep.dbf"});
+}
+
+TEST_F(FtpTest, WithoutTheSettingFtpMustRunOverTls) {
+    write_bytes(local() / "x.dbf", "x");
+    platform::FtpAccount secure = account;
+    secure.allow_plain = false;
+    const auto r = platform::ftp_put(secure, local() / "x.dbf", "service/morvax/1/send/x.dbf");
+    EXPECT_EQ(r.code, CURLE_USE_SSL_FAILED) << r.error;
+    EXPECT_FALSE(fs::exists(home() / "service"));
+}
+
+}  // namespace
