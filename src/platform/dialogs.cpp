@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -194,6 +196,14 @@ public:
         if (!query.title.empty()) dialog.setWindowTitle(QString::fromStdString(query.title));
         if (dialog.exec() != QDialog::Accepted) return {};
         return printer.printerName().toStdString();
+    }
+    std::optional<std::string> ask_password(const PasswordQuery& query) override {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(parent_window(), QString::fromStdString(query.title),
+                                  QString::fromStdString(query.prompt), QLineEdit::Password, {}, &ok);
+        if (!ok) return std::nullopt;
+        return text.toStdString();
     }
 };
 

@@ -41,6 +41,13 @@ struct FolderQuery {
     std::string folder{};  // host folder to start in
 };
 
+// A secret typed into a masked box (a password): never logged, shown or
+// stored by the service.
+struct PasswordQuery {
+    std::string prompt{};
+    std::string title{};
+};
+
 struct PrinterQuery {
     std::string title{};
     std::string current{};  // printer preselected; empty: the system's default
@@ -79,6 +86,8 @@ public:
     virtual std::string choose_folder(const FolderQuery& query) = 0;
     // The chosen printer's name, or an empty text when cancelled.
     virtual std::string choose_printer(const PrinterQuery& query) = 0;
+    // The typed secret, or nothing when cancelled.
+    virtual std::optional<std::string> ask_password(const PasswordQuery& query) = 0;
 };
 
 // The installed service: the real one (which needs a QApplication) unless a

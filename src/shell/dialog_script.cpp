@@ -87,6 +87,13 @@ std::string FileScriptedDialogs::choose_printer(const platform::PrinterQuery& q)
     return path_answer("printer", q.title);
 }
 
+std::optional<std::string> FileScriptedDialogs::ask_password(const platform::PasswordQuery& q) {
+    const std::string secret = next();
+    record("password", q.title, q.prompt, secret == "-" ? "-" : "given");
+    if (secret == "-") return std::nullopt;
+    return secret;
+}
+
 bool install_dialog_script_from_environment() {
     const char* script = std::getenv("MORVA_DIALOG_SCRIPT");
     if (!script || !*script) return false;

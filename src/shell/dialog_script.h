@@ -26,6 +26,9 @@ public:
     std::string save_file(const platform::FileQuery& query) override;
     std::string choose_folder(const platform::FolderQuery& query) override;
     std::string choose_printer(const platform::PrinterQuery& query) override;
+    // The line is the secret, "-" for cancelled; the log shows only whether
+    // one was given.
+    std::optional<std::string> ask_password(const platform::PasswordQuery& query) override;
 
 private:
     std::string next();

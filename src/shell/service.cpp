@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -53,11 +52,7 @@ PasswordAsker& installed_asker() {
 
 std::optional<std::string> ask_password(const std::string& prompt) {
     if (installed_asker()) return installed_asker()(prompt);
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), Q(brand_name()),
-                                               Q(prompt), QLineEdit::Password, {}, &ok);
-    if (!ok) return std::nullopt;
-    return text.toStdString();
+    return platform::dialogs().ask_password({prompt, brand_name()});
 }
 
 // The file name of a path box's text: what follows its last separator.

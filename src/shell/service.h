@@ -36,9 +36,11 @@ namespace shell {
 std::string brand_name();
 std::string support_phone();
 
-// The masked question for the support server's password: the typed text, or
-// nothing when cancelled. A test installs its own; an empty one restores
-// the real one. Returns the one installed before.
+// The masked question for the support server's password (the dialog
+// service's password question unless one is installed): the typed text, or
+// nothing when cancelled. A test installs its own to count the questions;
+// an empty one restores the dialog service's. Returns the one installed
+// before.
 using PasswordAsker = std::function<std::optional<std::string>(const std::string& prompt)>;
 PasswordAsker set_password_asker(PasswordAsker asker);
 // Forgets the password kept for the run.

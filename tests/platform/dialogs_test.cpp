@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -29,7 +31,9 @@ TEST(ScriptedDialogsTest, AnswersInOrderAndRecordsEveryQuestion) {
     script->answer("프로그램을 종료합니다.", Answer::cancel)
         .answer(Answer::yes)
         .give_open_file("/data/excel.exe")
-        .give_printer("");
+        .give_printer("")
+        .give_password("s3cret")
+        .give_password(std::nullopt);
 
     EXPECT_EQ(platform::message_box("프로그램을 종료합니다.", "morva", Buttons::ok_cancel,
                                     Icon::question, Answer::cancel),
@@ -43,9 +47,12 @@ TEST(ScriptedDialogsTest, AnswersInOrderAndRecordsEveryQuestion) {
                   {.prompt = "엑셀 실행 파일(.exe)을 선택하여 주십시오", .types = "exe"}),
               "/data/excel.exe");
     EXPECT_EQ(platform::dialogs().choose_printer({.current = "Laser"}), "");
+    EXPECT_EQ(platform::dialogs().ask_password({.prompt = "암호"}),
+              std::optional<std::string>("s3cret"));
+    EXPECT_EQ(platform::dialogs().ask_password({.prompt = "암호"}), std::nullopt);
 
     const auto& asked = script->asked();
-    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(asked.size(), 6u);
     EXPECT_EQ(asked[0].kind, DialogKind::message);
     EXPECT_EQ(asked[0].title, "morva");
     EXPECT_EQ(asked[0].buttons, Buttons::ok_cancel);
@@ -58,6 +65,8 @@ TEST(ScriptedDialogsTest, AnswersInOrderAndRecordsEveryQuestion) {
     EXPECT_EQ(asked[2].types, "exe");
     EXPECT_EQ(asked[3].kind, DialogKind::printer);
     EXPECT_EQ(asked[3].proposed, "Laser");
+    EXPECT_EQ(asked[4].kind, DialogKind::password);
+    EXPECT_EQ(asked[4].text, "암호");
     EXPECT_EQ(script->message_texts(),
               (std::vector<std::string>{"프로그램을 종료합니다.", "저장할까요?"}));
 }
@@ -260,6 +269,26 @@ TEST_F(RealDialogsTest, FileDialogFiltersWithoutCaseAndGivesThePath) {
 
     when_shown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(platform::dialogs().open_file({.prompt = "?"}), "");
+}
+
+TEST_F(RealDialogsTest, PasswordQuestionMasksWhatIsTypedAndCancelGivesNothing) {
+    QLineEdit::EchoMode mode = QLineEdit::Normal;
+    QString title;
+    when_shown<QInputDialog>([&](QInputDialog& dialog) {
+        title = dialog.windowTitle();
+        if (auto* box = dialog.findChild<QLineEdit*>()) {
+            mode = box->echoMode();
+            box->setText("s3cret");
+        }
+        dialog.accept();
+    });
+    EXPECT_EQ(platform::dialogs().ask_password({"A/S 서버 암호", "morva95"}),
+              std::optional<std::string>("s3cret"));
+    EXPECT_EQ(mode, QLineEdit::Password);
+    EXPECT_EQ(title.toStdString(), "morva95");
+
+    when_shown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(platform::dialogs().ask_password({"?", "morva95"}), std::nullopt);
 }
 
 TEST_F(RealDialogsTest, BoxThatTimesOutAnswersTimeout) {

@@ -18,6 +18,8 @@ std::string kind_name(DialogKind kind) {
             return "folder dialog";
         case DialogKind::printer:
             return "printer dialog";
+        case DialogKind::password:
+            return "password question";
     }
     return "dialog";
 }
@@ -60,6 +62,11 @@ ScriptedDialogs& ScriptedDialogs::give_printer(std::string name) {
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::give_password(std::optional<std::string> secret) {
+    script_.push_back({DialogKind::password, {}, std::nullopt, secret.value_or(""), !secret});
+    return *this;
+}
+
 std::vector<std::string> ScriptedDialogs::message_texts() const {
     std::vector<std::string> texts;
     for (const auto& q : asked_) {
@@ -75,6 +82,8 @@ std::vector<std::string> ScriptedDialogs::unused() const {
         if (step.kind == DialogKind::message) {
             line += " answered " + std::string(platform::answer_name(step.answer));
             if (step.expected_text) line += " for \"" + *step.expected_text + "\"";
+        } else if (step.kind == DialogKind::password) {
+            line += step.cancelled ? " cancelled" : " giving a secret";
         } else {
             line += " giving \"" + step.result + "\"";
         }
@@ -169,6 +178,16 @@ std::string ScriptedDialogs::choose_printer(const platform::PrinterQuery& query)
     q.proposed = query.current;
     const auto step = take(q.kind, q);
     return step ? step->result : std::string();
+}
+
+std::optional<std::string> ScriptedDialogs::ask_password(const platform::PasswordQuery& query) {
+    Question q;
+    q.kind = DialogKind::password;
+    q.text = query.prompt;
+    q.title = query.title;
+    const auto step = take(q.kind, q);
+    if (!step || step->cancelled) return std::nullopt;
+    return step->result;
 }
 
 DialogScript::DialogScript() : before_(platform::set_dialogs(&dialogs_)) {}

@@ -17,7 +17,7 @@
 
 namespace testsupport {
 
-enum class DialogKind { message, open_file, save_file, folder, printer };
+enum class DialogKind { message, open_file, save_file, folder, printer, password };
 
 struct Question {
     DialogKind kind = DialogKind::message;
@@ -43,6 +43,8 @@ public:
     ScriptedDialogs& give_save_file(std::string path);
     ScriptedDialogs& give_folder(std::string path);
     ScriptedDialogs& give_printer(std::string name);
+    // The next password question gives back `secret` (nothing: cancelled).
+    ScriptedDialogs& give_password(std::optional<std::string> secret);
 
     const std::vector<Question>& asked() const { return asked_; }
     // Texts of the message boxes asked, in order.
@@ -57,6 +59,7 @@ public:
     std::string save_file(const platform::FileQuery& query) override;
     std::string choose_folder(const platform::FolderQuery& query) override;
     std::string choose_printer(const platform::PrinterQuery& query) override;
+    std::optional<std::string> ask_password(const platform::PasswordQuery& query) override;
 
 private:
     struct Step {
@@ -64,6 +67,7 @@ private:
         platform::Answer answer = platform::Answer::ok;
         std::optional<std::string> expected_text;
         std::string result;
+        bool cancelled = false;  // a password question
     };
     std::string file_question(DialogKind kind, const platform::FileQuery& query);
     // The next step when it is of `kind`; records a problem otherwise.
