@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/loopback.h"
 #include "test_folders.h"
 
 extern char** environ;
@@ -32,107 +33,10 @@ using platform_test::read_bytes;
 using platform_test::TempFolder;
 using platform_test::write_bytes;
 
-// A python3 server started for one test; it prints its port on its first line.
-class PyServer {
-public:
-    PyServer(const char* script, std::vector<std::string> args) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> all{"python3", "-c", script};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        port_ = std::atoi(line.c_str());
-    }
-    ~PyServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int port() const { return port_; }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
-// Answers every GET with the bytes of <dir>/answer (status from <dir>/status,
-// 200 when absent) and appends the path and query to <dir>/queries; with
-// <dir>/hang present it never answers. argv: dir [certificate key].
-const char* http_script = R"PY(
-import sys, os, time, ssl, http.server
-d = sys.argv[1]
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(os.path.join(d, 'queries'), 'a') as f:
-            f.write(self.path + '\n')
-        if os.path.exists(os.path.join(d, 'hang')):
-            time.sleep(60)
-            return
-        body = open(os.path.join(d, 'answer'), 'rb').read()
-        sp = os.path.join(d, 'status')
-        self.send_response(int(open(sp).read()) if os.path.exists(sp) else 200)
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *a):
-        pass
-http.server.ThreadingHTTPServer.daemon_threads = True
-s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
-if len(sys.argv) > 3:
-    c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    c.load_cert_chain(sys.argv[2], sys.argv[3])
-    s.socket = c.wrap_socket(s.socket, server_side=True)
-print(s.server_address[1], flush=True)
-s.serve_forever()
-)PY";
-
-// One account (argv: home user password), plain FTP only.
-const char* ftp_script = R"PY(
-import sys, logging
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.disable(logging.CRITICAL)
-a = DummyAuthorizer()
-a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = a
-FTPHandler.auth_failed_timeout = 0.01
-s = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(s.address[1], flush=True)
-s.serve_forever()
-)PY";
-
-std::vector<std::string> lines_of(const fs::path& file) {
-    std::vector<std::string> out;
-    std::string all = read_bytes(file), line;
-    for (char c : all) {
-        if (c == '\n') {
-            out.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    return out;
-}
+using testsupport::lines_of;
+using testsupport::PyServer;
+const char* const http_script = testsupport::http_server_script;
+const char* const ftp_script = testsupport::ftp_server_script;
 
 class HttpTest : public ::testing::Test {
 protected:

@@ -31,6 +31,7 @@
 #include "core/wmodify.h"
 #include "platform/paths.h"
 #include "shell/morva95.h"
+#include "support/loopback.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -46,59 +47,12 @@ using platform::Answer;
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// One FTP account (argv: home user password) on loopback, plain FTP.
-const char* ftp_script = R"PY(
-import sys, logging
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.disable(logging.CRITICAL)
-a = DummyAuthorizer()
-a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
-FTPHandler.authorizer = a
-FTPHandler.auth_failed_timeout = 0.01
-s = FTPServer(('127.0.0.1', 0), FTPHandler)
-print(s.address[1], flush=True)
-s.serve_forever()
-)PY";
-
-class FtpServer {
+// One FTP account on loopback, plain FTP.
+class FtpServer : public testsupport::PyServer {
 public:
-    FtpServer(const fs::path& home, const std::string& user, const std::string& password) {
-        fs::create_directories(home);
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string a0 = "python3", a1 = "-c", a2 = ftp_script, a3 = home.string(), a4 = user,
-                    a5 = password;
-        char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
-        if (::posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        port_ = std::atoi(line.c_str());
-    }
-    ~FtpServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return port_ > 0; }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
+    FtpServer(const fs::path& home, const std::string& user, const std::string& password)
+        : PyServer(testsupport::ftp_server_script,
+                   {(fs::create_directories(home), home.string()), user, password}) {}
 };
 
 class ServiceDialog : public apptest::AppFolder {

@@ -31,6 +31,7 @@
 #include "shell/loginpicture.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
+#include "support/loopback.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 
@@ -51,64 +52,18 @@ void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// The update list: answers with <dir>/answer, records each path and query in
-// <dir>/queries, and holds the request without answering while <dir>/hang exists.
-const char* http_script = R"PY(
-import sys, os, time, http.server
-d = sys.argv[1]
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        with open(os.path.join(d, 'queries'), 'a') as f:
-            f.write(self.path + '\n')
-        while os.path.exists(os.path.join(d, 'hang')):
-            time.sleep(0.05)
-        body = open(os.path.join(d, 'answer'), 'rb').read()
-        self.send_response(200)
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *a):
-        pass
-http.server.ThreadingHTTPServer.daemon_threads = True
-s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
-print(s.server_address[1], flush=True)
-s.serve_forever()
-)PY";
-
+// The update list on loopback: answers with <dir>/answer, records each path
+// and query in <dir>/queries, and holds the request while <dir>/hang exists.
 class UpdateList {
 public:
-    explicit UpdateList(const fs::path& dir) : dir_(dir) {
-        fs::create_directories(dir);
+    explicit UpdateList(const fs::path& dir) : dir_((fs::create_directories(dir), dir)) {
         answer("");
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string a0 = "python3", a1 = "-c", a2 = http_script, a3 = dir.string();
-        char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-        if (::posix_spawn(&pid_, "/usr/bin/python3", &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        port_ = std::atoi(line.c_str());
+        server_ = std::make_unique<testsupport::PyServer>(testsupport::http_server_script,
+                                                         std::vector<std::string>{dir.string()});
     }
-    ~UpdateList() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return port_ > 0; }
+    bool running() const { return server_->running(); }
     std::string address() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/information/appuplist.aspx";
+        return "http://" + server_->host() + "/information/appuplist.aspx";
     }
     void answer(const std::string& bytes) const { write_file(dir_ / "answer", bytes); }
     void hang(bool on) const {
@@ -117,24 +72,11 @@ public:
         else
             fs::remove(dir_ / "hang");
     }
-    std::vector<std::string> queries() const {
-        std::vector<std::string> v;
-        std::string line;
-        for (char c : read_file(dir_ / "queries")) {
-            if (c == '\n') {
-                v.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return v;
-    }
+    std::vector<std::string> queries() const { return testsupport::lines_of(dir_ / "queries"); }
 
 private:
     fs::path dir_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::unique_ptr<testsupport::PyServer> server_;
 };
 
 class UpdateNotice : public testfolder::ProgramFolder {

@@ -1,0 +1,44 @@
+#pragma once
+
+// Real peers on loopback for the transfer tests: a python3 server (from
+// /usr/bin/python3, where Debian's modules load) started for one test, which
+// prints its port on its first line, and the scripts of the two servers the
+// tests use.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PyServer {
+public:
+    PyServer(const char* script, std::vector<std::string> args);
+    ~PyServer();
+    PyServer(const PyServer&) = delete;
+    PyServer& operator=(const PyServer&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// Answers every GET with the bytes of <dir>/answer (status from <dir>/status,
+// 200 when absent) and appends the path and query to <dir>/queries; while
+// <dir>/hang exists it holds the answer back. argv: dir [certificate key]
+// (with both, HTTPS).
+extern const char* const http_server_script;
+
+// One FTP account, plain FTP. argv: home user password.
+extern const char* const ftp_server_script;
+
+// The lines of a text file, without their line ends; none when it is missing.
+std::vector<std::string> lines_of(const std::filesystem::path& file);
+
+}  // namespace testsupport
