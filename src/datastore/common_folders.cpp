@@ -1,6 +1,8 @@
 #include "datastore/common_folders.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "core/globals.h"
 #include "core/utility.h"
@@ -22,23 +24,6 @@ using xbase::trim;
 namespace {
 
 std::string lang() { return core::g().clanguage; }
-
-// Stored folders compared as the platform matches names: without regard to
-// case or to the kind of separator.
-bool same_folder(std::string_view a, std::string_view b) {
-    auto norm = [](std::string_view s) {
-        std::string n = xbase::ascii_lower(trim(s));
-        for (auto& c : n)
-            if (c == '/') c = '\\';
-        while (!n.empty() && n.back() == '\\') n.pop_back();
-        return n;
-    };
-    return norm(a) == norm(b);
-}
-
-}  // namespace
-
-namespace {
 
 // The Korean and English texts of a kind's device name, and its keyword.
 struct KindName {
@@ -165,6 +150,19 @@ std::optional<CommonFolder> common_folder(const CommonQuery& query) {
     if (!term_level.empty()) add_level(out.host, out.stored, "term folder", term_level);
     if (query.absent_when && same_folder(out.stored, *query.absent_when)) return std::nullopt;
     return out;
+}
+
+bool same_folder(std::string_view a, std::string_view b) {
+    auto norm = [](std::string_view s) {
+        std::string n = xbase::ascii_lower(trim(s));
+        for (auto& c : n)
+            if (c == '/') c = '\\';
+        while (!n.empty() && n.back() == '\\') n.pop_back();
+        return n;
+    };
+    if (norm(a) == norm(b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(platform::host_path(a), platform::host_path(b), ec);
 }
 
 std::optional<CommonFolder> common_folder(CommonKind kind) {

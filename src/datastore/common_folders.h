@@ -26,6 +26,11 @@ private:
     std::string name_;
 };
 
+// Whether two stored folders are one: compared as the platform matches names
+// (case and the kind of separator aside, a trailing separator ignored), or
+// the same folder on the disk.
+bool same_folder(std::string_view a, std::string_view b);
+
 // The kind's device name in the current language (CP949).
 std::string common_device_name(CommonKind kind);
 

@@ -1,0 +1,287 @@
+#include "planning/dayplan.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "basedata/mealcount.h"
+#include "core/globals.h"
+#include "core/olist.h"
+#include "core/utility.h"
+#include "datastore/common_folders.h"
+#include "planning/mealcount_copy.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/workareas.h"
+
+namespace planning {
+
+namespace fs = std::filesystem;
+using xbase::K;
+using xbase::Table;
+
+namespace {
+
+constexpr std::string_view kPlan = "sfdbf1";
+constexpr std::string_view kCounts = "sfdbf4a";
+constexpr std::string_view kCosts = "sfdbf22";
+
+xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
+
+void check_day(std::string_view day) {
+    // A shorter key would select a whole month or year.
+    bool ok = day.size() == 8;
+    for (char c : day) ok = ok && c >= '0' && c <= '9';
+    if (!ok)
+        throw xbase::Error(xbase::errc::invalid_argument,
+                           "not a date key: '" + std::string(day) + "'");
+}
+
+std::string date_of(const Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
+
+bool blank(std::string_view s) { return xbase::trim(s).empty(); }
+
+fs::path host(std::string_view stored) { return platform::host_path(stored); }
+
+// Opens folder's table under alias in its tag order, closing what the alias
+// held.
+Table& reopen(const fs::path& folder, std::string_view name, std::string_view alias,
+              std::string_view order) {
+    areas().close(alias);
+    return areas().use(folder, name, alias, xbase::OpenMode::shared, order);
+}
+
+bool has_table(const fs::path& folder, std::string_view name) {
+    std::error_code ec;
+    return fs::is_regular_file(xbase::find_nocase(folder, std::string(name) + ".dbf"), ec);
+}
+
+Table& scratch(const DayPlan& plan) {
+    if (plan.fname.empty())
+        throw xbase::Error(xbase::errc::alias_not_found, "no plan scratch table is open");
+    return areas().get(plan.fname);
+}
+
+// The position field holds two characters: dishes past the 99th share the
+// last position and keep their order by the table's own order of ties.
+std::string position(int k) {
+    const int n = k > 99 ? 99 : k;
+    return xbase::pad_bytes(std::string(n < 10 ? " " : "") + std::to_string(n), 2);
+}
+
+// Writes the scratch lines with a dish into the plan table open under
+// `sfdbf1`. In a common copy (code given) rows of other codes are passed over
+// and only the surplus of this path's first four bytes is deleted.
+void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
+    check_day(plan.day);
+    Table& t = areas().get(kPlan);
+    if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
+
+    // The day's rows in position order as they stand before any is
+    // renumbered, so that a row whose position changes is not met again.
+    std::vector<std::uint32_t> rows;
+    if (t.seek(plan.day))
+        for (; !t.eof() && date_of(t) == plan.day; t.skip()) rows.push_back(t.recno());
+
+    auto ours = [&](std::size_t i, std::size_t bytes) {
+        t.go(rows[i]);
+        return xbase::pad_bytes(t.str("id2"), 5).substr(0, bytes) == code->substr(0, bytes);
+    };
+
+    std::size_t at = 0;
+    int k = 0;
+    for (const PlanLine& line : scratch_lines(plan)) {
+        if (blank(line.menu)) continue;
+        ++k;
+        if (code)
+            while (at < rows.size() && !ours(at, 5)) ++at;
+        if (at < rows.size()) {
+            t.go(rows[at++]);
+        } else {
+            t.append_blank();
+            t.replace("yyyy", plan.day.substr(0, 4));
+            t.replace("mm", plan.day.substr(4, 2));
+            t.replace("dd", plan.day.substr(6, 2));
+            if (code) t.replace("id2", *code);
+        }
+        t.replace("n", position(k));
+        t.replace("man", line.man);
+        t.replace("menu", line.menu);
+    }
+    for (; at < rows.size(); ++at) {
+        if (code && !ours(at, 4)) continue;
+        t.go(rows[at]);
+        if (!t.deleted()) t.remove();
+    }
+    t.flush();
+}
+
+void report_refused(const std::string& name) {
+    const std::string text = core::changedefine(
+        "login", "badfolder-msg",
+        "This folder name cannot be used:", K("쓸 수 없는 폴더 이름입니다:"), core::g().clanguage);
+    platform::message_box(xbase::from_cp949(text) + " " + xbase::from_cp949(xbase::trim(name)),
+                          "morva95", platform::Buttons::ok, platform::Icon::exclamation);
+}
+
+// The meal counts of the work folder, the table loading opened.
+Table& work_counts(const DayPlan& plan) {
+    if (Table* t = areas().find(kCounts)) return *t;
+    return areas().use(host(plan.work), "sfdbf4a", kCounts, xbase::OpenMode::shared, "sfdbf4a");
+}
+
+// Step 4 of the whole save: the plan rows, then the meal counts, each only
+// where the folder has the table. False when it has neither.
+bool write_folder(DayPlan& plan, const datastore::CommonFolder& folder) {
+    areas().close(kPlan);
+    bool wrote = false;
+    if (has_table(folder.host, "sfdbf1")) {
+        reopen(folder.host, "sfdbf1", kPlan, kPlan);
+        save(plan);
+        wrote = true;
+    }
+    if (has_table(folder.host, "sfdbf4a")) {
+        core::g().tdir(4) = folder.stored;
+        save4a(work_counts(plan), plan.day, plan.id2);
+        wrote = true;
+    }
+    return wrote;
+}
+
+}  // namespace
+
+DayPlan plan_from_globals() {
+    const auto& g = core::g();
+    DayPlan p;
+    p.day = core::text_of(g.tymd(1));
+    p.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
+    p.work = g.tdir(2);
+    return p;
+}
+
+void open_scratch(DayPlan& plan) {
+    close_scratch(plan);
+    const int slot = core::olist_take_slot("mmen");
+    try {
+        const fs::path path = core::slot_table("mmen", slot);
+        const std::string name = core::slot_name("mmen", slot);
+        areas().close(name);
+        areas().use(path.parent_path(), path.filename().string(), name, xbase::OpenMode::exclusive);
+        plan.slot = slot;
+        plan.fname = name;
+    } catch (...) {
+        core::olist_free_slot("mmen", slot);
+        throw;
+    }
+}
+
+void close_scratch(DayPlan& plan) {
+    if (plan.slot <= 0) return;
+    const int slot = plan.slot;
+    const std::string name = plan.fname;
+    plan.slot = 0;
+    plan.fname.clear();
+    areas().close(name);
+    core::olist_free_slot("mmen", slot);
+}
+
+std::vector<PlanLine> scratch_lines(const DayPlan& plan) {
+    std::vector<PlanLine> out;
+    Table& s = scratch(plan);
+    s.set_order("");
+    for (s.go_top(); !s.eof(); s.skip()) out.push_back({s.str("menu"), s.num("man")});
+    return out;
+}
+
+bool load(DayPlan& plan) {
+    check_day(plan.day);
+    Table& t = reopen(host(plan.work), "sfdbf1", kPlan, kPlan);
+
+    Table& s = scratch(plan);
+    s.zap();
+    int n = 0;
+    if (t.seek(plan.day)) {
+        for (; !t.eof() && date_of(t) == plan.day; t.skip(), ++n) {
+            s.append_blank();
+            s.replace("menu", t.str("menu"));
+            s.replace("man", t.num("man"));
+        }
+    }
+    for (; n < kScratchRows; ++n) s.append_blank();
+    s.flush();
+
+    Table& counts = reopen(host(plan.work), "sfdbf4a", kCounts, "sfdbf4a");
+    plan.man = 0;
+    if (!counts.seek(plan.day)) return true;
+    return new4a(plan) == 0;
+}
+
+double new4a(DayPlan& plan) {
+    check_day(plan.day);
+    plan.man = basedata::persons_fed(work_counts(plan), plan.day);
+    Table& s = scratch(plan);
+    s.set_order("");
+    for (s.go_top(); !s.eof(); s.skip())
+        if (!blank(s.str("menu"))) s.replace("man", plan.man);
+    s.flush();
+    return plan.man;
+}
+
+void save2(DayPlan& plan) {
+    const fs::path work = host(plan.work);
+    const Table* t = areas().find(kPlan);
+    std::error_code ec;
+    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
+        reopen(work, "sfdbf1", kPlan, kPlan);
+    write_plan(plan, std::nullopt);
+}
+
+void save(DayPlan& plan) { write_plan(plan, xbase::pad_bytes(plan.id2, 5)); }
+
+SaveReport save1(DayPlan& plan) {
+    SaveReport report;
+    save2(plan);
+
+    std::string reference = plan.work;
+    for (const auto kind : {datastore::CommonKind::dayrep, datastore::CommonKind::order,
+                            datastore::CommonKind::upper_order}) {
+        datastore::CommonQuery q;
+        q.kind = kind;
+        q.code = plan.id2;
+        std::optional<datastore::CommonFolder> folder;
+        try {
+            folder = datastore::common_folder(q);
+        } catch (const datastore::RefusedName& e) {
+            report.refused.push_back(e.name());
+            report_refused(e.name());
+            continue;
+        }
+        if (!folder) continue;
+        // An order kind that names the work folder itself would meet the
+        // work folder's own rows (blank id2) as another path's and append the
+        // plan a second time.
+        if (datastore::same_folder(folder->stored, plan.work)) continue;
+        if (kind != datastore::CommonKind::dayrep && datastore::same_folder(folder->stored, reference))
+            continue;
+        if (write_folder(plan, *folder)) report.written.push_back(folder->stored);
+        if (kind == datastore::CommonKind::dayrep) reference = folder->stored;
+    }
+
+    reopen(host(plan.work), "sfdbf1", kPlan, kPlan);
+    return report;
+}
+
+CostSheetHandOver hand_over(const DayPlan& plan, std::string_view caption) {
+    check_day(plan.day);
+    Table& t = reopen(host(plan.work), "sfdbf22", kCosts, kCosts);
+    CostSheetHandOver out;
+    out.open = !t.seek(plan.day);
+    if (out.open)
+        out.caption = K("경비계산") + std::string(caption.size() > 8 ? caption.substr(8) : "");
+    return out;
+}
+
+}  // namespace planning
