@@ -11,6 +11,7 @@
 #include <string>
 
 class QMainWindow;
+class QPoint;
 
 namespace core {
 
@@ -47,5 +48,10 @@ struct Windows {
 };
 
 Windows& windows();
+
+// The top left corner of the main window's work area (below its menu bar
+// and toolbar) on the screen, from which screens take their positions; the
+// screen's corner when there is no main window.
+QPoint work_area_origin();
 
 }  // namespace core

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "basedata/register.h"
 #include "core/globals.h"
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
@@ -153,6 +154,7 @@ int main_program(int argc, char** argv) {
     // menus and buttons enable from the registry.
     register_graph_screen();
     launcher::register_screens();
+    basedata::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();

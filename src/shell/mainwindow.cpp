@@ -18,6 +18,8 @@ QPointer<MainWindow>& slot() {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("screen");
     setWindowTitle(QString::fromStdString(main_caption()));
+    // The work area below the bars: screens place themselves from its corner.
+    setCentralWidget(new QWidget(this));
     resize(1024, 720);
 }
 

@@ -1,0 +1,14 @@
+#include "basedata/register.h"
+
+#include "basedata/ui/lbase21.h"
+#include "core/screens.h"
+
+namespace basedata {
+
+void register_screens() {
+    core::register_screen(core::screen::lbase21, [](const core::ScreenArgs& with) {
+        ui::open_lbase21(core::text_arg(with, 0));
+    });
+}
+
+}  // namespace basedata

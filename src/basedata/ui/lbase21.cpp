@@ -1,0 +1,1069 @@
+#include "basedata/ui/lbase21.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "basedata/price_survey_port.h"
+#include "core/globals.h"
+#include "core/olist.h"
+#include "core/utility.h"
+#include "core/windows.h"
+#include "datastore/config_rules.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qtext.h"
+#include "printrunner/handoff.h"
+#include "xbase/codepage.h"
+#include "xbase/error.h"
+#include "xbase/numeric.h"
+#include "xbase/workareas.h"
+
+namespace basedata::ui {
+
+using xbase::K;
+using xbase::Table;
+
+namespace {
+
+constexpr int form_width = 780;
+constexpr int row_height = 18;
+const QColor cyan(128, 255, 255);
+
+QString q(std::string_view cp949) { return platform::field_text(cp949); }
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Reads a row of the cursor and gives the cursor its row back.
+struct Visit {
+    Table& t;
+    std::uint32_t at;
+    bool was_eof;
+    Visit(Table& table, std::uint32_t r) : t(table), at(table.recno()), was_eof(table.eof()) {
+        t.go(r);
+    }
+    ~Visit() { t.go(was_eof ? t.record_count() + 1 : at); }
+};
+
+// Text cells take the desktop's input method, so that Hangul can be typed
+// straight away; Qt has no call that chooses the Hangul mode itself.
+void take_input_method(QWidget* w) {
+    w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    w->setInputMethodHints(Qt::ImhNone);
+}
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (w) take_input_method(w);
+        return w;
+    }
+};
+
+void report(const std::exception& e) {
+    int number = 0;
+    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
+    platform::message_box(std::to_string(number) + "\n" + e.what(), "morva95",
+                          platform::Buttons::ok, platform::Icon::stop);
+}
+
+QPointer<lbase21> g_open;
+
+}  // namespace
+
+// ---------------------------------------------------------------- PageModel
+
+PageModel::PageModel(FoodList& list, std::vector<GridColumn> columns, bool main_list,
+                     QObject* parent)
+    : QAbstractTableModel(parent), list_(list), columns_(std::move(columns)), main_(main_list) {}
+
+int PageModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int PageModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant PageModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    if (role == Qt::BackgroundRole) return cyan_ ? cyan : QColor(Qt::white);
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
+    if (c.field < 0) return {};
+    Table& t = list_.table();
+    Visit v(t, rows_[static_cast<std::size_t>(index.row())]);
+    const char type = t.field(c.field).type;
+    const std::string s = t.str(c.field);
+    if (type == 'G') return s.empty() ? QString() : u("(picture)");
+    if (type == 'N' || type == 'F') return q(xbase::trim(s));
+    return q(s);
+}
+
+QVariant PageModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal) {
+        if (section < 0 || section >= static_cast<int>(columns_.size())) return {};
+        return q(columns_[static_cast<std::size_t>(section)].header);
+    }
+    if (!marks_ || section >= static_cast<int>(rows_.size())) return QString();
+    Table& t = list_.table();
+    Visit v(t, rows_[static_cast<std::size_t>(section)]);
+    return t.deleted() ? u("×") : QString(" ");
+}
+
+Qt::ItemFlags PageModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
+    if (c.field >= 0 && list_.table().field(c.field).type != 'G') f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool PageModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid()) return false;
+    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
+    if (c.field < 0) return false;
+    Table& t = list_.table();
+    const std::uint32_t r = rows_[static_cast<std::size_t>(index.row())];
+    t.go(r);
+    CellEdit done = CellEdit::unchanged;
+    if (on_error_guard_enter) on_error_guard_enter();
+    try {
+        done = edit_cell(t, c.field + 1, platform::from_qstring(value.toString()), main_);
+    } catch (const std::exception& e) {
+        report(e);
+    }
+    if (on_error_guard_leave) on_error_guard_leave();
+    t.go(r);
+    if (done == CellEdit::stored && on_stored) on_stored(r, c.field + 1);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return done != CellEdit::refused;
+}
+
+void PageModel::show_from(std::uint32_t top, std::size_t rows) {
+    beginResetModel();
+    rows_ = list_.page(top, rows);
+    top_ = rows_.empty() ? 0 : rows_.front();
+    endResetModel();
+}
+
+void PageModel::reload() { show_from(top_, std::max<std::size_t>(rows_.size(), 1)); }
+
+int PageModel::row_of(std::uint32_t recno) const {
+    auto it = std::find(rows_.begin(), rows_.end(), recno);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+std::uint32_t PageModel::recno_at(int row) const {
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)]
+                                                            : 0;
+}
+
+void PageModel::set_cyan(bool c) {
+    cyan_ = c;
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+// ---------------------------------------------------------------- PageGrid
+
+PageGrid::PageGrid(FoodList& list, PageModel* model, QScrollBar* bar, QWidget* parent)
+    : QTableView(parent), list_(list), model_(model), bar_(bar) {
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    verticalHeader()->setDefaultSectionSize(row_height);
+    verticalHeader()->setMinimumSectionSize(row_height);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(18);
+    horizontalHeader()->setFixedHeight(20);
+    connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (moving_ || detached_) return;
+        const std::uint32_t r = list_.row_at_place(static_cast<std::size_t>(std::max(v, 0)));
+        if (r) go_to(r, true);
+        if (on_row_changed) on_row_changed(current());
+    });
+}
+
+void PageGrid::detach() {
+    detached_ = true;
+    setModel(nullptr);
+}
+
+int PageGrid::page_rows() const {
+    const int h = viewport()->height();
+    return std::max(1, h / row_height);
+}
+
+std::uint32_t PageGrid::current() const {
+    if (detached_) return 0;
+    const QModelIndex i = currentIndex();
+    if (i.isValid()) return model_->recno_at(i.row());
+    Table& t = list_.table();
+    return t.eof() ? 0 : t.recno();
+}
+
+void PageGrid::go_to(std::uint32_t recno, bool top_of_page) {
+    if (detached_) return;
+    moving_ = true;
+    const int column = std::max(currentIndex().column(), 0);
+    int row = model_->row_of(recno);
+    if (row < 0 || top_of_page) {
+        const auto want = static_cast<std::size_t>(page_rows());
+        model_->show_from(recno, want);
+        // Near the end of the list the page starts earlier, so that it is full.
+        if (recno && model_->rows().size() < want) {
+            const long short_by = static_cast<long>(want - model_->rows().size());
+            model_->show_from(list_.step(recno, -short_by), want);
+        }
+        row = model_->row_of(recno);
+    }
+    if (recno) list_.table().go(recno);
+    if (row >= 0) setCurrentIndex(model_->index(row, column));
+    moving_ = false;
+    sync_bar();
+}
+
+void PageGrid::refresh() {
+    if (detached_) return;
+    const std::uint32_t at = current();
+    moving_ = true;
+    model_->reload();
+    moving_ = false;
+    if (at && list_.visible(at))
+        go_to(at);
+    else
+        go_to(list_.step(at, 1));
+}
+
+void PageGrid::sync_bar() {
+    if (detached_) return;
+    moving_ = true;
+    const std::size_t n = list_.extent();
+    bar_->setRange(0, n ? static_cast<int>(n - 1) : 0);
+    bar_->setPageStep(page_rows());
+    if (!model_->rows().empty())
+        bar_->setValue(static_cast<int>(list_.place_of(model_->rows().front())));
+    moving_ = false;
+}
+
+void PageGrid::scroll_rows(long n) {
+    if (detached_) return;
+    const std::uint32_t from = current();
+    if (!from) return;
+    const std::uint32_t to = list_.step(from, n);
+    if (to == from) {
+        if (on_past_end) on_past_end(n > 0);
+        return;
+    }
+    if (model_->row_of(to) < 0) {
+        // The page follows the row: down, the row comes in at the bottom.
+        const std::uint32_t top = n > 0 ? list_.step(to, -(page_rows() - 1)) : to;
+        moving_ = true;
+        model_->show_from(top, static_cast<std::size_t>(page_rows()));
+        moving_ = false;
+    }
+    go_to(to);
+    if (on_row_changed) on_row_changed(to);
+}
+
+void PageGrid::keyPressEvent(QKeyEvent* e) {
+    if (detached_) return;
+    switch (e->key()) {
+        case Qt::Key_Down:
+            scroll_rows(1);
+            return;
+        case Qt::Key_Up:
+            scroll_rows(-1);
+            return;
+        case Qt::Key_PageDown:
+            scroll_rows(page_rows());
+            return;
+        case Qt::Key_PageUp:
+            scroll_rows(-page_rows());
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (on_enter) on_enter(currentIndex().column());
+            return;
+        default:
+            break;
+    }
+    if (e->modifiers() & Qt::ControlModifier) {
+        if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+            go_to(e->key() == Qt::Key_Home ? list_.first_row() : list_.last_row(), true);
+            if (on_row_changed) on_row_changed(current());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void PageGrid::wheelEvent(QWheelEvent* e) {
+    if (detached_) return;
+    const int steps = e->angleDelta().y() / 120;
+    if (steps) scroll_rows(-3L * steps);
+    e->accept();
+}
+
+void PageGrid::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    if (detached_) return;
+    const std::uint32_t at = current();
+    if (!model_->rows().empty() && static_cast<int>(model_->rows().size()) != page_rows()) {
+        moving_ = true;
+        model_->show_from(model_->rows().front(), static_cast<std::size_t>(page_rows()));
+        moving_ = false;
+        if (at) go_to(at);
+    }
+}
+
+void PageGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (i.isValid() && on_double_click) {
+        setCurrentIndex(i);
+        on_double_click(i.column());
+        if (e->isAccepted() && !isVisible()) return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void PageGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (moving_ || detached_ || !current.isValid()) return;
+    if (previous.isValid() && previous.row() == current.row()) return;
+    const std::uint32_t r = model_->recno_at(current.row());
+    if (!r) return;
+    list_.table().go(r);
+    if (on_row_changed) on_row_changed(r);
+}
+
+// ---------------------------------------------------------------- lbase21
+
+lbase21::lbase21(const std::string& caption, QWidget* parent)
+    : QDialog(parent), caption_(caption), mode_(lbase21_mode(caption)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+    if (mode_ == Lbase21Mode::editor || mode_ == Lbase21Mode::intake)
+        flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setWindowTitle(platform::to_qstring(caption));
+    setProperty("help_topic", 2620);
+
+    open_lbase21_tables(core::g().tdir(1));
+    auto& areas = xbase::WorkAreas::global();
+    main_ = std::make_unique<FoodList>(areas.get(main_alias));
+    reference_ = std::make_unique<FoodList>(areas.get(reference_alias));
+    build(0);
+
+    if (auto p = datastore::window_position(lbase21_form)) move(p->left, p->top);
+
+    if (mode_ == Lbase21Mode::editor) {
+        group_shown_ = false;
+        set_state(ListState::list);
+        grid1_->go_to(main_->first_row(), true);
+        row_changed();
+    } else {
+        group_shown_ = true;
+        set_state(ListState::pick);
+        const std::string text = core::g().tdir(5);
+        search1_->setText(platform::to_qstring(text));
+        if (text.starts_with('@')) {
+            search1_->setText(platform::to_qstring(text.substr(1)));
+            run_contains(false);
+        } else {
+            run_search(false);
+        }
+    }
+    core::register_open_screen(lbase21_code, [self = QPointer<lbase21>(this)] {
+        if (self) self->close_screen();
+    });
+}
+
+lbase21::~lbase21() {
+    finish_close();
+    if (g_open == this) g_open = nullptr;
+}
+
+std::string lbase21::text_of(const QString& s) const { return platform::from_qstring(s); }
+
+void lbase21::build(int part) {
+    auto label = [this](const char* text, int x, int y, int w, QWidget* parent = nullptr) {
+        auto* l = new QLabel(u(text), parent ? parent : this);
+        l->setGeometry(x, y, w, 22);
+        return l;
+    };
+    auto box = [this](int x, int y, int w, QWidget* parent = nullptr) {
+        auto* b = new QLineEdit(parent ? parent : this);
+        b->setGeometry(x, y, w, 22);
+        return b;
+    };
+    auto push = [this](const char* text, int x, int y, int w, QWidget* parent = nullptr) {
+        auto* b = new QPushButton(u(text), parent ? parent : this);
+        b->setGeometry(x, y, w, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // Wiring.
+    auto guard = [this](auto fn) {
+        return [this, fn] {
+            if (closed_) return;
+            ++asking_;
+            try {
+                fn();
+            } catch (const std::exception& e) {
+                report(e);
+            }
+            --asking_;
+        };
+    };
+    if (part == 0) {
+        // Columns: 7 pixels a character of the field's width plus 10, the
+        // field's name in capitals, the key's four localised, then the nutrient
+        // list's headers.
+        const Table& t = main_->table();
+        std::vector<GridColumn>& columns = columns_;
+        try {
+            columns = column_mapping(nutrient_list(), t);
+        } catch (const std::exception&) {
+            columns = column_mapping({}, t);
+        }
+        const std::string lang = core::g().clanguage;
+        const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
+            {"foodstuffs", {"Description", "품명"}},
+            {"std1", {"Standard1", "규격1"}},
+            {"std2", {"Standard2", "규격2"}},
+            {"unit", {"Unit", "단위"}}};
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i < 4) {
+                columns[i].header = core::changedefine(
+                    "common", keys[i].first, keys[i].second.first, K(keys[i].second.second), lang);
+            } else if (columns[i].header == xbase::ascii_lower(t.field(static_cast<int>(i)).name)) {
+                std::string upper = columns[i].header;
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                columns[i].header = upper;
+            }
+        }
+
+        // Search row and detail boxes.
+        label("검색어", 4, 4, 44);
+        search1_ = box(50, 4, 140);
+        take_input_method(search1_);
+        at1_ = push("@", 192, 2, 24);
+        basis_ = label("", 222, 4, 100);
+        fss_label_ = label("약칭", 326, 4, 30);
+        fss_ = box(358, 4, 150);
+        take_input_method(fss_);
+        label("페기율", 512, 4, 40);
+        loss_ = box(554, 4, 34);
+        label("%", 590, 4, 14);
+        weight_label_ = label("중량", 608, 4, 30);
+        mass_ = box(640, 4, 80);
+        kg_label_ = label("Kg", 722, 4, 20);
+
+        auto* bar1 = new QScrollBar(Qt::Vertical, this);
+        bar1->setGeometry(form_width - 20, 28, 16, 106);
+        model1_ = new PageModel(*main_, columns, true, this);
+        grid1_ = new PageGrid(*main_, model1_, bar1, this);
+        grid1_->setGeometry(4, 28, form_width - 24, 106);
+
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            grid1_->setColumnWidth(c, 7 * t.field(c).width + 10);
+
+        delete_ = push("삭제", 4, 137, 60);
+        recall_ = push("복구", 66, 137, 60);
+        copy_ = push("복사", 128, 137, 60);
+        add_ = push("추가", 190, 137, 60);
+        state_button_ = push("단위연결", 252, 137, 76);
+        print_ = push("", 330, 137, 36);
+        print_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        print_->setToolTip(u("인쇄"));
+        ok_ = push("확인", 620, 137, 74);
+        cancel_ = push("취소", 698, 137, 74);
+
+        connect(search1_, &QLineEdit::textEdited, this, [this] { pending_ = pending_main_search; });
+        connect(search1_, &QLineEdit::editingFinished, this, guard([this] {
+                    if (pending_ != pending_main_search) return;
+                    pending_ = pending_none;
+                    run_search(false);
+                }));
+        connect(at1_, &QPushButton::clicked, this, guard([this] { run_contains(false); }));
+        connect(delete_, &QPushButton::clicked, this, guard([this] { press_delete(); }));
+        connect(recall_, &QPushButton::clicked, this, guard([this] { press_recall(); }));
+        connect(copy_, &QPushButton::clicked, this, guard([this] { press_copy(); }));
+        connect(add_, &QPushButton::clicked, this, guard([this] { press_add(); }));
+        connect(state_button_, &QPushButton::clicked, this, guard([this] { press_state(); }));
+        connect(print_, &QPushButton::clicked, this, guard([this] { press_print(); }));
+        connect(ok_, &QPushButton::clicked, this, [this] { press_ok(); });
+        connect(cancel_, &QPushButton::clicked, this, [this] { press_cancel(); });
+        connect(fss_, &QLineEdit::editingFinished, this, guard([this] {
+                    Table& t = main_->table();
+                    if (t.eof() || !fss_->isModified()) return;
+                    t.replace(column(f5::fss), platform::to_field(fss_->text(), short_name_length));
+                    fss_->setModified(false);
+                    grid1_->refresh();
+                }));
+        connect(loss_, &QLineEdit::editingFinished, this, guard([this] {
+                    Table& t = main_->table();
+                    if (t.eof() || !loss_->isModified()) return;
+                    t.replace(column(f5::loss), text_of(loss_->text()));
+                    loss_->setModified(false);
+                    grid1_->refresh();
+                }));
+        connect(mass_, &QLineEdit::editingFinished, this,
+                guard([this] { commit_weight(mass_->text()); }));
+        mass_->installEventFilter(this);
+        fss_->installEventFilter(this);
+        fss_label_->installEventFilter(this);
+
+        grid1_->on_row_changed = [this](std::uint32_t) { row_changed(); };
+        grid1_->on_past_end = [this](bool down) { past_end(down); };
+        grid1_->on_enter = [this](int c) {
+            Table& t = main_->table();
+            if (c == 0 && pending_ == pending_none && !t.eof() &&
+                !xbase::trim(text(t, f5::unit)).empty())
+                press_ok();
+        };
+        grid1_->on_double_click = [this](int c) {
+            if (c < 4 && picker_group_shown()) press_ok();
+        };
+        model1_->on_error_guard_enter = [this] { ++asking_; };
+        model1_->on_error_guard_leave = [this] { --asking_; };
+        model1_->on_stored = [this](std::uint32_t r, int field) {
+            // The cell's own rule has run on leaving it: nothing stays pending.
+            pending_ = pending_none;
+            if (field <= f5::unit)
+                QTimer::singleShot(0, this, [this, r] {
+                    if (closed_) return;
+                    grid1_->go_to(r);
+                    grid1_->refresh();
+                    row_changed();
+                });
+            else
+                row_changed();
+        };
+        connect(grid1_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+            if (!state_shows_deleted(state_)) return;
+            const std::uint32_t r = model1_->recno_at(section);
+            if (!r) return;
+            Table& t = main_->table();
+            t.go(r);
+            const bool gone = !t.deleted();
+            if (gone)
+                t.remove();
+            else
+                t.recall();
+            main_->note_deleted(r, gone);
+            t.go(r);
+            grid1_->refresh();
+            grid1_->go_to(r);
+            row_changed();
+        });
+        return;
+    }
+    if (part == 1) {
+        // Print panel.
+        print_panel_ = new QFrame(this);
+        print_panel_->setFrameShape(QFrame::StyledPanel);
+        print_panel_->setGeometry(4, 166, form_width - 8, 44);
+        print_label_ = label("인쇄범위", 6, 10, 60, print_panel_);
+        from_ = box(70, 10, 250, print_panel_);
+        from_->setReadOnly(true);
+        to_ = box(326, 10, 250, print_panel_);
+        to_->setReadOnly(true);
+        opt_from_ = new QRadioButton(u("에서"), print_panel_);
+        opt_from_->setGeometry(582, 2, 60, 20);
+        opt_to_ = new QRadioButton(u("까지"), print_panel_);
+        opt_to_->setGeometry(582, 22, 60, 20);
+        opt_to_->setChecked(true);
+        auto* pok = push("확인", 646, 8, 58, print_panel_);
+        auto* pcancel = push("취소", 706, 8, 58, print_panel_);
+
+        connect(pok, &QPushButton::clicked, this, guard([this] { press_panel_ok(); }));
+        connect(pcancel, &QPushButton::clicked, this, guard([this] { press_panel_cancel(); }));
+        print_panel_->show();
+        return;
+    }
+    // Unit-link panel.
+    link_panel_ = new QFrame(this);
+    link_panel_->setFrameShape(QFrame::StyledPanel);
+    link_panel_->setGeometry(4, 166, form_width - 8, 192);
+    label("기준재료", 6, 4, 60, link_panel_);
+    search2_ = box(70, 4, 140, link_panel_);
+    take_input_method(search2_);
+    at2_ = push("@", 212, 2, 24, link_panel_);
+    auto* bar2 = new QScrollBar(Qt::Vertical, link_panel_);
+    bar2->setGeometry(form_width - 28, 30, 16, 100);
+    model2_ = new PageModel(*reference_, columns_, false, this);
+    model2_->set_mark_column(false);
+    grid2_ = new PageGrid(*reference_, model2_, bar2, link_panel_);
+    grid2_->setGeometry(4, 30, form_width - 32, 100);
+    grid2_->verticalHeader()->setVisible(false);
+    label("단위연결재료", 6, 136, 80, link_panel_);
+    key1_ = box(90, 136, 300, link_panel_);
+    key1_->setReadOnly(true);
+    label("기준재료", 6, 162, 80, link_panel_);
+    key2_ = box(90, 162, 300, link_panel_);
+    key2_->setReadOnly(true);
+    label("배수", 400, 162, 34, link_panel_);
+    factor_ = box(436, 162, 120, link_panel_);
+    auto* lok = push("확인", 590, 160, 84, link_panel_);
+    auto* lcancel = push("취소", 678, 160, 84, link_panel_);
+
+    for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
+        grid2_->setColumnWidth(c, 7 * main_->table().field(c).width + 10);
+    connect(search2_, &QLineEdit::textEdited, this,
+            [this] { pending_ = pending_reference_search; });
+    connect(search2_, &QLineEdit::editingFinished, this, guard([this] {
+                if (pending_ != pending_reference_search) return;
+                pending_ = pending_none;
+                run_search(true);
+            }));
+    connect(at2_, &QPushButton::clicked, this, guard([this] { run_contains(true); }));
+    connect(lok, &QPushButton::clicked, this, guard([this] { press_panel_ok(); }));
+    connect(lcancel, &QPushButton::clicked, this, guard([this] { press_panel_cancel(); }));
+    connect(factor_, &QLineEdit::returnPressed, this, guard([this] { press_panel_ok(); }));
+    grid2_->on_row_changed = [this](std::uint32_t) { reference_row_changed(); };
+    grid2_->on_past_end = [](bool) {};
+    model2_->on_error_guard_enter = [this] { ++asking_; };
+    model2_->on_error_guard_leave = [this] { --asking_; };
+    model2_->on_stored = [this](std::uint32_t r, int field) {
+        pending_ = pending_none;
+        if (field <= f5::unit)
+            QTimer::singleShot(0, this, [this, r] {
+                if (closed_) return;
+                grid2_->go_to(r);
+                grid2_->refresh();
+                reference_row_changed();
+            });
+    };
+    link_panel_->show();
+}
+
+QPushButton* lbase21::button(const QString& caption) const {
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+bool lbase21::picker_group_shown() const { return group_shown_ && ok_->isVisibleTo(this); }
+
+void lbase21::set_wait_observer(std::unique_ptr<printrunner::WaitObserver> w) {
+    wait_ = std::move(w);
+}
+
+void lbase21::set_state(ListState s) {
+    if (s == ListState::print_range && !print_panel_) build(1);
+    if (s == ListState::unit_link && !link_panel_) build(2);
+    state_ = s;
+    setFixedSize(form_width, state_height(s));
+    const bool deleted_before = !xbase::deleted_hidden();
+    xbase::set_deleted_hidden(!state_shows_deleted(s));
+    model1_->set_cyan(state_cyan(s));
+    model1_->set_mark_column(state_shows_deleted(s));
+    grid1_->verticalHeader()->setVisible(state_shows_deleted(s));
+
+    const bool list = s == ListState::list;
+    delete_->setVisible(list);
+    recall_->setVisible(list);
+    copy_->setVisible(s != ListState::print_range);
+    add_->setVisible(s != ListState::print_range);
+    state_button_->setVisible(s != ListState::print_range);
+    state_button_->setText(u(list ? "단위연결" : "자료편집"));
+    // Shown in the picker's list state too, where it does nothing.
+    print_->setVisible(list || s == ListState::print_range);
+    ok_->setVisible(group_shown_ && (list || s == ListState::pick));
+    cancel_->setVisible(group_shown_ && (list || s == ListState::pick));
+    if (print_panel_) print_panel_->setVisible(s == ListState::print_range);
+    if (link_panel_) link_panel_->setVisible(s == ListState::unit_link);
+    if (deleted_before != state_shows_deleted(s)) {
+        grid1_->refresh();
+        if (grid2_) grid2_->refresh();
+    }
+    update_row_boxes();
+}
+
+void lbase21::run_search(bool reference) {
+    FoodList& list = reference ? *reference_ : *main_;
+    QLineEdit* box = reference ? search2_ : search1_;
+    PageGrid* grid = reference ? grid2_ : grid1_;
+    std::string text(xbase::ltrim(text_of(box->text())));
+    box->setText(platform::to_qstring(text));
+    if (text.starts_with('@')) {
+        box->setText(platform::to_qstring(text.substr(1)));
+        run_contains(reference);
+        return;
+    }
+    core::g().menue.clear();
+    list.near_seek(text);
+    Table& t = list.table();
+    grid->go_to(t.eof() ? list.last_row() : t.recno(), true);
+    grid->setFocus();
+    if (reference)
+        reference_row_changed();
+    else
+        row_changed();
+}
+
+void lbase21::run_contains(bool reference) {
+    FoodList& list = reference ? *reference_ : *main_;
+    QLineEdit* box = reference ? search2_ : search1_;
+    PageGrid* grid = reference ? grid2_ : grid1_;
+    std::string text = text_of(box->text());
+    if (text.starts_with('@')) {
+        text.erase(0, 1);
+        box->setText(platform::to_qstring(text));
+    }
+    list.contains(text);
+    grid->go_to(list.first_row(), true);
+    grid->setFocus();
+    if (reference)
+        reference_row_changed();
+    else
+        row_changed();
+}
+
+void lbase21::update_row_boxes() {
+    Table& t = main_->table();
+    const bool row = !t.eof();
+    const bool link = state_ == ListState::unit_link;
+    const bool print = state_ == ListState::print_range;
+    basis_->setText(row ? q(basis_label(t)) : QString());
+    fss_->setText(row ? q(text(t, f5::fss)) : QString());
+    fss_->setModified(false);
+    loss_->setText(row ? q(xbase::trim(t.str(column(f5::loss)))) : QString());
+    loss_->setModified(false);
+    mass_->setText(row ? q(xbase::trim(t.str(column(f5::mass)))) : QString());
+    const bool weight = row && shows_weight(t) && !link && !print;
+    mass_->setVisible(weight);
+    weight_label_->setVisible(weight);
+    kg_label_->setVisible(weight);
+}
+
+void lbase21::row_changed() {
+    Table& t = main_->table();
+    if (!t.eof()) {
+        const std::uint32_t at = t.recno();
+        ensure_short_name(t);
+        t.go(at);
+        if (state_ == ListState::unit_link) {
+            key1_->setText(q(key_text(t)));
+            search2_->setText(q(xbase::trim(text(t, f5::foodstuffs))));
+            const std::uint32_t ref = grid2_->current();
+            factor_->setText(ref ? q(proposed_factor(t, at, ref)) : QString());
+        } else if (state_ == ListState::print_range) {
+            if (opt_from_->isChecked()) {
+                from_->setText(q(key_text(t)));
+                core::g().tdir(4) = key_of(t);
+            } else {
+                to_->setText(q(key_text(t)));
+                core::g().tdir(5) = key_of(t);
+            }
+        }
+        t.go(at);
+    }
+    update_row_boxes();
+}
+
+void lbase21::reference_row_changed() {
+    Table& r = reference_->table();
+    if (r.eof()) {
+        key2_->clear();
+        return;
+    }
+    key2_->setText(q(key_text(r)));
+    Table& t = main_->table();
+    if (!t.eof()) {
+        const std::uint32_t at = t.recno();
+        factor_->setText(q(proposed_factor(t, at, r.recno())));
+        t.go(at);
+    }
+}
+
+void lbase21::rederive_short_name() {
+    Table& t = main_->table();
+    if (t.eof()) return;
+    const std::uint32_t at = t.recno();
+    t.replace(column(f5::fss), short_name(text(t, f5::foodstuffs), text(t, f5::std1)));
+    t.go(at);
+    grid1_->refresh();
+    update_row_boxes();
+}
+
+void lbase21::commit_weight(const QString& typed) {
+    Table& t = main_->table();
+    if (t.eof()) return;
+    const double w = xbase::parse_val(text_of(typed));
+    if (w == weight_entered_ && w == value(t, f5::mass)) return;
+    const std::uint32_t at = t.recno();
+    change_weight(t, at, w);
+    t.go(at);
+    weight_entered_ = w;
+    grid1_->refresh();
+    update_row_boxes();
+}
+
+void lbase21::press_delete() {
+    delete_row(*main_);
+    grid1_->refresh();
+    grid1_->go_to(grid1_->current() ? main_->table().recno() : 0);
+    row_changed();
+}
+
+void lbase21::press_recall() {
+    recall_row(*main_);
+    grid1_->refresh();
+    grid1_->go_to(main_->table().recno());
+    row_changed();
+}
+
+void lbase21::press_copy() {
+    Table* store = xbase::WorkAreas::global().find(copy_store_name);
+    std::unique_ptr<Table> own;
+    if (!store) {
+        const auto tempx = xbase::find_nocase(platform::program_folder(), "tempx");
+        own = Table::open(xbase::find_nocase(tempx, "sfdbf53.dbf"));
+        store = own.get();
+    }
+    const std::uint32_t made = copy_row(*main_, *store);
+    grid1_->refresh();
+    if (made) grid1_->go_to(made);
+    row_changed();
+}
+
+void lbase21::press_add() {
+    const std::uint32_t made = add_row(*main_);
+    grid1_->go_to(made, true);
+    grid1_->setFocus();
+    row_changed();
+}
+
+void lbase21::past_end(bool down) {
+    // Stepping past either end of the list adds a row to type into, as "추가"
+    // does: a blank row already there is taken rather than another appended.
+    (void)down;
+    if (state_ == ListState::print_range) return;
+    press_add();
+}
+
+void lbase21::press_state() {
+    if (state_ == ListState::list) {
+        group_shown_ = false;
+        set_state(ListState::unit_link);
+        Table& t = main_->table();
+        if (!t.eof()) {
+            reference_->near_seek(key_of(t));
+            Table& r = reference_->table();
+            grid2_->go_to(r.eof() ? reference_->last_row() : r.recno(), true);
+        }
+        row_changed();
+        reference_row_changed();
+    } else if (state_ == ListState::unit_link || state_ == ListState::pick) {
+        group_shown_ = true;
+        set_state(ListState::list);
+        row_changed();
+    }
+}
+
+void lbase21::press_print() {
+    if (mode_ != Lbase21Mode::editor) return;
+    if (state_ == ListState::list) {
+        Table& t = main_->table();
+        set_state(ListState::print_range);
+        if (!t.eof()) {
+            const std::string key = key_of(t);
+            core::g().tdir(4) = key;
+            core::g().tdir(5) = key;
+            from_->setText(q(key_text(t)));
+            to_->setText(q(key_text(t)));
+        }
+        return;
+    }
+    if (state_ != ListState::print_range) return;
+    auto& gl = core::g();
+    std::string from = gl.tdir(4), to = gl.tdir(5);
+    const bool swapped = xbase::pad_bytes(from, key_length) > xbase::pad_bytes(to, key_length);
+    if (!wait_) wait_ = printrunner::make_wait_window();
+    lprint(*main_, from, to, gl.ldata(1), *wait_);
+    gl.tdir(4) = from;
+    gl.tdir(5) = to;
+    if (swapped) {
+        const QString a = from_->text();
+        from_->setText(to_->text());
+        to_->setText(a);
+    }
+}
+
+void lbase21::press_panel_ok() {
+    if (state_ == ListState::print_range) {
+        press_print();
+    } else if (state_ == ListState::unit_link) {
+        Table& t = main_->table();
+        const std::uint32_t target = grid1_->current();
+        const std::uint32_t ref = grid2_->current();
+        if (!target || !ref) return;
+        unit_link(t, target, ref, factor_value(text_of(factor_->text())));
+        t.go(target);
+        grid1_->refresh();
+        grid1_->go_to(target);
+        row_changed();
+    }
+}
+
+void lbase21::press_panel_cancel() {
+    if (state_ == ListState::unit_link || state_ == ListState::print_range) {
+        group_shown_ = true;
+        set_state(ListState::list);
+        row_changed();
+    }
+}
+
+void lbase21::press_ok() {
+    if (closed_) return;
+    auto& gl = core::g();
+    bool stay = false;
+    ++asking_;
+    try {
+        Table& t = main_->table();
+        if (mode_ == Lbase21Mode::adder) {
+            stay = true;
+            if (PriceSurveyPort* survey = price_survey(); survey && !t.eof()) {
+                const std::uint32_t at = t.recno();
+                adder_ok(t, *survey);
+                t.go(at);
+            }
+        } else if (mode_ == Lbase21Mode::picker && !t.eof()) {
+            gl.tdir(5) = picked_value(t);
+        }
+    } catch (...) {
+        // Errors raised by the OK are passed over.
+    }
+    --asking_;
+    if (stay) {
+        grid1_->refresh();
+        search1_->setFocus();
+        return;
+    }
+    close_screen();
+}
+
+void lbase21::close_screen() {
+    closing_ = true;
+    close();
+}
+
+void lbase21::press_cancel() {
+    if (closed_) return;
+    auto& gl = core::g();
+    gl.tdir(5) = gl.tdir(4);
+    closing_ = true;
+    close();
+}
+
+void lbase21::cancel_on_focus_loss() {
+    if (closing_ || closed_ || asking_ > 0 || isActiveWindow()) return;
+    press_cancel();
+}
+
+void lbase21::reject() {
+    // Esc: the picker and the adder cancel; the editor closes.
+    if (mode_ == Lbase21Mode::editor || mode_ == Lbase21Mode::intake) {
+        closing_ = true;
+        close();
+    } else {
+        press_cancel();
+    }
+}
+
+bool lbase21::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate && mode_ == Lbase21Mode::picker && !closing_ &&
+        asking_ == 0) {
+        QTimer::singleShot(0, this, [self = QPointer<lbase21>(this)] {
+            if (self) self->cancel_on_focus_loss();
+        });
+    }
+    return QDialog::event(e);
+}
+
+bool lbase21::eventFilter(QObject* watched, QEvent* e) {
+    if (closed_) return QDialog::eventFilter(watched, e);
+    if ((watched == fss_ || watched == fss_label_) && e->type() == QEvent::MouseButtonDblClick) {
+        rederive_short_name();
+        return true;
+    }
+    if (watched == mass_ && e->type() == QEvent::FocusIn) {
+        Table& t = main_->table();
+        weight_entered_ = t.eof() ? 0 : value(t, f5::mass);
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void lbase21::closeEvent(QCloseEvent* e) {
+    const bool close_box = mode_ == Lbase21Mode::editor || mode_ == Lbase21Mode::intake;
+    if (!closing_ && !close_box) {
+        e->ignore();
+        return;
+    }
+    finish_close();
+    QDialog::closeEvent(e);
+}
+
+void lbase21::finish_close() {
+    if (closed_) return;
+    closed_ = true;
+    try {
+        datastore::store_window_position(lbase21_form, {x(), y()});
+    } catch (const std::exception&) {
+        // A position that cannot be stored is not worth a message at closing.
+    }
+    if (grid1_) grid1_->detach();
+    if (grid2_) grid2_->detach();
+    main_.reset();
+    reference_.reset();
+    close_lbase21_tables();
+    core::g().menue.clear();
+    xbase::set_deleted_hidden(true);
+    core::olist_mark(lbase21_code, 0);
+    core::forget_open_screen(lbase21_code);
+}
+
+lbase21* open_lbase21(const std::string& caption) {
+    const Lbase21Mode mode = lbase21_mode(caption);
+    if (mode == Lbase21Mode::none || mode == Lbase21Mode::intake) return nullptr;
+    if (current_lbase21()) g_open->close_screen();
+    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
+    auto* form = new lbase21(caption, parent);
+    g_open = form;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+lbase21* current_lbase21() { return g_open && !g_open->closed() ? g_open.data() : nullptr; }
+
+}  // namespace basedata::ui

@@ -1,0 +1,218 @@
+#pragma once
+
+// The foodstuff screen `lbase21`: the main list over "sfdbf51" and the
+// reference list over "sfdbf52", each a grid that shows the page of rows in
+// view with a scroll bar of its own; the search boxes, the detail boxes, the
+// buttons, the print-range and unit-link panels, and the picker group. The
+// rules are in basedata/lbase21.h; this form binds them.
+//
+// Modeless, on top of the other windows, without minimise and maximise
+// buttons. One window at a time: opening another closes the one before.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QTableView>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basedata/lbase21.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QFrame;
+
+namespace basedata::ui {
+
+// One page of a list: the rows in view, read from the cursor when the page
+// moves. Text fields are CP949 in the table, QString here.
+class PageModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    PageModel(FoodList& list, std::vector<GridColumn> columns, bool main_list,
+              QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Shows `rows` rows from `top` on.
+    void show_from(std::uint32_t top, std::size_t rows);
+    void reload();
+    const std::vector<std::uint32_t>& rows() const { return rows_; }
+    int row_of(std::uint32_t recno) const;
+    std::uint32_t recno_at(int row) const;
+    void set_cyan(bool cyan);
+    void set_mark_column(bool shown) { marks_ = shown; }
+    // Called after a cell was stored (CellEdit::stored), with its record.
+    std::function<void(std::uint32_t recno, int field)> on_stored;
+    std::function<void()> on_error_guard_enter, on_error_guard_leave;
+
+private:
+    FoodList& list_;
+    std::vector<GridColumn> columns_;
+    bool main_;
+    bool cyan_ = false;
+    bool marks_ = true;
+    std::uint32_t top_ = 0;
+    std::vector<std::uint32_t> rows_;
+};
+
+// The grid of one list: its rows move under the view as the user scrolls or
+// steps past the first or last row in view.
+class PageGrid : public QTableView {
+    Q_OBJECT
+public:
+    PageGrid(FoodList& list, PageModel* model, QScrollBar* bar, QWidget* parent);
+
+    // The current row: the cursor's record. Moves the page when needed.
+    void go_to(std::uint32_t recno, bool top_of_page = false);
+    std::uint32_t current() const;
+    void refresh();
+    int page_rows() const;
+    // The window closes: the grid lets go of its model and its cursor.
+    void detach();
+
+    // Keys past the ends of the list: Down on the last row and Up on the
+    // first (the form decides what they do).
+    std::function<void(bool down)> on_past_end;
+    std::function<void(std::uint32_t recno)> on_row_changed;
+    std::function<void(int column)> on_enter;
+    std::function<void(int column)> on_double_click;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void scroll_rows(long n);
+    void sync_bar();
+
+    FoodList& list_;
+    PageModel* model_;
+    QScrollBar* bar_;
+    bool moving_ = false;
+    bool detached_ = false;
+};
+
+class lbase21 : public QDialog {
+    Q_OBJECT
+public:
+    // The caption chooses the mode (basedata::lbase21_mode); the tables are
+    // opened from tdir(1). Raises what opening them raises.
+    explicit lbase21(const std::string& caption, QWidget* parent = nullptr);
+    ~lbase21() override;
+
+    Lbase21Mode mode() const { return mode_; }
+    ListState state() const { return state_; }
+    int pending() const { return pending_; }
+    FoodList& main_list() { return *main_; }
+    FoodList& reference_list() { return *reference_; }
+    PageGrid* grid() const { return grid1_; }
+    PageGrid* reference_grid() const { return grid2_; }
+    QLineEdit* search_box() const { return search1_; }
+    QLineEdit* reference_search_box() const { return search2_; }
+    QLabel* basis() const { return basis_; }
+    QLineEdit* short_name_box() const { return fss_; }
+    QLineEdit* loss_box() const { return loss_; }
+    QLineEdit* weight_box() const { return mass_; }
+    QLineEdit* from_box() const { return from_; }
+    QLineEdit* to_box() const { return to_; }
+    QLineEdit* factor_box() const { return factor_; }
+    QLineEdit* first_key_box() const { return key1_; }
+    QLineEdit* second_key_box() const { return key2_; }
+    QPushButton* button(const QString& caption) const;  // by its caption, shown or not
+    QPushButton* print_button() const { return print_; }
+    QPushButton* state_button() const { return state_button_; }
+    QRadioButton* from_option() const { return opt_from_; }
+    QRadioButton* to_option() const { return opt_to_; }
+    bool picker_group_shown() const;
+    bool closed() const { return closed_; }
+
+    // What the controls do (the handlers call these; tests too).
+    void run_search(bool reference);
+    void run_contains(bool reference);
+    void press_delete();
+    void press_recall();
+    void press_copy();
+    void press_add();
+    void press_state();
+    void press_print();
+    void press_panel_ok();
+    void press_panel_cancel();
+    void press_ok();
+    void press_cancel();
+    void row_changed();
+    void reference_row_changed();
+    void rederive_short_name();
+    void commit_weight(const QString& typed);
+    // Closes the window as its own OK and Cancel do (openclose, a second opening).
+    void close_screen();
+
+    // The wait for a free print hand-off (tests give one that does not show).
+    void set_wait_observer(std::unique_ptr<printrunner::WaitObserver> w);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // 0 the window, 1 the print panel, 2 the unit-link panel (made when first shown).
+    void build(int part);
+    void set_state(ListState s);
+    void past_end(bool down);
+    void finish_close();
+    void cancel_on_focus_loss();
+    void update_row_boxes();
+    std::string text_of(const QString& s) const;
+
+    std::string caption_;
+    Lbase21Mode mode_ = Lbase21Mode::none;
+    ListState state_ = ListState::list;
+    int pending_ = pending_none;
+    bool group_shown_ = false;
+    bool closing_ = false;
+    bool closed_ = false;
+    int asking_ = 0;  // our own questions are open: no loss of focus
+    double weight_entered_ = 0;
+
+    std::unique_ptr<FoodList> main_, reference_;
+    std::vector<GridColumn> columns_;
+    std::unique_ptr<printrunner::WaitObserver> wait_;
+    PageModel* model1_ = nullptr;
+    PageModel* model2_ = nullptr;
+    PageGrid* grid1_ = nullptr;
+    PageGrid* grid2_ = nullptr;
+    QLineEdit *search1_ = nullptr, *search2_ = nullptr;
+    QPushButton *at1_ = nullptr, *at2_ = nullptr;
+    QLabel* basis_ = nullptr;
+    QLabel *fss_label_ = nullptr, *weight_label_ = nullptr, *kg_label_ = nullptr;
+    QLineEdit *fss_ = nullptr, *loss_ = nullptr, *mass_ = nullptr;
+    QPushButton *delete_ = nullptr, *recall_ = nullptr, *copy_ = nullptr, *add_ = nullptr;
+    QPushButton *state_button_ = nullptr, *print_ = nullptr, *ok_ = nullptr, *cancel_ = nullptr;
+    QFrame* print_panel_ = nullptr;
+    QLabel* print_label_ = nullptr;
+    QLineEdit *from_ = nullptr, *to_ = nullptr;
+    QRadioButton *opt_from_ = nullptr, *opt_to_ = nullptr;
+    QFrame* link_panel_ = nullptr;
+    QLineEdit *key1_ = nullptr, *key2_ = nullptr, *factor_ = nullptr;
+};
+
+// Opens the screen with its caption (the registry's opener); closes an open
+// one first. Null when the caption names no mode this screen serves.
+lbase21* open_lbase21(const std::string& caption);
+lbase21* current_lbase21();
+
+}  // namespace basedata::ui
