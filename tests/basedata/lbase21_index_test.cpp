@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -673,6 +675,28 @@ TEST_F(Form21, ClosingHidesDeletedRowsAgainAndLeavesItsMarks) {
     const auto pos = datastore::window_position("lbase21");
     ASSERT_TRUE(pos.has_value());
     EXPECT_EQ(*pos, (datastore::WindowPosition{40, 60}));
+}
+
+TEST_F(Form21, EscClosesTheEditorWindowAndCancelsThePicker) {
+    QPointer<basedata::ui::lbase21> f = open(K("기초자료--식품.한빛.본관.1--"));
+    ASSERT_FALSE(f.isNull());
+    f->show();
+    QTest::keyClick(f.data(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull() || !f->isVisible());
+    EXPECT_EQ(basedata::ui::current_lbase21(), nullptr);
+    EXPECT_EQ(core::olist_state("lb21"), 0);
+
+    core::g().tdir(4) = "caller's key";
+    QPointer<basedata::ui::lbase21> picker = open(basedata::picker_caption(K("메뉴등록--한빛.")));
+    ASSERT_FALSE(picker.isNull());
+    picker->show();
+    QTest::keyClick(picker.data(), Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picker.isNull() || !picker->isVisible());
+    EXPECT_EQ(core::g().tdir(5), "caller's key");
 }
 
 TEST_F(Form21, StatesChangeHeightColourAndButtons) {

@@ -1029,7 +1029,9 @@ void lbase21::closeEvent(QCloseEvent* e) {
         return;
     }
     finish_close();
-    QDialog::closeEvent(e);
+    // Not QDialog's closing, which asks reject() again and keeps the
+    // window shown when reject() closes it itself.
+    e->accept();
 }
 
 void lbase21::finish_close() {
