@@ -73,7 +73,7 @@ void report_refused(const std::string& name) {
 
 // Steps 2 to 6 of the refresh: names, folders, caption, common folder and
 // tab marks. Gives the refused name, empty when every name was accepted.
-std::string resolve(LauncherContext& ctx) {
+std::string resolve(LauncherContext& ctx, const RefreshRule& rule) {
     const std::string code = code5(ctx.id2);
     ctx.id2 = code;
 
@@ -99,7 +99,7 @@ std::string resolve(LauncherContext& ctx) {
     ctx.refused.clear();
     ctx.common_frame = false;
     ctx.common_name.clear();
-    ctx.caption = launcher_caption(ctx);
+    if (rule.set_caption) ctx.caption = launcher_caption(ctx);
     try {
         const datastore::PathFolders f = datastore::path_folders(code);
         ctx.basedata = f.basedata;
@@ -113,7 +113,10 @@ std::string resolve(LauncherContext& ctx) {
         datastore::CommonQuery q;
         q.code = code;
         q.code_bytes = 5;
-        const bool ordering = ctx.menua == "menu2100";
+        const bool ordering =
+            rule.common == RefreshRule::Common::order ||
+            (rule.common == RefreshRule::Common::by_menu && ctx.menua == "menu2100");
+        const bool frame = ordering && rule.common == RefreshRule::Common::by_menu;
         if (ordering) {
             q.kind = datastore::CommonKind::order;
         } else {
@@ -122,7 +125,7 @@ std::string resolve(LauncherContext& ctx) {
         }
         if (const auto c = datastore::common_folder(q)) {
             ctx.comndata = c->stored;
-            if (ordering) {
+            if (frame) {
                 ctx.common_frame = true;
                 ctx.common_name = c->name;
             }
@@ -219,15 +222,16 @@ void build_tabs(LauncherContext& ctx) {
     for (LauncherTab& t : ctx.tabs) t.mark = t.used() && t.code == code;
 }
 
-bool refresh_context(LauncherContext& ctx) {
-    core::openclose();
-    const std::string refused = resolve(ctx);
+bool refresh_context(LauncherContext& ctx, const RefreshRule& rule) {
+    if (rule.close_screens) core::openclose();
+    const std::string refused = resolve(ctx, rule);
     if (refused.empty()) return true;
     report_refused(refused);
     return false;
 }
 
-bool tab_click(LauncherContext& ctx, int n, const std::function<void()>& refill) {
+bool tab_click(LauncherContext& ctx, int n, const std::function<void()>& refill,
+               const RefreshRule& rule, bool publish) {
     if (n < 1 || n > tab_count) return false;
     const LauncherTab& t = ctx.tab(n);
     const std::string target = code5(t.code);
@@ -237,16 +241,16 @@ bool tab_click(LauncherContext& ctx, int n, const std::function<void()>& refill)
     // a refused name leaves the launcher and the program where they were.
     LauncherContext probe = ctx;
     probe.id2 = target;
-    if (const std::string refused = resolve(probe); !refused.empty()) {
+    if (const std::string refused = resolve(probe, rule); !refused.empty()) {
         report_refused(refused);
         return false;
     }
 
     ctx.id2 = target;
-    newdata7(ctx);
-    if (!refresh_context(ctx)) return false;
+    if (publish) newdata7(ctx);
+    if (!refresh_context(ctx, rule)) return false;
     if (refill) refill();
-    newdata8(ctx);
+    if (publish) newdata8(ctx);
     for (LauncherTab& tab : ctx.tabs) tab.mark = false;
     ctx.tab(n).mark = true;
     return true;

@@ -69,6 +69,22 @@ struct LauncherContext {
     bool combined() const { return id2.size() >= 5 && id2[4] == '@'; }
 };
 
+// How a context refresh differs between the launcher and the chooser, which
+// shares its tabs and folders.
+struct RefreshRule {
+    // The registered work screens are closed first (the launcher's).
+    bool close_screens = true;
+    // The window caption is set from the level names; the chooser keeps the
+    // caption its opener gave.
+    bool set_caption = true;
+    // Which common folder the path reads its combined plans and orders from:
+    // by menu code (the ordering launcher's order folder, shown in its
+    // frame; the day-report one with the order one as fall-back for the
+    // others), or one of those two kinds without any frame.
+    enum class Common { by_menu, order, dayrep };
+    Common common = Common::by_menu;
+};
+
 // The launcher's load step for its context: the level names, term, code and
 // folders copied from ldata and ldir (comndata = the work folder), with the
 // menu code. The tabs are left blank (their start values).
@@ -84,7 +100,7 @@ void build_tabs(LauncherContext& ctx);
 // form then refills its grid and sets its order-period defaults. A refused
 // folder name is reported through the dialog service and gives false (see
 // folders_ok).
-bool refresh_context(LauncherContext& ctx);
+bool refresh_context(LauncherContext& ctx, const RefreshRule& rule = {});
 
 // The click of tab n (1 .. 10). A blank tab or the tab of the current path
 // does nothing and gives false. Otherwise: id2 = the tab's code, newdata7,
@@ -92,7 +108,11 @@ bool refresh_context(LauncherContext& ctx);
 // defaults) at its end, newdata8, the tab marked; true. When the new path's
 // folder names are refused, the refusal is reported and the launcher and the
 // program stay on their path (false).
-bool tab_click(LauncherContext& ctx, int n, const std::function<void()>& refill = {});
+//
+// `publish` false leaves the program's working context alone (no newdata7
+// or newdata8): only the context itself switches, as the copy chooser does.
+bool tab_click(LauncherContext& ctx, int n, const std::function<void()>& refill = {},
+               const RefreshRule& rule = {}, bool publish = true);
 
 // Makes the context's code the program's work-path code ldata(7) and the
 // selected node ("g@") of the work-path tree, stored at once. A code that

@@ -208,10 +208,11 @@ void fill_combined(xbase::Table& grid, xbase::Table& source, const WeekShown& we
     }
 }
 
-FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const WeekShown& week,
-                          std::string_view command1_caption, std::string& reported) {
+OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view command1_caption,
+                                std::string& reported) {
     auto& areas = xbase::WorkAreas::global();
-    FillResult result;
+    OpenedSources out;
+    FillResult& result = out.result;
     const bool combined = ctx.combined();
     const bool planning_button = xbase::rtrim(command1_caption).substr(0, K("식단짜기").size()) ==
                                  std::string_view(K("식단짜기"));
@@ -245,7 +246,7 @@ FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const 
         platform::message_box("해당 경로로 다시 login하여 주십시오.", "morva95");
         core::g().tdata(5) = std::string("login");
         result.outcome = FillOutcome::relogin;
-        return result;
+        return out;
     }
 
     if (ctx.folders_ok) {
@@ -256,33 +257,50 @@ FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const 
             missing += (missing.empty() ? "" : ", ") + std::string("ctdfood.dbf");
     }
 
-    blank_rows(grid);
     if (combined && !missing.empty()) {
         // A combined grid without its common tables stays empty rather than
         // showing part of the week.
         result.outcome = FillOutcome::empty;
-    } else if (source) {
-        if (combined)
+        source = nullptr;
+    }
+    result.missing = missing;
+    out.source = source;
+    return out;
+}
+
+void fill_from(xbase::Table& grid, xbase::Table* source, const LauncherContext& ctx,
+               const WeekShown& week) {
+    blank_rows(grid);
+    if (source) {
+        if (ctx.combined())
             fill_combined(grid, *source, week, ctx.tabs);
         else
             fill_plain(grid, *source, week);
     }
     grow_to(grid, min_grid_rows);
     grid.go_top();
+}
 
-    result.missing = missing;
-    if (missing.empty()) {
+void report_missing(const LauncherContext& ctx, const FillResult& result, std::string& reported) {
+    if (result.missing.empty()) {
         reported.clear();
-    } else {
-        const std::string what = ctx.comndata + " : " + missing;
-        if (what != reported) {
-            reported = what;
-            // Message texts are UTF-8; the folder is stored text.
-            platform::message_box("공통경로에 다음 파일이 없습니다.\n" + xbase::from_cp949(what),
-                                  "morva95", platform::Buttons::ok, platform::Icon::exclamation);
-        }
+        return;
     }
-    return result;
+    const std::string what = ctx.comndata + " : " + result.missing;
+    if (what == reported) return;
+    reported = what;
+    // Message texts are UTF-8; the folder is stored text.
+    platform::message_box("공통경로에 다음 파일이 없습니다.\n" + xbase::from_cp949(what), "morva95",
+                          platform::Buttons::ok, platform::Icon::exclamation);
+}
+
+FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const WeekShown& week,
+                          std::string_view command1_caption, std::string& reported) {
+    OpenedSources opened = open_week_sources(ctx, command1_caption, reported);
+    if (opened.result.outcome == FillOutcome::relogin) return opened.result;
+    fill_from(grid, opened.source, ctx, week);
+    report_missing(ctx, opened.result, reported);
+    return opened.result;
 }
 
 }  // namespace launcher

@@ -102,6 +102,29 @@ struct FillResult {
     std::string missing;
 };
 
+// The first half of a fill: the source tables opened afresh from the path's
+// folders under the aliases `sfdbf1` and `ctdfood` (closed first, so they
+// hold this path's tables afterwards, or nothing when its tables are
+// missing), with the plan button's visibility and the relogin of a plain
+// path without day plans decided. `source` is the day plans to fill from,
+// null when the grid is to stay empty (no plans, refused folders, or a
+// combined path missing a common table). Nothing is reported yet.
+struct OpenedSources {
+    FillResult result;
+    xbase::Table* source = nullptr;
+};
+OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view command1_caption,
+                                std::string& reported);
+
+// The second half: the grid blanked, then the plain or the combined fill
+// from `source` (null: left blank), at least ten rows, on its first row.
+void fill_from(xbase::Table& grid, xbase::Table* source, const LauncherContext& ctx,
+               const WeekShown& week);
+
+// The missing common tables of a fill reported once for as long as they
+// stay missing (see below).
+void report_missing(const LauncherContext& ctx, const FillResult& result, std::string& reported);
+
 // The whole week grid fill of a launcher: the source tables opened afresh
 // from the launcher's folders under the aliases `sfdbf1` and `ctdfood` (so
 // they hold this launcher's tables afterwards, or are closed when its tables

@@ -15,6 +15,7 @@
 #include "core/globals.h"
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
+#include "launcher/chooser.h"
 #include "launcher/register.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -154,6 +155,7 @@ int main_program(int argc, char** argv) {
     // menus and buttons enable from the registry.
     register_graph_screen();
     launcher::register_screens();
+    launcher::register_chooser();
     basedata::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();

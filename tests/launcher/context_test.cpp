@@ -344,6 +344,69 @@ TEST_F(LauncherContextTest, CommonFolderByLauncherKindWithItsFrameOnTheOrderingL
     }
 }
 
+// The chooser's refresh: no screen closed, its own caption kept, the kind of
+// common folder named by the rule and never a frame.
+TEST_F(LauncherContextTest, RefreshRuleOfTheChooser) {
+    school();
+    row("p@", K("공통경로발주"), "", "", "comn1");
+    row("p@", K("공통경로일지"), "", "", "day1");
+    int closed = 0;
+    core::olist_mark("me11", 1);
+    core::register_open_screen("me11", [&] { ++closed; });
+    using Common = launcher::RefreshRule::Common;
+    const struct {
+        Common common;
+        const char* menua;
+        const char* comndata;
+    } cases[] = {
+        {Common::order, "", "workdata\\comn1\\y2003\\"},
+        {Common::dayrep, "", "workdata\\day1\\y2003\\"},
+        // A forced kind wins over the menu code, and shows no frame.
+        {Common::order, "menu1100", "workdata\\comn1\\y2003\\"},
+        {Common::dayrep, "menu2100", "workdata\\day1\\y2003\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comndata);
+        LauncherContext ctx = launcher::context_from_globals(c.menua);
+        ctx.caption = "mine";
+        launcher::RefreshRule rule;
+        rule.close_screens = false;
+        rule.set_caption = false;
+        rule.common = c.common;
+        ASSERT_TRUE(launcher::refresh_context(ctx, rule));
+        EXPECT_EQ(ctx.comndata, c.comndata);
+        EXPECT_FALSE(ctx.common_frame);
+        EXPECT_EQ(ctx.caption, "mine");
+        EXPECT_EQ(ctx.user, pad_bytes(K("학교"), 20));
+    }
+    EXPECT_EQ(closed, 0);
+    LauncherContext ctx = launcher::context_from_globals("menu1100");
+    ASSERT_TRUE(launcher::refresh_context(ctx));
+    EXPECT_EQ(closed, 1);  // the launcher's own rule still closes them
+    EXPECT_NE(ctx.caption, "mine");
+    core::forget_open_screen("me11");
+}
+
+// A tab click that publishes nothing switches only the context itself.
+TEST_F(LauncherContextTest, TabClickWithoutPublishingLeavesTheProgramAlone) {
+    school();
+    LauncherContext ctx = launcher::context_from_globals("menu1100");
+    launcher::build_tabs(ctx);
+    ASSERT_TRUE(launcher::refresh_context(ctx));
+    int target = 0;
+    for (int n = 1; n <= launcher::tab_count; ++n)
+        if (ctx.tab(n).used() && ctx.tab(n).code != ctx.id2) target = n;
+    ASSERT_NE(target, 0);
+    const auto before = selected_nodes();
+    int refills = 0;
+    ASSERT_TRUE(launcher::tab_click(
+        ctx, target, [&] { ++refills; }, {}, false));
+    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(ctx.id2, ctx.tab(target).code);
+    EXPECT_EQ(core::g().ldata(7), "1111 ");
+    EXPECT_EQ(selected_nodes(), before);
+}
+
 // --- tab click, newdata7, newdata8 ---
 
 TEST_F(LauncherContextTest, TabClickSwitchesTheLauncherAndTheWholeProgram) {
