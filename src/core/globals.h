@@ -24,13 +24,14 @@ class webmail;
 namespace shell {
 class morva95;
 class loginpicture;
-class lpopup;
 class tmw;
 class graph;
 class service;
 }  // namespace shell
 
 namespace core {
+
+class lpopup;
 
 // A global element that may hold the logical false (not yet set), a number
 // or a text, as the elements without a fixed type do.
@@ -75,7 +76,7 @@ struct Globals {
     shell::morva95* oapp = nullptr;
     shell::loginpicture* llogin = nullptr;
     launcher::menulist* llist = nullptr;
-    shell::lpopup* lpopup = nullptr;
+    core::lpopup* lpopup = nullptr;
     shell::tmw* ltmw = nullptr;
     shell::graph* lgraph = nullptr;
     orderdocs::webmail* lwm = nullptr;

@@ -177,4 +177,11 @@ void openclose() {
     xbase::WorkAreas::global().select("olist");
 }
 
+void close_open_screen(std::string_view code) {
+    auto it = open_screens().find(std::string(xbase::rtrim(code)));
+    if (it == open_screens().end()) return;
+    auto close = it->second;  // the screen may forget itself while closing
+    close();
+}
+
 }  // namespace core

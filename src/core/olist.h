@@ -47,5 +47,8 @@ bool is_screen_open(std::string_view code);
 // Closes every screen registered open in `olist`; slot rows and screens that
 // are no longer open are passed over. Changes no row itself.
 void openclose();
+// Closes the one screen of that code when it is open, as openclose would,
+// and leaves every other screen open.
+void close_open_screen(std::string_view code);
 
 }  // namespace core

@@ -100,7 +100,9 @@ inline constexpr std::string_view menu21 = "menu21";
 inline constexpr std::string_view menu213 = "menu213";
 // The stock in/out window, WITH a caption and "menu3100", "menu3200" or "menu4240".
 inline constexpr std::string_view menu31 = "menu31";
-// The market price survey window, no arguments (its period in its Comment).
+// The market price survey window, WITH its 33-character Comment (the period:
+// the year, month and week digit first); the opener makes the window into
+// `oprcl` unless `oprcl` holds one, which is then reused.
 inline constexpr std::string_view pricelist = "pricelist";
 // The report screens: the weekly menu sheet WITH a caption and "menu4110";
 // the food list and recipe cards WITH "식품List" or "조리카드" and a mode; the

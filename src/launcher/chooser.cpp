@@ -118,36 +118,6 @@ void copy_fields(xbase::Table& from, xbase::Table& to, std::initializer_list<con
     for (const char* n : names) to.replace(n, from.str(n));
 }
 
-// Closes the window of one open screen. The registry closes open screens
-// only all at once (openclose, by the rows of olist marked open), so the
-// other marked rows are unmarked for the moment and marked again after.
-void close_screen(std::string_view code) {
-    if (!core::is_screen_open(code)) return;
-    xbase::Table& t = core::olist_table();
-    std::vector<std::uint32_t> others;
-    t.scan([&](xbase::Table& row) {
-        const std::string name(xbase::rtrim(row.str("fname")));
-        if (row.num("ono") != 0 && name != code && core::is_screen_code(name)) {
-            others.push_back(row.recno());
-            row.replace("ono", 0.0);
-        }
-        return true;
-    });
-    auto restore = [&] {
-        for (std::uint32_t r : others) {
-            t.go(r);
-            t.replace("ono", 1.0);
-        }
-        t.flush();
-    };
-    try {
-        core::openclose();
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-}
 
 }  // namespace
 
@@ -514,7 +484,7 @@ void Chooser::register_and_open(std::string_view olist_code, std::string_view sc
                                 const core::ScreenArgs& with) {
     // The print screen of an earlier dispatch that is still open is closed
     // and opened anew for the new period.
-    if (core::olist_state(olist_code) == 1) close_screen(olist_code);
+    if (core::olist_state(olist_code) == 1) core::close_open_screen(olist_code);
     core::olist_mark(olist_code, 1);
     core::open_screen(screen, with);
 }
@@ -546,7 +516,7 @@ ChooserAction Chooser::food_list(std::string_view what, bool print_mode) {
     register_and_open("rep1", core::screen::report1,
                       {std::string(what), std::string(print_mode ? "2" : "1")});
     // The job has run: its screen goes, the chooser takes its tables back.
-    close_screen("rep1");
+    core::close_open_screen("rep1");
     refresh();
     return ChooserAction::refreshed;
 }

@@ -18,6 +18,8 @@
 #include <string_view>
 
 #include "launcher/context.h"
+#include "launcher/grid_edit.h"
+#include "launcher/order_period.h"
 #include "launcher/week_grid.h"
 
 namespace xbase {
@@ -90,6 +92,66 @@ public:
     void menu32(std::string_view mode);
     void sfrep2();
 
+    // ---- the order format and period (shown on the ordering launcher)
+
+    // The user chose a format: stored for the installation (when its record
+    // exists), the monthly controls shown or hidden, the grid refilled.
+    void format_changed(OrderFormat format);
+    // Either spinner changed: the boxes from the month's orders.
+    void spinner_changed(int year, int month);
+    // "부터", "까지" or "수정" chosen in Optiongroup2.
+    void box_chosen(PeriodBox box);
+    // The operations of the ordering launcher's first and third buttons.
+    void menu21();
+    void menu23();
+
+    // ---- editing the day plans from the grid (the planning launcher)
+
+    // The grid's handlers act only while the plan button's caption begins
+    // with "식단짜기" (the planning launcher in the local language); the
+    // pop-ups appear only on a plain path besides.
+    bool editing() const;
+    bool popups() const;
+    // The tag this launcher gives the pop-up as its opener: the slot name
+    // and a number of its own, so that a later launcher in the same slot is
+    // told apart.
+    const std::string& popup_tag() const { return tag_; }
+    // A right click on the dish cell of grid row `row` with text `text`, or
+    // on the header of day d (which selects that day first): the pop-up
+    // shown with this launcher's commands. False when no pop-up belongs
+    // here (another launcher, a combined path, no pop-up in this run).
+    bool cell_popup(int row, std::string_view text, bool show = true);
+    bool header_popup(int d, bool show = true);
+
+    // What rclick did.
+    struct Rclick {
+        bool acted = false;   // a command word of this launcher's pop-up was taken
+        bool refill = false;  // the grid is to be refilled
+    };
+    // The command word left in tdir(5) by this launcher's own pop-up, acted
+    // on and emptied; a word that another screen's pop-up left is not
+    // touched.
+    Rclick rclick();
+    // Enter, a double click, typing in a cell, a double click on a header:
+    // the plan button's action. True when the grid is to be refilled.
+    bool plan_action();
+    // "붙여넣기" / "삭제": the dish slot at grid row k of the selected day.
+    EditOutcome popup(std::string_view dish, int k, SlotEdit mode);
+    // "일간복구": the day copied as `day_code` (weekday digit + slot name)
+    // in a launcher that is still open, pasted onto the selected day. False,
+    // with a message, when that launcher has closed since the copy.
+    bool day_paste(std::string_view day_code, std::string_view copied_by);
+    // "일간삭제": every dish of the selected day.
+    EditOutcome day_delete();
+    // "급식인원": the head-count screen in day mode for the selected day.
+    void lbase51();
+    // The persons fed of the selected day into its plan rows.
+    bool new4a();
+    // The launcher regains the focus: the persons fed written after the
+    // head-count screen (id3 4, set back to 0), else the grid refilled.
+    // True when the grid was refilled.
+    bool regain_focus();
+
     // Closing: menuc counted down, the scratch table closed, the slot freed.
     // True when the user is to go back to the login (tdata(5) was "login";
     // it has been emptied): the caller runs return_to_login() once the
@@ -126,6 +188,8 @@ public:
 
     // Captions and tooltips: Command1, Command2, Command6; Command3, Command4.
     ButtonLook command1, command2, command6, command3, command4;
+    // Optiongroup1, the spinners, the boxes and Optiongroup2.
+    OrderPeriod period;
     // What the last grid fill found.
     FillResult last_fill;
     // The missing common tables last reported by a fill.
@@ -136,7 +200,10 @@ private:
     // The caption a button has to show for its branch to run.
     std::string keyword_caption(WorkButton button) const;
     void hand_off_day();
+    void report_refused(const std::vector<std::string>& names) const;
+    FillResult refill_with_defaults();
     bool counted_ = false;  // menuc counted up by start()
+    std::string tag_;
     int slot_ = 0;
     int cascade_ = 0;
 };

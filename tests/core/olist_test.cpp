@@ -109,6 +109,25 @@ TEST_F(Olist, OpencloseClosesOnlyScreensRegisteredOpen) {
     core::forget_open_screen("menu");
 }
 
+TEST_F(Olist, OneScreenClosesByItsCodeAndTheOthersStayOpen) {
+    std::vector<std::string> closed;
+    for (const char* code : {"rep1", "rep2"}) {
+        core::olist_mark(code, 1);
+        core::register_open_screen(code, [&closed, c = std::string(code)] {
+            closed.push_back(c);
+            core::olist_mark(c, 0);
+            core::forget_open_screen(c);
+        });
+    }
+    core::close_open_screen("rep2");
+    core::close_open_screen("me11");  // not open: nothing happens
+    EXPECT_EQ(closed, std::vector<std::string>{"rep2"});
+    EXPECT_TRUE(core::is_screen_open("rep1"));
+    EXPECT_EQ(core::olist_state("rep1"), 1);
+    EXPECT_EQ(core::olist_state("rep2"), 0);
+    core::forget_open_screen("rep1");
+}
+
 TEST_F(Olist, OpencloseOpensTheRegistryWhenACallerClosedIt) {
     core::olist_mark("rep3", 1);
     xbase::WorkAreas::global().close("olist");

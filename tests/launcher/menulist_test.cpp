@@ -11,9 +11,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "core/globals.h"
+#include "core/lbase.h"
+#include "core/lpopup.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/scratch_folder.h"
@@ -541,6 +545,71 @@ TEST_F(MenulistTest, PlainPathWithoutDayPlansReturnsToALoginOnceTheCloseIsOver) 
     EXPECT_EQ(core::g().menuc, 0);
     // Its slot was freed before the cleanup emptied olist.
     EXPECT_TRUE(slot_row(1).first);
+}
+
+// --- editing from the grid and the order-period controls, in the form
+
+TEST_F(MenulistTest, RightClickPopupChoiceAndEnterActOnTheGrid) {
+    testsupport::RecordingScreens rec{core::screen::menu11};
+    plan("20030507", " 1", "밥");
+    plan("20030507", " 2", "국");
+    core::create_lpopup();
+    auto* form = new launcher::ui::menulist("menu1100");
+    form->show();
+    auto* model = form->grid_model();
+    ASSERT_EQ(model->data(model->index(1, 3), Qt::DisplayRole).toString(), QString::fromUtf8("국"));
+
+    ASSERT_TRUE(form->cell_right_click(0, 3));
+    core::lpopup* popup = core::g().lpopup;
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->button(4)->text(), QString::fromUtf8("삭제"));
+    EXPECT_EQ(u(popup->caption()), "밥");
+    popup->button(4)->click();  // 삭제 of row 1
+    EXPECT_FALSE(popup->isVisible());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::DisplayRole).toString(), QString::fromUtf8("국"));
+    EXPECT_EQ(model->data(model->index(1, 3), Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(core::g().tdir(5), "");
+
+    // The header's pop-up selects its day first.
+    ASSERT_TRUE(form->header_right_click(2));
+    EXPECT_EQ(moves_.back(), "2003.05.05");
+    EXPECT_EQ(popup->button(2)->text(), QString::fromUtf8("일간복사"));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+
+    // Enter in a cell opens the plan maker for the selected day.
+    form->grid1()->setFocus();
+    QTest::keyClick(form->grid1(), Qt::Key_Return);
+    ASSERT_EQ(rec.openings().size(), 1u);
+    EXPECT_EQ(core::text_of(rec.openings()[0].state.tymd(1)), "20030505");
+    core::release_lpopup();
+}
+
+TEST_F(MenulistTest, OnlyTheOrderingFormShowsTheFormatAndPeriod) {
+    auto* planning = new launcher::ui::menulist("menu1100");
+    planning->show();
+    EXPECT_FALSE(planning->period_row()->isVisible());
+
+    auto* form = new launcher::ui::menulist("menu2100");
+    form->show();
+    ASSERT_TRUE(form->period_row()->isVisible());
+    EXPECT_FALSE(form->label3()->isVisible());  // weekly: the monthly controls hidden
+    form->optiongroup1()->button(2)->click();
+    EXPECT_EQ(form->logic().period.format, launcher::OrderFormat::monthly);
+    EXPECT_TRUE(form->label3()->isVisible());
+    EXPECT_EQ(form->label3()->text(), QString::fromUtf8("신규작성기간"));
+    EXPECT_EQ(form->spinner1()->value(), 2003);
+    EXPECT_EQ(form->spinner2()->text(), "05");
+    EXPECT_TRUE(form->optiongroup2()->button(1)->isVisible());
+    EXPECT_FALSE(form->optiongroup2()->button(3)->isVisible());
+    form->select_day(3);
+    EXPECT_EQ(form->text3()->text(), QString::fromUtf8("2003.05.06.화"));
+    form->optiongroup2()->button(2)->click();  // 까지: the until box next
+    form->select_day(4);                       // the one-shot flag of the choice
+    form->select_day(6);
+    EXPECT_EQ(form->text4()->text(), QString::fromUtf8("2003.05.09.금"));
+    EXPECT_EQ(form->text3()->text(), QString::fromUtf8("2003.05.06.화"));
 }
 
 }  // namespace
