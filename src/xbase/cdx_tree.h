@@ -180,7 +180,9 @@ struct CdxIndex::Impl {
         ++version;
     }
 
-    std::uint64_t page_count() const { return store.size() / page_size + 2; }
+    // Pages in the file, counting those made since it was last written:
+    // walks bounded by it must not take new unwritten pages for a loop.
+    std::uint64_t page_count() const { return std::max(store.size(), end) / page_size + 2; }
 
     TagState& tag(std::string_view name) {
         for (auto& t : tags) {

@@ -227,6 +227,43 @@ namespace {
 
 // Rows of name (C6), tag "name". Sorted: 5 "", 1 "ab", 6 "ab", 2 "abc",
 // 3 "abd" (deleted), 7 "abd", 4 "b", 8 "zz" (deleted).
+// An exclusive table keeps its new index pages in memory until it is
+// written; walks and seeks over them must not take the unwritten pages for a
+// damaged chain.
+TEST(TableIndex, AnExclusiveTableSeeksAndWalksItsUnwrittenPages) {
+    ScratchDir dir;
+    const fs::path p = dir / "w.dbf";
+    Table::create(p, {{"K", 'C', 24, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        t->reindex({{"K", "K"}});
+    }
+    auto t = Table::open(p, OpenMode::exclusive);
+    t->set_order("K");
+    constexpr int rows = 1000;
+    for (int i = 0; i < rows; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "item%04d", (i * 389) % rows);
+        t->append_blank();
+        t->replace("K", std::string(key) + std::string(12, ' ') + "x");
+    }
+    int found = 0;
+    for (int i = 0; i < rows; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "item%04d", i);
+        if (t->seek(key)) ++found;
+    }
+    EXPECT_EQ(found, rows);
+    int walked = 0;
+    std::string last;
+    for (t->go_top(); !t->eof(); t->skip()) {
+        EXPECT_LE(last, t->str("K"));
+        last = t->str("K");
+        ++walked;
+    }
+    EXPECT_EQ(walked, rows);
+}
+
 std::unique_ptr<Table> seek_table(const ScratchDir& dir) {
     const fs::path p = dir / "s.dbf";
     Table::create(p, {{"name", 'C', 6, 0}});
