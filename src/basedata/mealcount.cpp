@@ -1,3 +1,4 @@
+#include "core/day_key.h"
 #include "basedata/mealcount.h"
 
 
@@ -79,24 +80,13 @@ Row read_row(const Table& t, const Fields& f) {
     return r;
 }
 
-void check_day(std::string_view day) {
-    // A shorter key would match the rows of a whole month or year.
-    bool ok = day.size() == 8;
-    for (char c : day) ok = ok && c >= '0' && c <= '9';
-    if (!ok)
-        throw xbase::Error(xbase::errc::invalid_argument,
-                           "not a date key: '" + std::string(day) + "'");
-}
 
-void use_order(Table& t, std::string_view tag) {
-    if (!xbase::ascii_iequals(t.order(), tag)) t.set_order(tag);
-}
 
 // Whole units of a value stored in thousands; three decimals hold them exactly.
 double thousands_up(double stored) { return std::round(stored * 1000.0); }
 
 std::vector<Row> day_rows(Table& t, const Fields& f, std::string_view day) {
-    use_order(t, "sfdbf4a");
+    core::use_order(t, "sfdbf4a");
     std::vector<Row> rows;
     if (!t.seek(day)) return rows;
     for (; !t.eof() && f.date(t) == day; t.skip()) rows.push_back(read_row(t, f));
@@ -105,7 +95,7 @@ std::vector<Row> day_rows(Table& t, const Fields& f, std::string_view day) {
 
 std::vector<Row> template_rows(Table& t) {
     const Fields f(t);
-    use_order(t, "sfdbf4a1");
+    core::use_order(t, "sfdbf4a1");
     std::vector<Row> rows;
     for (t.go_top(); !t.eof(); t.skip()) rows.push_back(read_row(t, f));
     return rows;
@@ -298,7 +288,7 @@ int persons_fed_sign(std::string_view ssort, std::string_view std1) {
 }
 
 double persons_fed(Table& sfdbf4a, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
     double fed = 0;
     for (const Row& r : day_rows(sfdbf4a, f, day))
@@ -307,9 +297,9 @@ double persons_fed(Table& sfdbf4a, std::string_view day) {
 }
 
 bool append_bare_day(Table& sfdbf4a, Table& sfdbf4a1, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
-    use_order(sfdbf4a, "sfdbf4a");
+    core::use_order(sfdbf4a, "sfdbf4a");
     if (sfdbf4a.seek(day)) return false;
     for (const Row& r : template_rows(sfdbf4a1)) {
         sfdbf4a.append_blank();
@@ -331,7 +321,7 @@ void sfdbase52(MealCounters& m, Table& sfdbf4a1) {
 }
 
 bool sfddate52(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     m.ymd1 = std::string(day);
     if (!append_bare_day(sfdbf4a, sfdbf4a1, day)) {
         sfddate55(m, sfdbf4a, day);
@@ -341,9 +331,9 @@ bool sfddate52(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std::string_vie
 }
 
 bool sfddate53(MealCounters& m, Table& sfdbf4a, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
-    use_order(sfdbf4a, "sfdbf4a");
+    core::use_order(sfdbf4a, "sfdbf4a");
     // The nearest earlier day with rows: the rows just before D's in key order.
     sfdbf4a.seek_near(day);
     if (sfdbf4a.eof())
@@ -369,7 +359,7 @@ bool sfddate53(MealCounters& m, Table& sfdbf4a, std::string_view day) {
 }
 
 void sfddate55(MealCounters& m, Table& sfdbf4a, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
     bind_counters(m, day_rows(sfdbf4a, f, day), Binding::existing_day);
 }
@@ -431,7 +421,7 @@ void save_counters(const MealCounters& m, Table& table) {
 void copy_day_to_template(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std::string_view day) {
     if (!m.armed) return;
     m.armed = false;
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
     const std::vector<Row> rows = day_rows(sfdbf4a, f, day);
     const std::vector<Row> templ = template_rows(sfdbf4a1);
@@ -445,7 +435,7 @@ void copy_day_to_template(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std:
 }
 
 bool rebuild_day(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     m.sum = m.sum1 = m.sum2 = m.sum3 = 0;
     const Fields f(sfdbf4a);
     const std::vector<Row> rows = day_rows(sfdbf4a, f, day);
@@ -492,7 +482,7 @@ bool rebuild_day(MealCounters& m, Table& sfdbf4a, Table& sfdbf4a1, std::string_v
 }
 
 void delete_day(MealCounters& m, Table& sfdbf4a, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const Fields f(sfdbf4a);
     for (const Row& r : day_rows(sfdbf4a, f, day)) {
         sfdbf4a.go(r.recno);
@@ -502,10 +492,10 @@ void delete_day(MealCounters& m, Table& sfdbf4a, std::string_view day) {
 }
 
 void sfddate54(const MealCounters& m, Table& sfdbf4a, std::string_view day) {
-    check_day(day);
+    core::check_day_key(day);
     const bool deleted = m.pi == -1;
     const Fields f(sfdbf4a);
-    use_order(sfdbf4a, "sfdbf4a");
+    core::use_order(sfdbf4a, "sfdbf4a");
 
     // Starting values from what the counters show at closing.
     std::optional<double> running[3];

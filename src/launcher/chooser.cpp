@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/day_key.h"
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
@@ -149,7 +150,7 @@ std::string date_box_key(std::string_view box) {
 MonthOrders month_orders(xbase::Table& ctdfood, std::string_view ym) {
     MonthOrders out;
     if (ctdfood.order() != "ctdf") ctdfood.set_order("ctdf");
-    auto date = [](const xbase::Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); };
+    auto date = [](const xbase::Table& t) { return core::day_key(t); };
     if (!ctdfood.seek(ym)) return out;
     out.first = date(ctdfood);
     // The last order of the month: the row before the first key of the
@@ -600,13 +601,13 @@ ChooserAction Chooser::copy() {
         areas.use(folder, "sfdbf22", "sfdbf22", xbase::OpenMode::shared, "sfdbf22");
 
     if (costs.seek(key))
-        for (; !costs.eof() && costs.str("yyyy") + costs.str("mm") + costs.str("dd") == key;
+        for (; !costs.eof() && core::day_key(costs) == key;
              costs.skip())
             copy_fields(
                 costs, to_costs,
                 {"menu", "foodstuffs", "std1", "std2", "unit", "mass", "uprice", "price", "ssort"});
     if (foods.seek(key))
-        for (; !foods.eof() && foods.str("yyyy") + foods.str("mm") + foods.str("dd") == key;
+        for (; !foods.eof() && core::day_key(foods) == key;
              foods.skip())
             copy_fields(
                 foods, to_foods,

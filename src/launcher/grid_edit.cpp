@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/day_key.h"
 #include "basedata/mealcount.h"
 #include "datastore/common_folders.h"
 #include "launcher/week_grid.h"
@@ -38,7 +39,6 @@ std::string position_text(int k) {
     return s.size() < 2 ? std::string(2 - s.size(), ' ') + s : s;
 }
 
-std::string date_key(const xbase::Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
 
 // The rows of one day in position order (the table's order `sfdbf1`),
 // as record numbers; only those of `only_id2` when it is given.
@@ -48,7 +48,7 @@ std::vector<std::uint32_t> day_rows(xbase::Table& t, std::string_view day,
     if (t.order() != "sfdbf1") t.set_order("sfdbf1");
     if (!t.seek(day)) return out;
     const std::string code = only_id2.empty() ? std::string() : xbase::pad_bytes(only_id2, 5);
-    for (; !t.eof() && date_key(t) == day; t.skip()) {
+    for (; !t.eof() && core::day_key(t) == day; t.skip()) {
         if (!code.empty() && t.str("id2") != code) continue;
         out.push_back(t.recno());
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include "core/day_key.h"
 #include "core/lymdc.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -52,7 +53,6 @@ std::string dotted(std::string_view key) {
            std::string(key.substr(6, 2));
 }
 
-std::string date_key_of(const xbase::Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
 
 }  // namespace
 
@@ -129,8 +129,8 @@ void month_change(OrderPeriod& p) {
     if (xbase::Table* t = xbase::WorkAreas::global().find("ctdfood")) {
         if (t->order() != "ctdf") t->set_order("ctdf");
         if (t->seek(ym)) {
-            first = date_key_of(*t);
-            for (; !t->eof() && t->str("ym") == ym; t->skip()) last = date_key_of(*t);
+            first = core::day_key(*t);
+            for (; !t->eof() && t->str("ym") == ym; t->skip()) last = core::day_key(*t);
         }
     }
     p.from = box_date(first);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/day_key.h"
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "core/utility.h"
@@ -84,7 +85,7 @@ void each_row_of_week(xbase::Table& source, const WeekShown& week, Body body) {
     const long last = std::stol(week.key(7));
     source.seek_near(week.key(1));
     for (; !source.eof(); source.skip()) {
-        const std::string key = source.str("yyyy") + source.str("mm") + source.str("dd");
+        const std::string key = core::day_key(source);
         const long number = std::atol(key.c_str());
         if (number < first || number > last) break;
         const int d = column_of(week, key);

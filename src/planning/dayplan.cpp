@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/day_key.h"
 #include "basedata/mealcount.h"
 #include "core/globals.h"
 #include "core/olist.h"
@@ -31,16 +32,7 @@ constexpr std::string_view kCosts = "sfdbf22";
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
-void check_day(std::string_view day) {
-    // A shorter key would select a whole month or year.
-    bool ok = day.size() == 8;
-    for (char c : day) ok = ok && c >= '0' && c <= '9';
-    if (!ok)
-        throw xbase::Error(xbase::errc::invalid_argument,
-                           "not a date key: '" + std::string(day) + "'");
-}
 
-std::string date_of(const Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
 
 bool blank(std::string_view s) { return xbase::trim(s).empty(); }
 
@@ -76,7 +68,7 @@ std::string position(int k) {
 // `sfdbf1`. In a common copy (code given) rows of other codes are passed over
 // and only the surplus of this path's first four bytes is deleted.
 void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
-    check_day(plan.day);
+    core::check_day_key(plan.day);
     Table& t = areas().get(kPlan);
     if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
 
@@ -84,7 +76,7 @@ void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
     // renumbered, so that a row whose position changes is not met again.
     std::vector<std::uint32_t> rows;
     if (t.seek(plan.day))
-        for (; !t.eof() && date_of(t) == plan.day; t.skip()) rows.push_back(t.recno());
+        for (; !t.eof() && core::day_key(t) == plan.day; t.skip()) rows.push_back(t.recno());
 
     auto ours = [&](std::size_t i, std::size_t bytes) {
         t.go(rows[i]);
@@ -197,14 +189,14 @@ std::vector<PlanLine> scratch_lines(const DayPlan& plan) {
 }
 
 bool load(DayPlan& plan) {
-    check_day(plan.day);
+    core::check_day_key(plan.day);
     Table& t = reopen(host(plan.work), "sfdbf1", kPlan, kPlan);
 
     Table& s = scratch(plan);
     s.zap();
     int n = 0;
     if (t.seek(plan.day)) {
-        for (; !t.eof() && date_of(t) == plan.day; t.skip(), ++n) {
+        for (; !t.eof() && core::day_key(t) == plan.day; t.skip(), ++n) {
             s.append_blank();
             s.replace("menu", t.str("menu"));
             s.replace("man", t.num("man"));
@@ -220,7 +212,7 @@ bool load(DayPlan& plan) {
 }
 
 double new4a(DayPlan& plan) {
-    check_day(plan.day);
+    core::check_day_key(plan.day);
     plan.man = basedata::persons_fed(work_counts(plan), plan.day);
     Table& s = scratch(plan);
     s.set_order("");
@@ -275,7 +267,7 @@ SaveReport save1(DayPlan& plan) {
 }
 
 CostSheetHandOver hand_over(const DayPlan& plan, std::string_view caption) {
-    check_day(plan.day);
+    core::check_day_key(plan.day);
     Table& t = reopen(host(plan.work), "sfdbf22", kCosts, kCosts);
     CostSheetHandOver out;
     out.open = !t.seek(plan.day);

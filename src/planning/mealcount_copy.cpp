@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/day_key.h"
 #include "core/globals.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -21,20 +22,8 @@ using xbase::Table;
 constexpr std::string_view kTargetAlias = "ssfdbf4a";
 constexpr std::string_view kOrder = "sfdbf4a";
 
-std::string date_of(const Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
 
-void check_day(std::string_view day) {
-    // A shorter key would select a whole month or year.
-    bool ok = day.size() == 8;
-    for (char c : day) ok = ok && c >= '0' && c <= '9';
-    if (!ok)
-        throw xbase::Error(xbase::errc::invalid_argument,
-                           "not a date key: '" + std::string(day) + "'");
-}
 
-void use_order(Table& t, std::string_view tag) {
-    if (!xbase::ascii_iequals(t.order(), tag)) t.set_order(tag);
-}
 
 // Byte 4 of id2: the meal time; blank for a row of no work path.
 char meal_time(std::string_view id2) { return id2.size() >= 4 ? id2[3] : ' '; }
@@ -47,7 +36,7 @@ bool same_path(std::string_view id2, std::string_view code) {
 std::vector<std::uint32_t> rows_of(Table& t, std::string_view day) {
     std::vector<std::uint32_t> out;
     if (!t.seek(day)) return out;
-    for (; !t.eof() && date_of(t) == day; t.skip()) out.push_back(t.recno());
+    for (; !t.eof() && core::day_key(t) == day; t.skip()) out.push_back(t.recno());
     return out;
 }
 
@@ -56,13 +45,13 @@ std::vector<std::uint32_t> rows_of(Table& t, std::string_view day) {
 std::string source_date(Table& t, std::string_view ymd1) {
     t.seek_near(ymd1);
     const bool later = !t.eof();
-    const std::string later_date = later ? date_of(t) : std::string();
+    const std::string later_date = later ? core::day_key(t) : std::string();
     if (later)
         t.skip(-1);
     else
         t.go_bottom();
     if (!t.bof() && !t.eof()) {
-        const std::string earlier = date_of(t);
+        const std::string earlier = core::day_key(t);
         if (earlier < ymd1) return earlier;
     }
     return later ? later_date : std::string(ymd1);
@@ -132,7 +121,7 @@ struct TargetGuard {
 }  // namespace
 
 void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
-    check_day(ymd1);
+    core::check_day_key(ymd1);
     const std::string code = xbase::pad_bytes(id2_in, 5);
     auto& areas = xbase::WorkAreas::global();
     areas.close(kTargetAlias);
@@ -147,7 +136,7 @@ void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
     const std::vector<std::uint32_t> rows = rows_of(t, ymd1);
     std::size_t at = 0;
 
-    use_order(source, kOrder);
+    core::use_order(source, kOrder);
     for (const std::uint32_t src : rows_of(source, ymd1)) {
         source.go(src);
         while (at < rows.size()) {
