@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/day_key.h"
+#include "core/put_field.h"
 #include "basedata/foodstuff.h"
 #include "basedata/recipe.h"
 #include "planning/ledger.h"
@@ -27,18 +28,9 @@ std::string key_of(const Table& t) {
     return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
 }
 
-// Only what differs is written, so that an unchanged rewrite leaves the file as it was.
-void put_text(Table& t, std::string_view field, std::string_view value) {
-    const int i = t.field_index(field);
-    if (i < 0) return;
-    const std::string want = xbase::pad_bytes(value, static_cast<std::size_t>(t.field(i).width));
-    if (t.str(i) != want) t.replace(i, want);
-}
-void put_num(Table& t, std::string_view field, double value) {
-    const int i = t.field_index(field);
-    if (i < 0) return;
-    if (t.num(i) != value || xbase::trim(t.str(i)).empty()) t.replace(i, value);
-}
+using core::put_num;
+using core::put_text;
+
 void put_date(Table& t, std::string_view date) {
     const std::string d = xbase::pad_bytes(date, 8);
     put_text(t, "yyyy", d.substr(0, 4));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/day_key.h"
+#include "core/put_field.h"
 #include "core/globals.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -158,9 +159,9 @@ void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
             t.replace("id2", code);
         }
         for (const char* f : {"foodstuffs", "std1", "std2", "unit", "ssort"})
-            t.replace(f, source.str(f));
-        t.replace("input", source.num("input"));
-        t.replace("stock", source.num("stock"));
+            core::put_text(t, f, source.str(f));
+        core::put_num(t, "input", source.num("input"));
+        core::put_num(t, "stock", source.num("stock"));
     }
 
     for (; at < rows.size(); ++at) {
