@@ -25,6 +25,7 @@
 #include "datastore/catalogue.h"
 #include "launcher/ui/llist.h"
 #include "platform/qtext.h"
+#include "launcher_fixture.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -39,13 +40,7 @@ using launcher::ChooserAction;
 using xbase::K;
 using xbase::pad_bytes;
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
+using namespace launchertest;
 
 // Posted events and deferred deletions of closed forms done.
 void settle() {
@@ -62,43 +57,21 @@ std::string text(const core::Value& v) {
     return core::text_of(v);
 }
 
-class ChooserTest : public testfolder::ProgramFolder {
+class ChooserTest : public LauncherFixture {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        saved_windows_ = core::windows();
+        LauncherFixture::SetUp();
         core::windows() = core::Windows{};
-        for (const char* name : {"lconfig", "ldefine", "olist"})
-            make(root(), datastore::Folder::program, name);
-        for (const char* name : {"menu0000", "sfdbf21", "sfdbf241"})
-            make(root() / "tempx", datastore::Folder::tempx, name);
-        auto& areas = xbase::WorkAreas::global();
-        areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        areas.use(root(), "olist");
-        auto& g = core::g();
-        g.clanguage = "local";
+        program_tables();
+        templates({"menu0000", "sfdbf21", "sfdbf241"});
 
         // A serving line with two meal times: tab 1 the line, 2 lunch, 3 dinner.
-        node("g ", "1", "학교", "school");
-        node("g ", "11", "식당", "hall");
-        node("g ", "111", "1라인", "line1");
-        node("g@", "1111", "중식", "lunch");
+        lunch_tree();
         node("g ", "1112", "석식", "dinner");
-        row("e@", K("회계기간"), "", "2003", "y2003");
-        g.ldata(1) = pad_bytes(K("학교"), 20);
-        g.ldata(2) = pad_bytes(K("식당"), 20);
-        g.ldata(3) = pad_bytes(K("1라인"), 20);
-        g.ldata(4) = pad_bytes(K("중식"), 20);
-        g.ldata(5) = "2003";
-        g.ldata(6) = "login";
-        g.ldata(7) = "1111 ";
-        g.ldir(1) = "basedata\\";
-        g.ldir(2) = "workdata\\school\\hall\\line1\\lunch\\y2003\\";
-        g.ldir(3) = "sfdbf";
+        term();
+        lunch_globals();
         for (const fs::path& f : {work(), dinner()})
-            for (const char* name : {"sfdbf1", "ctdfood", "sfdbf2", "sfdbf22"})
-                make(f, datastore::Folder::work, name);
+            work_tables(f, {"sfdbf1", "ctdfood", "sfdbf2", "sfdbf22"});
 
         core::set_working_date_source([] { return std::string("2003.05.07"); });
         core::set_working_date_mover([this](int, int, int) {
@@ -109,27 +82,10 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets()) delete w;
         QApplication::processEvents();
-        core::set_working_date_source({});
-        core::set_working_date_mover({});
-        core::windows() = saved_windows_;
-        ProgramFolder::TearDown();
+        LauncherFixture::TearDown();
     }
 
-    fs::path work() const { return root() / "workdata/school/hall/line1/lunch/y2003"; }
     fs::path dinner() const { return root() / "workdata/school/hall/line1/dinner/y2003"; }
-    void row(std::string_view id1, std::string_view device, std::string_view id2,
-             std::string_view model, std::string_view modelid) {
-        xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", device);
-        lc.replace("id2", id2);
-        lc.replace("model", model);
-        lc.replace("modelid", modelid);
-    }
-    void node(std::string_view id1, std::string_view code, const char* name, const char* folder) {
-        row(id1, K("작업경로"), code, K(name), folder);
-    }
     // The opener's inputs.
     void inputs(int mode, const char* caption, const char* date, std::string ymda = "",
                 std::string ymdb = "") {
@@ -150,16 +106,6 @@ protected:
         auto c = std::make_unique<Chooser>();
         EXPECT_TRUE(c->show());
         return c;
-    }
-    void plan(const char* key, const char* n, const char* dish) {
-        auto t = xbase::Table::open(work() / "sfdbf1.dbf");
-        t->append_blank();
-        t->replace("yyyy", std::string(key, 4));
-        t->replace("mm", std::string(key + 4, 2));
-        t->replace("dd", std::string(key + 6, 2));
-        t->replace("n", n);
-        t->replace("menu", K(dish));
-        t->replace("id2", "1111 ");
     }
     // The dish in row r, day column d of the chooser's grid.
     std::string cell(Chooser& c, std::uint32_t r, int d) {
@@ -195,17 +141,7 @@ protected:
         else
             t->replace("fss", K("채소"));
     }
-    bool slot_deleted(int n) {
-        bool deleted = false;
-        core::olist_table().scan(
-            [&](xbase::Table& t) {
-                if (t.str("fname").substr(0, 4) == "menu" && t.num("ono") == n)
-                    deleted = t.deleted();
-                return true;
-            },
-            true);
-        return deleted;
-    }
+    bool slot_deleted(int n) { return slot_row(n).first; }
     std::vector<std::vector<std::string>> rows(const char* table,
                                                std::initializer_list<const char*> fields) {
         std::vector<std::vector<std::string>> out;
@@ -220,9 +156,6 @@ protected:
 
     testsupport::DialogScript dialogs_;
     int moves_ = 0;
-
-private:
-    core::Windows saved_windows_;
 };
 
 const char* const menu_sheet = "인쇄하기--식단표--";
@@ -680,6 +613,20 @@ TEST_F(ChooserTest, FormShowsTheModesControls) {
     EXPECT_TRUE(r.isNull());
     EXPECT_EQ(core::g().ymda, "");
     EXPECT_TRUE(slot_deleted(1));
+}
+
+TEST_F(ChooserTest, FormsHeaderAndWeekButtonsMoveItsWeekAndDay) {
+    inputs(2, menu_sheet, "20030507", "20030507");
+    launcher::menulist* f = launcher::open_chooser();
+    ASSERT_NE(f, nullptr);
+    click_header(f->grid1(), 6);
+    EXPECT_EQ(f->logic().marked_day, 6);
+    EXPECT_EQ(f->from_box()->text(), QString::fromUtf8("2003.05.09.금"));
+    f->forward_button()->click();
+    EXPECT_EQ(f->week_label()->text(), QString::fromUtf8("2003년  5월 3주"));
+    f->back_button()->click();
+    f->back_button()->click();
+    EXPECT_EQ(f->week_label()->text(), QString::fromUtf8("2003년  5월 1주"));
 }
 
 TEST_F(ChooserTest, RangeChooserLosingTheFocusCancelsAndPrintChooserStays) {

@@ -23,6 +23,7 @@
 #include "datastore/common_folders.h"
 #include "launcher/ui/tabrow.h"
 #include "platform/qtext.h"
+#include "launcher_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -31,47 +32,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace launchertest;
 using launcher::LauncherContext;
 using xbase::K;
 using xbase::pad_bytes;
 
 std::string code5(std::string_view c) { return pad_bytes(c, 5); }
 
-class LauncherContextTest : public testfolder::ProgramFolder {
+class LauncherContextTest : public LauncherFixture {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        saved_windows_ = core::windows();
-        for (const char* name : {"lconfig", "ldefine", "olist"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            const fs::path path = root() / (std::string(name) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            if (!def.tags.empty())
-                xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        auto& areas = xbase::WorkAreas::global();
-        areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-    }
-    void TearDown() override {
-        core::windows() = saved_windows_;
-        ProgramFolder::TearDown();
+        LauncherFixture::SetUp();
+        program_tables(/*open_olist=*/false);
     }
 
-    void row(std::string_view id1, std::string_view device, std::string_view id2,
-             std::string_view model, std::string_view modelid) {
-        xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", device);
-        lc.replace("id2", id2);
-        lc.replace("model", model);
-        lc.replace("modelid", modelid);
-    }
-    void node(std::string_view id1, std::string_view code, const char* name, const char* folder) {
-        row(id1, K("작업경로"), code, K(name), folder);
-    }
     // Every record deleted (hidden from then on), as a fresh configuration.
     void clear_lconfig() {
         xbase::WorkAreas::global().get("lconfig").scan([](xbase::Table& t) {
@@ -101,18 +75,9 @@ protected:
         node("g@", "1111", "중식", "lunch");
         node("g ", "1112", "석식", "dinner");
         node("g ", "1113", "야식", "night");
-        if (with_term) row("e@", K("회계기간"), "", "2003", "y2003");
+        if (with_term) term();
+        lunch_globals();
         auto& g = core::g();
-        g.ldata(1) = pad_bytes(K("학교"), 20);
-        g.ldata(2) = pad_bytes(K("식당"), 20);
-        g.ldata(3) = pad_bytes(K("1라인"), 20);
-        g.ldata(4) = pad_bytes(K("중식"), 20);
-        g.ldata(5) = "2003";
-        g.ldata(6) = "login";
-        g.ldata(7) = "1111 ";
-        g.ldir(1) = "basedata\\";
-        g.ldir(2) = "workdata\\school\\hall\\line1\\lunch\\y2003\\";
-        g.ldir(3) = "sfdbf";
         g.ldir(4) = "keep4";
         g.ldir(5) = "el22";
     }
@@ -133,9 +98,6 @@ protected:
             if (ctx.tab(n).mark) out.push_back(n);
         return out;
     }
-
-private:
-    core::Windows saved_windows_;
 };
 
 // --- tab build ---

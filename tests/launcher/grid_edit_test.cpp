@@ -20,6 +20,7 @@
 #include "core/windows.h"
 #include "datastore/catalogue.h"
 #include "launcher/menulist.h"
+#include "launcher_fixture.h"
 #include "support/cdx_check.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
@@ -42,74 +43,24 @@ constexpr const char* other = "1112 ";
 using Row = std::tuple<int, std::string, int>;  // position, dish (trimmed), servings
 using Rows = std::vector<Row>;
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
+using namespace launchertest;
 
-class GridEditTest : public testfolder::ProgramFolder {
+class GridEditTest : public LauncherFixture {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        saved_windows_ = core::windows();
-        core::windows() = core::Windows{};
-        for (const char* name : {"lconfig", "ldefine", "olist"})
-            make(root(), datastore::Folder::program, name);
-        make(root() / "tempx", datastore::Folder::tempx, "menu0000");
-        auto& areas = xbase::WorkAreas::global();
-        areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        areas.use(root(), "olist");
-        auto& g = core::g();
-        g.clanguage = "local";
-        node("g ", "1", "학교", "school");
-        node("g ", "11", "식당", "hall");
-        node("g ", "111", "1라인", "line1");
-        node("g@", "1111", "중식", "lunch");
-        row("e@", K("회계기간"), "", "2003", "y2003");
-        g.ldata(1) = pad_bytes(K("학교"), 20);
-        g.ldata(2) = pad_bytes(K("식당"), 20);
-        g.ldata(3) = pad_bytes(K("1라인"), 20);
-        g.ldata(4) = pad_bytes(K("중식"), 20);
-        g.ldata(5) = "2003";
-        g.ldata(7) = me;
-        g.ldir(1) = "basedata\\";
-        g.ldir(2) = "workdata\\school\\hall\\line1\\lunch\\y2003\\";
-        g.ldir(3) = "sfdbf";
-        make(work(), datastore::Folder::work, "sfdbf1");
-        make(work(), datastore::Folder::work, "ctdfood");
-        core::set_working_date_source([] { return std::string("2003.05.07"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
+        LauncherFixture::SetUp();
+        lunch_launcher(/*logged_in=*/false);
+        fixed_date();
         core::create_lpopup();
     }
     void TearDown() override {
         launchers_.clear();
         core::release_lpopup();
-        core::set_working_date_source({});
-        core::set_working_date_mover({});
-        core::windows() = saved_windows_;
-        ProgramFolder::TearDown();
+        LauncherFixture::TearDown();
     }
 
-    fs::path work() const { return root() / "workdata/school/hall/line1/lunch/y2003"; }
     fs::path common(const char* name) const { return root() / "workdata" / name / "y2003"; }
 
-    void row(std::string_view id1, std::string_view device, std::string_view id2,
-             std::string_view model, std::string_view modelid) {
-        xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", device);
-        lc.replace("id2", id2);
-        lc.replace("model", model);
-        lc.replace("modelid", modelid);
-    }
-    void node(std::string_view id1, std::string_view code, const char* name, const char* folder) {
-        row(id1, K("작업경로"), code, K(name), folder);
-    }
     // A common folder of a kind ("공통경로일지", "공통경로발주", "상위경로발주"),
     // with its sfdbf1 when `with_table`.
     void common_kind(const char* device, const char* folder, bool with_table = true) {
@@ -162,23 +113,13 @@ protected:
         if (was_open) areas.use(work(), "sfdbf1", "sfdbf1", xbase::OpenMode::shared, "sfdbf1");
         return out;
     }
-    static std::string u(std::string_view cp949) { return xbase::from_cp949(cp949); }
 
     Launcher& open_launcher(const char* code = "menu1100") {
-        auto l = std::make_unique<Launcher>();
-        l->load();
-        l->start(code);
-        l->refresh();
-        launchers_.push_back(std::move(l));
-        return *launchers_.back();
+        return LauncherFixture::open_launcher(code);
     }
     core::lpopup& popup() { return *core::g().lpopup; }
 
     testsupport::DialogScript dialogs_;
-    std::vector<std::unique_ptr<Launcher>> launchers_;
-
-private:
-    core::Windows saved_windows_;
 };
 
 // --- the slot ripples, in the work folder and two mirror folders

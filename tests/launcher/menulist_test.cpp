@@ -27,6 +27,7 @@
 #include "launcher/register.h"
 #include "launcher/ui/menulist.h"
 #include "platform/qtext.h"
+#include "launcher_fixture.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -41,51 +42,15 @@ using launcher::WorkButton;
 using xbase::K;
 using xbase::pad_bytes;
 
-constexpr const char* work_folder = "workdata\\school\\hall\\line1\\lunch\\y2003\\";
+using namespace launchertest;
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
+constexpr const char* work_folder = lunch_folder;
 
-std::string u(std::string_view cp949) { return xbase::from_cp949(cp949); }
-
-class MenulistTest : public testfolder::ProgramFolder {
+class MenulistTest : public LauncherFixture {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        saved_windows_ = core::windows();
-        core::windows() = core::Windows{};
-        for (const char* name : {"lconfig", "ldefine", "olist"})
-            make(root(), datastore::Folder::program, name);
-        make(root() / "tempx", datastore::Folder::tempx, "menu0000");
-        auto& areas = xbase::WorkAreas::global();
-        areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        areas.use(root(), "olist");
-        auto& g = core::g();
-        g.clanguage = "local";
-
-        node("g ", "1", "학교", "school");
-        node("g ", "11", "식당", "hall");
-        node("g ", "111", "1라인", "line1");
-        node("g@", "1111", "중식", "lunch");
-        row("e@", K("회계기간"), "", "2003", "y2003");
-        g.ldata(1) = pad_bytes(K("학교"), 20);
-        g.ldata(2) = pad_bytes(K("식당"), 20);
-        g.ldata(3) = pad_bytes(K("1라인"), 20);
-        g.ldata(4) = pad_bytes(K("중식"), 20);
-        g.ldata(5) = "2003";
-        g.ldata(6) = "login";
-        g.ldata(7) = "1111 ";
-        g.ldir(1) = "basedata\\";
-        g.ldir(2) = work_folder;
-        g.ldir(3) = "sfdbf";
-        make(work(), datastore::Folder::work, "sfdbf1");
-        make(work(), datastore::Folder::work, "ctdfood");
+        LauncherFixture::SetUp();
+        lunch_launcher();
 
         core::set_working_date_source([this] { return date_; });
         core::set_working_date_mover([this](int y, int m, int d) {
@@ -97,64 +62,15 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<launcher::ui::menulist*>(w)) delete w;
-        core::set_working_date_source({});
-        core::set_working_date_mover({});
-        core::windows() = saved_windows_;
-        ProgramFolder::TearDown();
+        LauncherFixture::TearDown();
     }
 
-    fs::path work() const { return root() / "workdata/school/hall/line1/lunch/y2003"; }
-    void row(std::string_view id1, std::string_view device, std::string_view id2,
-             std::string_view model, std::string_view modelid) {
-        xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", device);
-        lc.replace("id2", id2);
-        lc.replace("model", model);
-        lc.replace("modelid", modelid);
-    }
-    void node(std::string_view id1, std::string_view code, const char* name, const char* folder) {
-        row(id1, K("작업경로"), code, K(name), folder);
-    }
-    void plan(const char* key, const char* n, const char* dish) {
-        auto t = xbase::Table::open(work() / "sfdbf1.dbf");
-        t->append_blank();
-        t->replace("yyyy", std::string(key, 4));
-        t->replace("mm", std::string(key + 4, 2));
-        t->replace("dd", std::string(key + 6, 2));
-        t->replace("n", n);
-        t->replace("menu", K(dish));
-        t->replace("id2", "1111 ");
-    }
-    // A launcher through its load and start steps and its first refresh.
-    std::unique_ptr<Launcher> open(const char* code) {
-        auto l = std::make_unique<Launcher>();
-        l->load();
-        l->start(code);
-        l->refresh();
-        return l;
-    }
-    // The olist row of a slot: (deleted, record number); (false, 0) when missing.
-    std::pair<bool, std::uint32_t> slot_row(int n) {
-        std::pair<bool, std::uint32_t> out{false, 0};
-        core::olist_table().scan(
-            [&](xbase::Table& t) {
-                if (t.str("fname").substr(0, 4) == "menu" && t.num("ono") == n)
-                    out = {t.deleted(), t.recno()};
-                return true;
-            },
-            true);
-        return out;
-    }
+    std::unique_ptr<Launcher> open(const char* code) { return started(code); }
 
     // Any message box a test does not script fails it instead of waiting.
     testsupport::DialogScript unexpected_;
     std::string date_ = "2003.05.07";
     std::vector<std::string> moves_;
-
-private:
-    core::Windows saved_windows_;
 };
 
 // --- slots, scratch tables and the cascade
@@ -312,7 +228,9 @@ TEST_F(MenulistTest, WorkButtonsOpenTheirScreensWithModeAndCaption) {
             << c.code;
         EXPECT_EQ(core::text_arg(o.with, 1), c.mode) << c.code;
         EXPECT_EQ(core::olist_state(c.olist_code), 1) << c.code;
-        if (c.screen == core::screen::menu31) EXPECT_EQ(o.state.tdir(4), work_folder) << c.code;
+        if (c.screen == core::screen::menu31) {
+            EXPECT_EQ(o.state.tdir(4), work_folder) << c.code;
+        }
         if (c.screen == core::screen::report2) {
             EXPECT_EQ(core::text_of(o.state.tymd(1)), "20030504");
             EXPECT_EQ(core::text_of(o.state.tymd(7)), "20030510");
@@ -484,6 +402,20 @@ TEST_F(MenulistTest, WorkingDateThatIsNoDateOpensOnTheWeekOfToday) {
 }
 
 // --- the form
+
+TEST_F(MenulistTest, FormsHeaderAndWeekButtonsMoveTheWorkingDate) {
+    auto* form = new launcher::ui::menulist("menu1100");
+    form->show();
+    click_header(form->grid1(), 6);
+    EXPECT_EQ(moves_.back(), "2003.05.09");
+    EXPECT_EQ(form->logic().marked_day, 6);
+    form->button(4)->click();
+    EXPECT_EQ(moves_.back(), "2003.05.16");
+    EXPECT_EQ(form->label1()->text().toStdString(), "2003년  5월 3주");
+    form->button(3)->click();
+    form->button(3)->click();
+    EXPECT_EQ(moves_.back(), "2003.05.02");
+}
 
 TEST_F(MenulistTest, FormShowsTheWeekAndEnablesOnlyRegisteredScreens) {
     testsupport::RecordingScreens rec{core::screen::menu31};

@@ -15,6 +15,7 @@
 #include "core/windows.h"
 #include "datastore/catalogue.h"
 #include "launcher/menulist.h"
+#include "launcher_fixture.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -31,67 +32,14 @@ using launcher::WorkButton;
 using xbase::K;
 using xbase::pad_bytes;
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
+using namespace launchertest;
 
-std::string u(std::string_view cp949) { return xbase::from_cp949(cp949); }
-
-class OrderPeriodTest : public testfolder::ProgramFolder {
+class OrderPeriodTest : public LauncherFixture {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        saved_windows_ = core::windows();
-        core::windows() = core::Windows{};
-        for (const char* name : {"lconfig", "ldefine", "olist"})
-            make(root(), datastore::Folder::program, name);
-        make(root() / "tempx", datastore::Folder::tempx, "menu0000");
-        auto& areas = xbase::WorkAreas::global();
-        areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        areas.use(root(), "olist");
-        auto& g = core::g();
-        g.clanguage = "local";
-        for (auto [id1, code, name, folder] :
-             {std::tuple{"g ", "1", "학교", "school"}, std::tuple{"g ", "11", "식당", "hall"},
-              std::tuple{"g ", "111", "1라인", "line1"}, std::tuple{"g@", "1111", "중식", "lunch"}})
-            row(id1, K("작업경로"), code, K(name), folder);
-        row("e@", K("회계기간"), "", "2003", "y2003");
-        g.ldata(1) = pad_bytes(K("학교"), 20);
-        g.ldata(2) = pad_bytes(K("식당"), 20);
-        g.ldata(3) = pad_bytes(K("1라인"), 20);
-        g.ldata(4) = pad_bytes(K("중식"), 20);
-        g.ldata(5) = "2003";
-        g.ldata(7) = "1111 ";
-        g.ldir(1) = "basedata\\";
-        g.ldir(2) = "workdata\\school\\hall\\line1\\lunch\\y2003\\";
-        g.ldir(3) = "sfdbf";
-        make(work(), datastore::Folder::work, "sfdbf1");
-        make(work(), datastore::Folder::work, "ctdfood");
-        core::set_working_date_source([] { return std::string("2003.05.07"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
-    }
-    void TearDown() override {
-        launchers_.clear();
-        core::set_working_date_source({});
-        core::set_working_date_mover({});
-        core::windows() = saved_windows_;
-        ProgramFolder::TearDown();
-    }
-    fs::path work() const { return root() / "workdata/school/hall/line1/lunch/y2003"; }
-    void row(std::string_view id1, std::string_view device, std::string_view id2,
-             std::string_view model, std::string_view modelid) {
-        xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", device);
-        lc.replace("id2", id2);
-        lc.replace("model", model);
-        lc.replace("modelid", modelid);
+        LauncherFixture::SetUp();
+        lunch_launcher(/*logged_in=*/false);
+        fixed_date();
     }
     void format_record(const char* id1, const char* model, const char* id2 = "") {
         row(id1, K("발주서양식"), id2, K(model), "");
@@ -109,12 +57,7 @@ protected:
         }
     }
     Launcher& open_launcher(const char* code = "menu2100") {
-        auto l = std::make_unique<Launcher>();
-        l->load();
-        l->start(code);
-        l->refresh();
-        launchers_.push_back(std::move(l));
-        return *launchers_.back();
+        return LauncherFixture::open_launcher(code);
     }
     std::string o_at() {
         std::string chosen;
@@ -126,10 +69,6 @@ protected:
     }
 
     testsupport::DialogScript dialogs_;
-    std::vector<std::unique_ptr<Launcher>> launchers_;
-
-private:
-    core::Windows saved_windows_;
 };
 
 TEST_F(OrderPeriodTest, WeeklyAllocationGetsTheWeekAndTheBoxesAsItsAlternative) {

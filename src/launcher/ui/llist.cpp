@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QColor>
 #include <QDialog>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +20,7 @@
 #include "core/windows.h"
 #include "launcher/menulist.h"
 #include "launcher/ui/tabrow.h"
+#include "launcher/ui/week_view.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -33,15 +31,8 @@ namespace {
 
 constexpr int form_width = 800;
 constexpr int form_height = 330;
-constexpr int row_height = 18;
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
-
-QColor colour_of(double gcolor) {
-    const auto v = static_cast<std::uint32_t>(gcolor);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                  static_cast<int>((v >> 16) & 0xFF));
-}
 
 // A radio group with neither choice selected (the day mode's option).
 void set_group(core::loptiongroup* g, int value) {
@@ -56,60 +47,6 @@ void set_group(core::loptiongroup* g, int value) {
 }
 
 }  // namespace
-
-// ---- the grid's model
-
-namespace ui {
-
-ChooserGridModel::ChooserGridModel(Chooser& chooser, QObject* parent)
-    : QAbstractTableModel(parent), chooser_(chooser) {}
-
-int ChooserGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
-}
-
-int ChooserGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 7;
-}
-
-QVariant ChooserGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_ || !chooser_.loaded()) return {};
-    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
-    xbase::Table& t = chooser_.grid();
-    t.go(static_cast<std::uint32_t>(index.row() + 1));
-    if (role == Qt::BackgroundRole) {
-        const double c = t.num("gcolor");
-        return QColor(c == 0 ? QColor(Qt::white) : colour_of(c));
-    }
-    const std::string dish(
-        xbase::rtrim(t.str(day_fields[static_cast<std::size_t>(index.column())])));
-    if (role == Qt::ToolTipRole && dish.empty()) return {};
-    return q(dish);
-}
-
-QVariant ChooserGridModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || section < 0 || section > 6) return {};
-    if (role == Qt::DisplayRole) return q(chooser_.header(section + 1));
-    if (role == Qt::FontRole && chooser_.marked_day == section + 1) {
-        QFont f;
-        f.setBold(true);
-        f.setUnderline(true);
-        return f;
-    }
-    return {};
-}
-
-Qt::ItemFlags ChooserGridModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void ChooserGridModel::reload() {
-    beginResetModel();
-    rows_ = chooser_.loaded() ? static_cast<int>(chooser_.grid().record_count()) : 0;
-    endResetModel();
-}
-
-}  // namespace ui
 
 // ---- the form
 
@@ -132,36 +69,16 @@ void menulist::build() {
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(3);
 
-    tabs_ = new TabRow(this);
-    tabs_->setObjectName("Pageframe1");
+    tabs_ = ui::make_tab_row(this);
     outer->addWidget(tabs_);
 
-    label_ = new core::llabel(this);
-    label_->setObjectName("Label1");
-    QFont bold = label_->font();
-    bold.setBold(true);
-    label_->setFont(bold);
+    label_ = ui::make_week_label(this);
     outer->addWidget(label_);
 
-    grid_ = new core::lgrid(this);
-    grid_->setObjectName("Grid1");
-    model_ = new ui::ChooserGridModel(chooser_, this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->setDefaultSectionSize(row_height);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid_->setTabKeyNavigation(false);
+    model_ = new ui::WeekModel(chooser_, this);
+    grid_ = ui::make_week_grid(this, model_, [this](int d) { select_day(d); });
     outer->addWidget(grid_, 1);
 
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { select_day(section + 1); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (busy_ || closed_ || !now.isValid()) return;
@@ -247,8 +164,7 @@ void menulist::build() {
     row->addWidget(close_);
     outer->addLayout(row);
 
-    connect(back_, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(forward_, &QPushButton::clicked, this, [this] { step(1); });
+    ui::connect_week_buttons(back_, forward_, this, [this](int d) { step(d); });
     connect(ok_, &QPushButton::clicked, this, [this] { action(false); });
     connect(print_, &QPushButton::clicked, this, [this] { action(true); });
     connect(close_, &QPushButton::clicked, this, [this] { close_pressed(); });

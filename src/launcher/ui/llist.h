@@ -14,46 +14,21 @@
 // other chooser closes, its choice emptied, when another window of the
 // program is activated. Its own message boxes are no loss of focus.
 
-#include <QAbstractTableModel>
 #include <QWidget>
 
 #include "launcher/chooser.h"
+#include "launcher/ui/week_view.h"
 
 class QLabel;
 class QSpinBox;
 
 namespace core {
-class lgrid;
 class lcommandbutton;
 class loptiongroup;
 class ltextbox;
 }  // namespace core
 
 namespace launcher {
-
-class TabRow;
-
-namespace ui {
-
-// The chooser's scratch table as its grid shows it: seven day columns, the
-// rows' band colours, the highlighted day's header bold and underlined.
-class ChooserGridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit ChooserGridModel(Chooser& chooser, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    void reload();
-
-private:
-    Chooser& chooser_;
-    int rows_ = 0;
-};
-
-}  // namespace ui
 
 class menulist : public QWidget {
     Q_OBJECT
@@ -68,7 +43,7 @@ public:
     Chooser& logic() { return chooser_; }
     TabRow* pageframe1() const { return tabs_; }
     core::lgrid* grid1() const { return grid_; }
-    ui::ChooserGridModel* grid_model() const { return model_; }
+    ui::WeekModel* grid_model() const { return model_; }
     QLabel* week_label() const { return label_; }
     core::ltextbox* from_box() const { return from_; }
     core::ltextbox* until_box() const { return until_; }
@@ -109,7 +84,7 @@ private:
     TabRow* tabs_ = nullptr;
     QLabel* label_ = nullptr;
     core::lgrid* grid_ = nullptr;
-    ui::ChooserGridModel* model_ = nullptr;
+    ui::WeekModel* model_ = nullptr;
     core::lcommandbutton *back_ = nullptr, *forward_ = nullptr;
     core::ltextbox *from_ = nullptr, *until_ = nullptr;
     QLabel* tilde_ = nullptr;

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QColor>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -21,6 +19,7 @@
 #include "core/screens.h"
 #include "core/windows.h"
 #include "launcher/ui/tabrow.h"
+#include "launcher/ui/week_view.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -30,7 +29,6 @@ namespace launcher::ui {
 namespace {
 
 constexpr int form_width = 900;
-constexpr int row_height = 18;
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 
@@ -68,62 +66,7 @@ void as_row(core::loptiongroup* g, std::initializer_list<const char*> captions) 
     g->setStyleSheet(QStringLiteral("QGroupBox{border:0;margin:0;padding:0;}"));
 }
 
-// gcolor holds red + green * 256 + blue * 65536.
-QColor colour_of(double gcolor) {
-    const auto v = static_cast<std::uint32_t>(gcolor);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                  static_cast<int>((v >> 16) & 0xFF));
-}
-
 }  // namespace
-
-// ---- the grid's model
-
-WeekGridModel::WeekGridModel(Launcher& launcher, QObject* parent)
-    : QAbstractTableModel(parent), launcher_(launcher) {}
-
-int WeekGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
-}
-
-int WeekGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
-
-QVariant WeekGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_ || !launcher_.loaded()) return {};
-    xbase::Table& t = launcher_.grid();
-    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
-    t.go(static_cast<std::uint32_t>(index.row() + 1));
-    if (role == Qt::BackgroundRole) {
-        const double c = t.num("gcolor");
-        return QColor(c == 0 ? QColor(Qt::white) : colour_of(c));
-    }
-    const std::string dish(
-        xbase::rtrim(t.str(day_fields[static_cast<std::size_t>(index.column())])));
-    if (role == Qt::ToolTipRole && dish.empty()) return {};
-    return q(dish);
-}
-
-QVariant WeekGridModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || section < 0 || section > 6) return {};
-    if (role == Qt::DisplayRole) return q(launcher_.header(section + 1));
-    if (role == Qt::FontRole && launcher_.marked_day == section + 1) {
-        QFont f;
-        f.setBold(true);
-        f.setUnderline(true);
-        return f;
-    }
-    return {};
-}
-
-Qt::ItemFlags WeekGridModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void WeekGridModel::reload() {
-    beginResetModel();
-    rows_ = launcher_.loaded() ? static_cast<int>(launcher_.grid().record_count()) : 0;
-    endResetModel();
-}
 
 // ---- the form
 
@@ -151,16 +94,11 @@ void menulist::build() {
 
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
-    tabs_ = new TabRow(this);
-    tabs_->setObjectName("Pageframe1");
+    tabs_ = make_tab_row(this);
     left->addWidget(tabs_);
 
     auto* top = new QHBoxLayout;
-    label_ = new core::llabel(this);
-    label_->setObjectName("Label1");
-    QFont bold = label_->font();
-    bold.setBold(true);
-    label_->setFont(bold);
+    label_ = make_week_label(this);
     top->addWidget(label_);
     top->addStretch(1);
     common_label_ = new core::llabel(this);
@@ -170,22 +108,8 @@ void menulist::build() {
     top->addWidget(common_label_);
     left->addLayout(top);
 
-    grid_ = new core::lgrid(this);
-    grid_->setObjectName("Grid1");
-    model_ = new WeekGridModel(launcher_, this);
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->setDefaultSectionSize(row_height);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionsMovable(false);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid_->setTabKeyNavigation(false);
+    model_ = new WeekModel(launcher_, this);
+    grid_ = make_week_grid(this, model_, [this](int d) { select_day(d); });
     left->addWidget(grid_, 1);
     period_row_ = new QWidget(this);
     period_row_->setObjectName("period");
@@ -193,8 +117,6 @@ void menulist::build() {
     left->addWidget(period_row_);
     outer->addLayout(left, 1);
 
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { select_day(section + 1); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) {
                 if (busy_ || !now.isValid()) return;
@@ -247,8 +169,7 @@ void menulist::build() {
     connect(button(1), &QPushButton::clicked, this, [this] { work_button(WorkButton::command1); });
     connect(button(2), &QPushButton::clicked, this, [this] { work_button(WorkButton::command2); });
     connect(button(6), &QPushButton::clicked, this, [this] { work_button(WorkButton::command6); });
-    connect(button(3), &QPushButton::clicked, this, [this] { step(-1); });
-    connect(button(4), &QPushButton::clicked, this, [this] { step(1); });
+    connect_week_buttons(button(3), button(4), this, [this](int d) { step(d); });
 
     button(5)->setText("Help");
     // No help file is shipped with the program yet: the button stays

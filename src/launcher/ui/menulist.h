@@ -11,12 +11,12 @@
 // plans in its work folder sends the user back to the login, once its own
 // close is over.
 
-#include <QAbstractTableModel>
 #include <QWidget>
 #include <array>
 #include <string_view>
 
 #include "launcher/menulist.h"
+#include "launcher/ui/week_view.h"
 
 class QButtonGroup;
 class QLabel;
@@ -24,37 +24,12 @@ class QPushButton;
 class QSpinBox;
 
 namespace core {
-class lgrid;
 class lcommandbutton;
 class loptiongroup;
 class ltextbox;
 }  // namespace core
 
-namespace launcher {
-
-class TabRow;
-
-namespace ui {
-
-// The scratch table as the grid shows it: seven day columns, one row per
-// record, each row's background its `gcolor` (white for 0), the headers the
-// dates of the week, the last selected day's header bold and underlined.
-class WeekGridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit WeekGridModel(Launcher& launcher, QObject* parent = nullptr);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // The table was refilled, or the week or the marked day changed.
-    void reload();
-
-private:
-    Launcher& launcher_;
-    int rows_ = 0;
-};
+namespace launcher::ui {
 
 class menulist : public QWidget {
     Q_OBJECT
@@ -66,7 +41,7 @@ public:
 
     Launcher& logic() { return launcher_; }
     core::lgrid* grid1() const { return grid_; }
-    WeekGridModel* grid_model() const { return model_; }
+    WeekModel* grid_model() const { return model_; }
     TabRow* pageframe1() const { return tabs_; }
     QLabel* label1() const { return label_; }
     QPushButton* button(int n) const;  // Command1 .. Command6
@@ -114,7 +89,7 @@ private:
     QLabel* label_ = nullptr;
     QLabel* common_label_ = nullptr;  // Label6 + Label7
     core::lgrid* grid_ = nullptr;
-    WeekGridModel* model_ = nullptr;
+    WeekModel* model_ = nullptr;
     std::array<core::lcommandbutton*, 6> buttons_{};
     QWidget* period_row_ = nullptr;
     QWidget* monthly_ = nullptr;  // Container2: what only the monthly format shows
@@ -135,5 +110,4 @@ private:
 // opener).
 menulist* open_menulist(std::string_view menu_code);
 
-}  // namespace ui
-}  // namespace launcher
+}  // namespace launcher::ui

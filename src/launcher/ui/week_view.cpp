@@ -1,0 +1,119 @@
+#include "launcher/ui/week_view.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QHeaderView>
+
+#include "core/lbase.h"
+#include "launcher/ui/tabrow.h"
+#include "launcher/week_grid.h"
+#include "platform/qtext.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+
+namespace launcher::ui {
+
+namespace {
+
+constexpr int row_height = 18;
+
+QColor colour_of(double gcolor) {
+    const auto v = static_cast<std::uint32_t>(gcolor);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF));
+}
+
+}  // namespace
+
+// ---- the model
+
+WeekModel::WeekModel(Source source, QObject* parent)
+    : QAbstractTableModel(parent), source_(std::move(source)) {}
+
+int WeekModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int WeekModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
+
+QVariant WeekModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_ || !source_.loaded()) return {};
+    if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
+    xbase::Table& t = source_.table();
+    t.go(static_cast<std::uint32_t>(index.row() + 1));
+    if (role == Qt::BackgroundRole) {
+        const double c = t.num("gcolor");
+        return QColor(c == 0 ? QColor(Qt::white) : colour_of(c));
+    }
+    const std::string dish(
+        xbase::rtrim(t.str(day_fields[static_cast<std::size_t>(index.column())])));
+    if (role == Qt::ToolTipRole && dish.empty()) return {};
+    return platform::to_qstring(dish);
+}
+
+QVariant WeekModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || section < 0 || section > 6) return {};
+    if (role == Qt::DisplayRole) return platform::to_qstring(source_.header(section + 1));
+    if (role == Qt::FontRole && source_.marked_day() == section + 1) {
+        QFont f;
+        f.setBold(true);
+        f.setUnderline(true);
+        return f;
+    }
+    return {};
+}
+
+Qt::ItemFlags WeekModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void WeekModel::reload() {
+    beginResetModel();
+    rows_ = source_.loaded() ? static_cast<int>(source_.table().record_count()) : 0;
+    endResetModel();
+}
+
+// ---- the parts
+
+TabRow* make_tab_row(QWidget* form) {
+    auto* tabs = new TabRow(form);
+    tabs->setObjectName("Pageframe1");
+    return tabs;
+}
+
+core::llabel* make_week_label(QWidget* form) {
+    auto* label = new core::llabel(form);
+    label->setObjectName("Label1");
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+core::lgrid* make_week_grid(QWidget* form, WeekModel* model, std::function<void(int)> select_day) {
+    auto* grid = new core::lgrid(form);
+    grid->setObjectName("Grid1");
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(row_height);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionsMovable(false);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setTabKeyNavigation(false);
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, form,
+                     [select_day = std::move(select_day)](int section) { select_day(section + 1); });
+    return grid;
+}
+
+void connect_week_buttons(QAbstractButton* back, QAbstractButton* forward, QWidget* form,
+                          std::function<void(int)> step) {
+    QObject::connect(back, &QAbstractButton::clicked, form, [step] { step(-1); });
+    QObject::connect(forward, &QAbstractButton::clicked, form, [step] { step(1); });
+}
+
+}  // namespace launcher::ui
