@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "core/lymdc.h"
@@ -36,30 +37,7 @@ constexpr int kFirstMonth = 3;  // a term of March to August
 constexpr int kMonths = 6;
 constexpr int kRounds = 200;  // each round spins through all six months
 
-// A message box would mean the chooser took a path other than the one
-// timed: the run stops and says what it was told.
-class NoDialogs : public platform::DialogService {
-public:
-    platform::Answer message(const platform::MessageQuery& q) override {
-        std::fprintf(stderr, "chooser bench: unexpected message: %s\n", q.text.c_str());
-        std::exit(1);
-    }
-    std::string open_file(const platform::FileQuery&) override { return {}; }
-    std::string save_file(const platform::FileQuery&) override { return {}; }
-    std::string choose_folder(const platform::FolderQuery&) override { return {}; }
-    std::string choose_printer(const platform::PrinterQuery&) override { return {}; }
-    std::optional<std::string> ask_password(const platform::PasswordQuery&) override {
-        return std::nullopt;
-    }
-};
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
 
 std::string two(int n) {
     char buf[8];
@@ -134,8 +112,8 @@ fs::path prepare(const fs::path& home) {
     xbase::WorkAreas::global().close_all();
     core::g().reset();
     for (const char* name : {"lconfig", "ldefine", "olist"})
-        make(home, datastore::Folder::program, name);
-    make(home / "tempx", datastore::Folder::tempx, "menu0000");
+        bench::make_catalogue_table(home, datastore::Folder::program, name);
+    bench::make_catalogue_table(home / "tempx", datastore::Folder::tempx, "menu0000");
     auto& areas = xbase::WorkAreas::global();
     areas.use(home, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     xbase::Table& lc = areas.use(home, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
@@ -169,7 +147,7 @@ fs::path prepare(const fs::path& home) {
     g.ldir(3) = "sfdbf";
     const fs::path work = home / "workdata/school/hall/line1/lunch/y2003";
     for (const char* name : {"sfdbf1", "ctdfood", "sfdbf2", "sfdbf22"})
-        make(work, datastore::Folder::work, name);
+        bench::make_catalogue_table(work, datastore::Folder::work, name);
     core::set_working_date_source([] { return std::string("2003.05.07"); });
     core::set_working_date_mover([](int, int, int) { return true; });
     return work;
@@ -182,7 +160,7 @@ void line(const char* what, double ours, double bare) {
 }
 
 void run_chooser_bench(const fs::path& scratch) {
-    NoDialogs quiet;
+    NoDialogs quiet("chooser");
     platform::DialogService* before = platform::set_dialogs(&quiet);
     const fs::path work = prepare(scratch);
     const std::vector<std::string> days = order_days();

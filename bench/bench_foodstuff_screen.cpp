@@ -17,6 +17,7 @@
 #include "basedata/lbase21.h"
 #include "basedata/ui/lbase21.h"
 #include "bench_common.h"
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -37,12 +38,6 @@ using xbase::K;
 constexpr int kRows = 20000;
 constexpr int kRuns = 5;
 
-void make(const fs::path& folder, std::string_view name, datastore::Folder kind) {
-    const auto& def = datastore::table_def(kind, name);
-    const auto path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
 
 // A master of names in no particular order; one name in 500 holds "청포".
 void make_master(const fs::path& base) {
@@ -185,15 +180,15 @@ void run_foodstuff_bench(const fs::path& dir) {
     fs::create_directories(dir / "bin");
     core::g().reset();
     auto& areas = xbase::WorkAreas::global();
-    make(dir, "ldefine", datastore::Folder::program);
-    make(dir, "lconfig", datastore::Folder::program);
-    make(dir, "olist", datastore::Folder::program);
+    bench::make_catalogue_table(dir, datastore::Folder::program, "ldefine");
+    bench::make_catalogue_table(dir, datastore::Folder::program, "lconfig");
+    bench::make_catalogue_table(dir, datastore::Folder::program, "olist");
     areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
     datastore::SetupContext ctx;
     datastore::sfdo52(ctx);
-    make(dir / "tempx", "print", datastore::Folder::tempx);
-    make(dir / "tempx", "sfdbf53", datastore::Folder::tempx);
+    bench::make_catalogue_table(dir / "tempx", datastore::Folder::tempx, "print");
+    bench::make_catalogue_table(dir / "tempx", datastore::Folder::tempx, "sfdbf53");
     const double build = seconds([&] { make_master(dir / "base"); });
     std::printf("foodstuff: master of %d rows built in %.1f s\n", kRows, build);
     core::g().tdir(1) = (dir / "base").string();

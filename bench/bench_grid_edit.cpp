@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -66,13 +67,6 @@ void line(const char* what, double ours, double bare, const char* unit = "s", do
     std::fflush(stdout);
 }
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
 
 std::string key_of(std::chrono::sys_days d) {
     const std::chrono::year_month_day ymd{d};
@@ -91,7 +85,7 @@ std::vector<std::string> deleted_days() {
 // The term's plans of some paths, day by day as they are written over a
 // term: eight dishes a day, twelve on Wednesdays.
 void fill_plans(const fs::path& folder, const std::vector<const char*>& codes) {
-    make(folder, datastore::Folder::work, "sfdbf1");
+    bench::make_catalogue_table(folder, datastore::Folder::work, "sfdbf1");
     auto t = xbase::Table::open(folder / "sfdbf1.dbf", xbase::OpenMode::exclusive);
     for (int day = 0; day < term_days; ++day) {
         const std::string key = key_of(first_day + std::chrono::days{day});
@@ -130,7 +124,7 @@ launcher::LauncherContext prepare(const fs::path& home) {
     xbase::WorkAreas::global().close_all();
     core::g().reset();
     for (const char* name : {"lconfig", "ldefine", "olist"})
-        make(home, datastore::Folder::program, name);
+        bench::make_catalogue_table(home, datastore::Folder::program, name);
     auto& areas = xbase::WorkAreas::global();
     areas.use(home, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     xbase::Table& lc = areas.use(home, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "core/lbase.h"
@@ -44,13 +45,6 @@ void line(const char* what, double ours, double bare) {
     std::fflush(stdout);
 }
 
-void make(const fs::path& folder, datastore::Folder kind, const char* name) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, name);
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-}
 
 std::string key_of(const std::chrono::year_month_day& d) {
     char buf[16];
@@ -89,8 +83,8 @@ void prepare(const fs::path& home, const char* selected) {
     xbase::WorkAreas::global().close_all();
     core::g().reset();
     for (const char* name : {"lconfig", "ldefine", "olist"})
-        make(home, datastore::Folder::program, name);
-    make(home / "tempx", datastore::Folder::tempx, "menu0000");
+        bench::make_catalogue_table(home, datastore::Folder::program, name);
+    bench::make_catalogue_table(home / "tempx", datastore::Folder::tempx, "menu0000");
     auto& areas = xbase::WorkAreas::global();
     areas.use(home, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     xbase::Table& lc = areas.use(home, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
@@ -203,8 +197,8 @@ void run_launcher_bench(const fs::path& scratch) {
     const fs::path plain = scratch / "plain";
     prepare(plain, "1111");
     const fs::path plain_work = plain / "workdata/s/h/l1/m1";
-    make(plain_work, datastore::Folder::work, "sfdbf1");
-    make(plain_work, datastore::Folder::work, "ctdfood");
+    bench::make_catalogue_table(plain_work, datastore::Folder::work, "sfdbf1");
+    bench::make_catalogue_table(plain_work, datastore::Folder::work, "ctdfood");
     fill_plans(plain_work, {"1111 "});
     const Figures ours = run_launcher();
     const Figures bare = run_bare(plain_work);
@@ -215,8 +209,8 @@ void run_launcher_bench(const fs::path& scratch) {
     const fs::path comb = scratch / "combined";
     prepare(comb, "112 @");
     const fs::path comb_work = comb / "workdata/s/h/l2";
-    make(comb_work, datastore::Folder::work, "sfdbf1");
-    make(comb_work, datastore::Folder::work, "ctdfood");
+    bench::make_catalogue_table(comb_work, datastore::Folder::work, "sfdbf1");
+    bench::make_catalogue_table(comb_work, datastore::Folder::work, "ctdfood");
     fill_plans(comb_work, {"1121 ", "1122 ", "1123 "});
     const Figures ours_c = run_launcher();
     const Figures bare_c = run_bare(comb_work);

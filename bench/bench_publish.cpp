@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -38,21 +39,6 @@ constexpr int kCostRows = 15;
 constexpr int kPublishes = 50;  // every fourth day of the term
 constexpr int kPublisher = 7;   // the work path that publishes, one among the others
 
-// A message box would mean the save took a path other than the one timed.
-class NoDialogs : public platform::DialogService {
-public:
-    platform::Answer message(const platform::MessageQuery& q) override {
-        std::fprintf(stderr, "publish bench: unexpected message: %s\n", q.text.c_str());
-        std::exit(1);
-    }
-    std::string open_file(const platform::FileQuery&) override { return {}; }
-    std::string save_file(const platform::FileQuery&) override { return {}; }
-    std::string choose_folder(const platform::FolderQuery&) override { return {}; }
-    std::string choose_printer(const platform::PrinterQuery&) override { return {}; }
-    std::optional<std::string> ask_password(const platform::PasswordQuery&) override {
-        return std::nullopt;
-    }
-};
 
 // Institution 1, hall 1, serving lines 1 to 7, meal times 1 to 3.
 std::string code_of(int path) {
@@ -226,7 +212,7 @@ bool published(Table& t, const std::string& day, const std::string& code, int ro
 }
 
 void run_publish_bench(const fs::path& scratch) {
-    NoDialogs quiet;
+    NoDialogs quiet("publish");
     platform::DialogService* before = platform::set_dialogs(&quiet);
     platform::set_program_folder(scratch);
     auto& areas = xbase::WorkAreas::global();

@@ -89,11 +89,11 @@ bool is_kg(std::string_view unit, KgMatch match) {
 }
 
 std::string short_name(std::string_view name, std::string_view std1) {
-    const std::string_view spec = xbase::trim(std1);
-    if (spec.empty()) return xbase::cut_bytes(xbase::rtrim(name), short_name_length);
+    const std::string_view grade = xbase::trim(std1);
+    if (grade.empty()) return xbase::cut_bytes(xbase::rtrim(name), short_name_length);
     std::string s(xbase::trim(name));
     s += '(';
-    s += spec;
+    s += grade;
     s += ')';
     return xbase::cut_bytes(s, short_name_length);
 }

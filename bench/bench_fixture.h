@@ -1,0 +1,49 @@
+#pragma once
+
+// What the subsystems' benchmarks share to build their folders: a table of
+// the catalogue made empty with its tags, and a dialog service that stops
+// the run when anything is asked (a question means the timed path was not
+// the one meant).
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "datastore/catalogue.h"
+#include "platform/dialogs.h"
+#include "xbase/table.h"
+
+namespace bench {
+
+// The catalogue's table `name` of that folder kind, empty, in `folder`.
+inline void make_catalogue_table(const std::filesystem::path& folder, datastore::Folder kind,
+                                 const char* name) {
+    std::filesystem::create_directories(folder);
+    const auto& def = datastore::table_def(kind, name);
+    const std::filesystem::path path = folder / (std::string(name) + ".dbf");
+    xbase::Table::create(path, def.fields);
+    if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
+}
+
+class NoDialogs : public platform::DialogService {
+public:
+    explicit NoDialogs(const char* bench) : bench_(bench) {}
+    platform::Answer message(const platform::MessageQuery& q) override {
+        std::fprintf(stderr, "%s bench: unexpected message: %s\n", bench_, q.text.c_str());
+        std::exit(1);
+    }
+    std::string open_file(const platform::FileQuery&) override { return {}; }
+    std::string save_file(const platform::FileQuery&) override { return {}; }
+    std::string choose_folder(const platform::FolderQuery&) override { return {}; }
+    std::string choose_printer(const platform::PrinterQuery&) override { return {}; }
+    std::optional<std::string> ask_password(const platform::PasswordQuery&) override {
+        return std::nullopt;
+    }
+
+private:
+    const char* bench_;
+};
+
+}  // namespace bench
