@@ -383,6 +383,33 @@ void mark_and_move(FoodList& list, bool remove) {
 }
 }  // namespace
 
+void toggle_mark(FoodList& list, std::uint32_t recno) {
+    Table& t = list.table();
+    t.go(recno);
+    const bool gone = !t.deleted();
+    if (gone)
+        t.remove();
+    else
+        t.recall();
+    list.note_deleted(recno, gone);
+    t.go(recno);
+}
+
+void store_short_name(Table& t5, std::string_view typed) {
+    if (!t5.eof()) t5.replace(column(f5::fss), xbase::pad_bytes(typed, short_name_length));
+}
+
+void store_loss(Table& t5, std::string_view typed) {
+    if (!t5.eof()) t5.replace(column(f5::loss), typed);
+}
+
+void rederive_short_name(Table& t5) {
+    if (t5.eof()) return;
+    const std::uint32_t at = t5.recno();
+    t5.replace(column(f5::fss), short_name(text(t5, f5::foodstuffs), text(t5, f5::std1)));
+    t5.go(at);
+}
+
 void delete_row(FoodList& list) { mark_and_move(list, true); }
 void recall_row(FoodList& list) { mark_and_move(list, false); }
 

@@ -166,6 +166,16 @@ CellEdit edit_cell(xbase::Table& t5, int field, std::string_view typed, bool mai
 // itself stays current at the end).
 void delete_row(FoodList& list);
 void recall_row(FoodList& list);
+// A click on the mark column: the mark of `recno` turned over (and the
+// list told); the cursor stays on it.
+void toggle_mark(FoodList& list, std::uint32_t recno);
+// The detail boxes: the typed short name (cut to its 20 bytes) and waste
+// percentage into the current row; the short name derived again from the
+// name and std1. Nothing at the end of the list.
+void store_short_name(xbase::Table& t5, std::string_view typed);
+void store_loss(xbase::Table& t5, std::string_view typed);
+void rederive_short_name(xbase::Table& t5);
+
 // "복사": the current row, all fields, appended to the copy store (`mass` 0
 // stored as 1), then a new row of the master from that copy; the cursor
 // stands on it. The new row's record.

@@ -502,6 +502,26 @@ std::size_t toggle_between(xbase::Table& table, std::uint32_t anchor, std::uint3
     return between->size();
 }
 
+void mark_row(xbase::Table& table, std::uint32_t recno, bool deleted) {
+    table.go(recno);
+    if (deleted)
+        table.remove();
+    else
+        table.recall();
+    table.flush();
+}
+
+void toggle_mark(xbase::Table& table, std::uint32_t recno) {
+    table.go(recno);
+    mark_row(table, recno, !table.deleted());
+}
+
+std::uint32_t append_row(xbase::Table& table) {
+    table.append_blank();
+    table.flush();
+    return table.recno();
+}
+
 std::uint32_t copy_row(xbase::Table& table, xbase::Table& staging) {
     if (table.eof()) throw xbase::Error(xbase::errc::invalid_argument, "no current row to copy");
     staging.append_blank();

@@ -125,6 +125,14 @@ bool contains_text(std::string_view text, std::string_view needle);
 // The number of rows toggled.
 std::size_t toggle_between(xbase::Table& table, std::uint32_t anchor, std::uint32_t end);
 
+// Sets or takes off the deletion mark of `recno` ("삭제", "복구") and writes
+// it out.
+void mark_row(xbase::Table& table, std::uint32_t recno, bool deleted);
+// A click on the mark column: the mark of `recno` turned over.
+void toggle_mark(xbase::Table& table, std::uint32_t recno);
+// "추가": a blank row appended and written out; its record.
+std::uint32_t append_row(xbase::Table& table);
+
 // Copies the current row of `table` to a new last row through the staging
 // table: a staging row is appended and filled (a picture field only when it
 // holds a value), then a row of `table` from it. The new row's record.

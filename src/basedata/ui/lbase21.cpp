@@ -521,16 +521,14 @@ void lbase21::build(int part) {
         connect(ok_, &QPushButton::clicked, this, [this] { press_ok(); });
         connect(cancel_, &QPushButton::clicked, this, [this] { press_cancel(); });
         connect(fss_, &QLineEdit::editingFinished, this, guard([this] {
-                    Table& t = main_->table();
-                    if (t.eof() || !fss_->isModified()) return;
-                    t.replace(column(f5::fss), platform::to_field(fss_->text(), short_name_length));
+                    if (main_->table().eof() || !fss_->isModified()) return;
+                    store_short_name(main_->table(), text_of(fss_->text()));
                     fss_->setModified(false);
                     grid1_->refresh();
                 }));
         connect(loss_, &QLineEdit::editingFinished, this, guard([this] {
-                    Table& t = main_->table();
-                    if (t.eof() || !loss_->isModified()) return;
-                    t.replace(column(f5::loss), text_of(loss_->text()));
+                    if (main_->table().eof() || !loss_->isModified()) return;
+                    store_loss(main_->table(), text_of(loss_->text()));
                     loss_->setModified(false);
                     grid1_->refresh();
                 }));
@@ -570,15 +568,7 @@ void lbase21::build(int part) {
             if (!state_shows_deleted(state_)) return;
             const std::uint32_t r = model1_->recno_at(section);
             if (!r) return;
-            Table& t = main_->table();
-            t.go(r);
-            const bool gone = !t.deleted();
-            if (gone)
-                t.remove();
-            else
-                t.recall();
-            main_->note_deleted(r, gone);
-            t.go(r);
+            toggle_mark(*main_, r);
             grid1_->refresh();
             grid1_->go_to(r);
             row_changed();
@@ -805,11 +795,8 @@ void lbase21::reference_row_changed() {
 }
 
 void lbase21::rederive_short_name() {
-    Table& t = main_->table();
-    if (t.eof()) return;
-    const std::uint32_t at = t.recno();
-    t.replace(column(f5::fss), short_name(text(t, f5::foodstuffs), text(t, f5::std1)));
-    t.go(at);
+    if (main_->table().eof()) return;
+    basedata::rederive_short_name(main_->table());
     grid1_->refresh();
     update_row_boxes();
 }

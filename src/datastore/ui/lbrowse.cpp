@@ -459,14 +459,7 @@ void lbrowse::click_row(int row, int column, Qt::KeyboardModifiers modifiers) {
     } else if (!(modifiers & Qt::ShiftModifier)) {
         anchor_ = recno;
     }
-    if (column == 0) {
-        t.go(recno);
-        if (t.deleted())
-            t.recall();
-        else
-            t.remove();
-        t.flush();
-    }
+    if (column == 0) toggle_mark(t, recno);
     if (grid_->currentIndex().row() != row) grid_->setCurrentIndex(model_->index(row, 1));
     refresh(false);
 }
@@ -648,13 +641,7 @@ void lbrowse::do_delete(bool mark) {
     const int row = grid_->currentIndex().row();
     const std::uint32_t recno = current_recno();
     if (recno == 0) return;
-    xbase::Table& t = session_.table();
-    t.go(recno);
-    if (mark)
-        t.remove();
-    else
-        t.recall();
-    t.flush();
+    mark_row(session_.table(), recno, mark);
     refresh(false);
     if (row + 1 < model_->rowCount()) go_row(row + 1);
     grid_->setFocus();
@@ -682,10 +669,7 @@ void lbrowse::do_copy() {
 
 void lbrowse::do_append() {
     if (!model_) return;
-    xbase::Table& t = session_.table();
-    t.append_blank();
-    t.flush();
-    const std::uint32_t recno = t.recno();
+    const std::uint32_t recno = append_row(session_.table());
     model_->refresh(!session_.conditions().empty());
     go_row(model_->row_of(recno, 0));
     grid_->setFocus();
