@@ -85,6 +85,16 @@ void report(const std::exception& e) {
 
 QPointer<lbase21> g_open;
 
+// 7 pixels a character of the field and 10 more, or as wide as the column's
+// header when that is wider (the English headers are longer than the
+// Korean ones the width was made for).
+void set_column_width(QTableView* grid, int column, int field_width) {
+    const QString header =
+        grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int text = grid->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 12;
+    grid->setColumnWidth(column, std::max(7 * field_width + 10, text));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- PageModel
@@ -492,7 +502,7 @@ void lbase21::build(int part) {
         grid1_->setGeometry(4, 28, form_width - 24, 106);
 
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            grid1_->setColumnWidth(c, 7 * t.field(c).width + 10);
+            set_column_width(grid1_, c, t.field(c).width);
 
         delete_ = push("삭제", 4, 137, 60);
         recall_ = push("복구", 66, 137, 60);
@@ -625,7 +635,7 @@ void lbase21::build(int part) {
     auto* lcancel = push("취소", 678, 160, 84, link_panel_);
 
     for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
-        grid2_->setColumnWidth(c, 7 * main_->table().field(c).width + 10);
+        set_column_width(grid2_, c, main_->table().field(c).width);
     connect(search2_, &QLineEdit::textEdited, this,
             [this] { pending_ = pending_reference_search; });
     connect(search2_, &QLineEdit::editingFinished, this, guard([this] {
