@@ -140,15 +140,30 @@ void normalise_row(Table& t, const Cols& c, Row& r) {
     if (zero_stock) t.replace(c.stock, 0.0), r.stock = 0;
 }
 
+// How far a read of the ledger goes from its first date.
+enum class Reach {
+    only_date,        // the rows of `from` itself
+    first_later,      // and those of the first later date
+    through_end,      // and every later date
+};
+
 // The rows of the ledger from the first date at or after `from`, in the
-// ledger's order; only those of `from` itself when only_date.
-std::vector<Row> read_from(Table& ledger, const Cols& c, std::string_view from, bool only_date) {
+// ledger's order, as far as the reach allows: a roll that stops after one
+// later date must not read the whole rest of the term.
+std::vector<Row> read_from(Table& ledger, const Cols& c, std::string_view from, Reach reach) {
     core::use_order(ledger, ledger_alias);
     std::vector<Row> rows;
+    std::string later;  // the first date after `from` met
     ledger.seek_near(from);
     while (!ledger.eof()) {
         Row r = read_row(ledger, c);
-        if (only_date && r.date != from) break;
+        if (r.date != from) {
+            if (reach == Reach::only_date) break;
+            if (reach == Reach::first_later && r.date > from) {
+                if (later.empty()) later = r.date;
+                else if (r.date != later) break;
+            }
+        }
         rows.push_back(std::move(r));
         ledger.skip(1);
     }
@@ -156,7 +171,7 @@ std::vector<Row> read_from(Table& ledger, const Cols& c, std::string_view from, 
 }
 
 std::vector<Row> rows_of(Table& ledger, const Cols& c, std::string_view date) {
-    return read_from(ledger, c, date, true);
+    return read_from(ledger, c, date, Reach::only_date);
 }
 
 struct Balance {
@@ -566,7 +581,9 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     for (auto& [key, b] : run) b.fold();
 
     // The later dates, grouped, read once.
-    std::vector<Row> later = read_from(ledger, c, o.date, false);
+    const Reach reach =
+        o.stop == RollStop::after_first_later ? Reach::first_later : Reach::through_end;
+    std::vector<Row> later = read_from(ledger, c, o.date, reach);
     later.erase(std::remove_if(later.begin(), later.end(),
                                [&](const Row& row) { return row.date <= o.date; }),
                 later.end());
