@@ -29,6 +29,13 @@ struct CostSheet {
     std::string id2;              // its work-path code
     std::string m123 = "sfdbf3";  // alias of the recipe line table
     int list_order = 4;           // 1 to 4; 4 builds the day cost list from the lines
+    int id3 = 0;                  // focus-return code; 10 + the order while the order control holds
+    std::string text3{};          // the total box: the working list's amount, 11 characters
+    std::string basedata{};       // stored forms of the base and work folders
+    std::string workdata{};
+    std::string caption{};        // screen word (8 bytes), "--", the context
+    // A combined path ("@" in the fifth byte) only reads what its members published.
+    bool combined() const { return id2.size() >= 5 && id2[4] == '@'; }
 };
 
 // The line slots of the sheet's date that new21 writes into: the stored
