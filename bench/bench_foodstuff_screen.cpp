@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <cstdio>
@@ -119,9 +120,12 @@ Figures screen_once() {
     form->grid()->go_to(list.first_row(), true);
     settle();
     f.retested = form->main_list().keys_tested() - tested;
+    const QPointer<QWidget> alive(form);
     form->close_screen();
     settle();
-    delete form;  // closed windows go at the next event loop, which a benchmark never runs
+    // A closed window goes at the next event loop, unless the closing has
+    // already handed it over for deletion.
+    delete alive.data();
     return f;
 }
 

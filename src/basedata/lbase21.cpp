@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "basedata/intakes.h"
 #include "basedata/price_survey_port.h"
 #include "core/globals.h"
 #include "core/olist.h"
@@ -101,6 +102,51 @@ void open_lbase21_tables(std::string_view base_folder) {
     if (!selected.empty() && areas.used(selected)) areas.select(selected);
 }
 
+void open_intake_tables(std::string_view base_folder, std::string_view standard) {
+    auto& areas = xbase::WorkAreas::global();
+    const std::string selected = areas.current_alias();
+    if (!areas.used("lconfig"))
+        areas.use(platform::program_folder(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    try {
+        for (const auto& [alias, code] :
+             {std::pair{main_alias, standard}, {reference_alias, "dbf"}}) {
+            Table& t = open_intakes(base_folder, code, alias);
+            apply_vitamin_d_default(t);
+            t.go_top();
+        }
+    } catch (...) {
+        close_lbase21_tables();
+        throw;
+    }
+    if (!selected.empty() && areas.used(selected)) areas.select(selected);
+}
+
+Table& open_applied_table(const std::string& chosen) {
+    const std::filesystem::path file(chosen);
+    auto& areas = xbase::WorkAreas::global();
+    const std::string selected = areas.current_alias();
+    bool tagged = false;
+    {
+        // Opened once on its own first: a file that is no table, or not one
+        // whose rows begin with the key the lists show, leaves the list on the
+        // table it shows.
+        auto probe = Table::open(file);
+        if (probe->fields().size() < 4 || !xbase::ascii_iequals(probe->field(0).name, "foodstuffs"))
+            throw xbase::Error(xbase::errc::not_a_table,
+                               "Not a table of intakes (its first field is not FOODSTUFFS): " +
+                                   file.filename().string());
+        for (const std::string& tag : probe->tags())
+            if (xbase::ascii_iequals(tag, intake_tag)) tagged = true;
+    }
+    Table& t = areas.use(file.parent_path(), file.filename().string(), reference_alias,
+                         xbase::OpenMode::shared, tagged ? intake_tag : std::string_view{});
+    if (!tagged) t.set_temporary_order("foodstuffs");
+    t.go_top();
+    core::g().tdata(4) = xbase::to_cp949(chosen);
+    if (!selected.empty() && areas.used(selected)) areas.select(selected);
+    return t;
+}
+
 void close_lbase21_tables() {
     auto& areas = xbase::WorkAreas::global();
     areas.close(main_alias);
@@ -133,12 +179,22 @@ bool key_contains(std::string_view key, std::string_view text) {
     return key.find(needle) != std::string_view::npos;
 }
 
-FoodList::FoodList(Table& cursor) : t_(cursor) {}
+FoodList::FoodList(Table& cursor, std::string order) : t_(&cursor), order_(std::move(order)) {}
 
 FoodList::~FoodList() { clear_filter(); }
 
+void FoodList::rebind(Table& cursor, std::string order) {
+    clear_filter();
+    t_ = &cursor;
+    order_ = std::move(order);
+}
+
+void FoodList::use_order() {
+    if (!order_.empty() && !xbase::ascii_iequals(t_->order(), order_)) t_->set_order(order_);
+}
+
 void FoodList::clear_filter() {
-    if (filtered_) t_.set_filter({});
+    if (filtered_) t_->set_filter({});
     filtered_ = false;
     matches_.clear();
     member_.clear();
@@ -147,12 +203,13 @@ void FoodList::clear_filter() {
 
 bool FoodList::near_seek(std::string_view text) {
     clear_filter();
-    return seek_foodstuff_near(t_, text);
+    use_order();
+    return t_->seek_near(text);
 }
 
 void FoodList::install_filter() {
     // The membership of each row was settled when the filter was set.
-    t_.set_filter([this](const Table& row) {
+    t_->set_filter([this](const Table& row) {
         const std::uint32_t r = row.recno();
         return r < member_.size() && member_[r];
     });
@@ -163,13 +220,13 @@ std::size_t FoodList::contains(std::string_view text) {
     clear_filter();
     const std::string needle(xbase::trim(text));
     if (needle.empty()) {
-        t_.go_top();
+        t_->go_top();
         return 0;
     }
-    if (!xbase::ascii_iequals(t_.order(), foodstuff_tag)) t_.set_order(foodstuff_tag);
-    member_.assign(t_.record_count() + 2, 0);
-    gone_.assign(t_.record_count() + 2, 0);
-    t_.scan(
+    use_order();
+    member_.assign(t_->record_count() + 2, 0);
+    gone_.assign(t_->record_count() + 2, 0);
+    t_->scan(
         [&](Table& row) {
             ++keys_tested_;
             if (key_at(row).find(needle) != std::string::npos) {
@@ -181,7 +238,7 @@ std::size_t FoodList::contains(std::string_view text) {
         },
         true);
     install_filter();
-    t_.go_top();
+    t_->go_top();
     std::size_t kept = 0;
     for (std::uint32_t r : matches_)
         if (visible(r)) ++kept;
@@ -202,51 +259,51 @@ void FoodList::note_deleted(std::uint32_t recno, bool deleted) {
 }
 
 bool FoodList::visible(std::uint32_t recno) const {
-    if (recno == 0 || recno > t_.record_count()) return false;
+    if (recno == 0 || recno > t_->record_count()) return false;
     if (filtered_ && (recno >= member_.size() || !member_[recno])) return false;
     if (!xbase::deleted_hidden()) return true;
     // The filter knows its rows' marks without reading them again.
     if (filtered_) return !gone_[recno];
-    KeepPlace keep(t_);
-    t_.go(recno);
-    return !t_.deleted();
+    KeepPlace keep(*t_);
+    t_->go(recno);
+    return !t_->deleted();
 }
 
 std::vector<std::uint32_t> FoodList::page(std::uint32_t top, std::size_t n) {
     std::vector<std::uint32_t> rows;
-    KeepPlace keep(t_);
+    KeepPlace keep(*t_);
     if (top != 0 && visible(top))
-        t_.go(top);
+        t_->go(top);
     else
-        t_.go_top();
-    for (; rows.size() < n && !t_.eof(); t_.skip(1)) rows.push_back(t_.recno());
+        t_->go_top();
+    for (; rows.size() < n && !t_->eof(); t_->skip(1)) rows.push_back(t_->recno());
     return rows;
 }
 
 std::uint32_t FoodList::step(std::uint32_t from, long n) {
-    KeepPlace keep(t_);
+    KeepPlace keep(*t_);
     if (from == 0 || !visible(from)) return first_row();
-    t_.go(from);
-    t_.skip(n);
-    if (t_.eof()) return last_row();
-    if (t_.bof()) return first_row();
-    return t_.recno();
+    t_->go(from);
+    t_->skip(n);
+    if (t_->eof()) return last_row();
+    if (t_->bof()) return first_row();
+    return t_->recno();
 }
 
 std::uint32_t FoodList::first_row() {
-    KeepPlace keep(t_);
-    t_.go_top();
-    return t_.eof() ? 0 : t_.recno();
+    KeepPlace keep(*t_);
+    t_->go_top();
+    return t_->eof() ? 0 : t_->recno();
 }
 
 std::uint32_t FoodList::last_row() {
-    KeepPlace keep(t_);
-    t_.go_bottom();
-    return t_.eof() ? 0 : t_.recno();
+    KeepPlace keep(*t_);
+    t_->go_bottom();
+    return t_->eof() ? 0 : t_->recno();
 }
 
 std::size_t FoodList::extent() {
-    if (!filtered_) return t_.record_count();
+    if (!filtered_) return t_->record_count();
     std::size_t n = 0;
     for (std::uint32_t r : matches_)
         if (!xbase::deleted_hidden() || visible(r)) ++n;
@@ -262,13 +319,13 @@ std::size_t FoodList::place_of(std::uint32_t recno) {
         }
         return 0;
     }
-    KeepPlace keep(t_);
-    t_.go_top();
-    const double first = key_number(key_at(t_));
-    t_.go_bottom();
-    const double last = key_number(key_at(t_));
-    t_.go(recno);
-    const double at = key_number(key_at(t_));
+    KeepPlace keep(*t_);
+    t_->go_top();
+    const double first = key_number(key_at(*t_));
+    t_->go_bottom();
+    const double last = key_number(key_at(*t_));
+    t_->go(recno);
+    const double at = key_number(key_at(*t_));
     const std::size_t n = extent();
     if (n == 0 || last <= first) return 0;
     const double f = std::clamp((at - first) / (last - first), 0.0, 1.0);
@@ -287,17 +344,17 @@ std::uint32_t FoodList::row_at_place(std::size_t place) {
     const std::size_t n = extent();
     if (n <= 1 || place == 0) return first_row();
     if (place + 1 >= n) return last_row();
-    KeepPlace keep(t_);
-    t_.go_top();
-    const double first = key_number(key_at(t_));
-    t_.go_bottom();
-    const double last = key_number(key_at(t_));
+    KeepPlace keep(*t_);
+    t_->go_top();
+    const double first = key_number(key_at(*t_));
+    t_->go_bottom();
+    const double last = key_number(key_at(*t_));
     const double f = static_cast<double>(place) / static_cast<double>(n - 1);
-    t_.seek_near(key_from_number(first + std::floor(f * (last - first))));
-    if (t_.eof()) {
-        t_.go_bottom();
+    t_->seek_near(key_from_number(first + std::floor(f * (last - first))));
+    if (t_->eof()) {
+        t_->go_bottom();
     }
-    return t_.eof() ? 0 : t_.recno();
+    return t_->eof() ? 0 : t_->recno();
 }
 
 // ---------------------------------------------------------------- rows
@@ -325,7 +382,7 @@ std::string rename_question(std::string_view old_name, std::string_view new_name
            std::string(xbase::trim(new_name)) + K("로 변경합니다.");
 }
 
-CellEdit edit_cell(Table& t5, int field, std::string_view typed, bool main_list) {
+CellEdit edit_cell(Table& t5, int field, std::string_view typed, bool main_list, bool short_names) {
     const int index = column(field);
     const auto& info = t5.field(index);
     const auto same = [&](std::string_view v) {
@@ -346,13 +403,13 @@ CellEdit edit_cell(Table& t5, int field, std::string_view typed, bool main_list)
                 !ask(rename_question(old, name), "Morva95", platform::Answer::cancel))
                 return CellEdit::refused;
             t5.replace(index, name);
-            t5.replace(column(f5::fss), short_name(name, text(t5, f5::std1)));
+            if (short_names) t5.replace(column(f5::fss), short_name(name, text(t5, f5::std1)));
             return CellEdit::stored;
         }
         const std::string v(xbase::ltrim(typed));
         if (same(v)) return CellEdit::unchanged;
         t5.replace(index, v);
-        if (main_list && field == f5::std1)
+        if (main_list && short_names && field == f5::std1)
             t5.replace(column(f5::fss), short_name(text(t5, f5::foodstuffs), v));
         return CellEdit::stored;
     }

@@ -57,6 +57,19 @@ void open_lbase21_tables(std::string_view base_folder);
 // Closes both cursors.
 void close_lbase21_tables();
 
+// The intake mode's tables: the standard's intakes (`tdir(5)` names the
+// standard) as the main list and `sfdbf5a` as the reference list, both of the
+// base folder and in the order "sfdbf5a1", each given its vitamin D defaults.
+// For the standard "dbf" both lists are cursors on `sfdbf5a`.
+void open_intake_tables(std::string_view base_folder, std::string_view standard);
+// Another applied table (the host path, UTF-8, that the file dialog gave) as
+// the reference list, in the order "sfdbf5a1" when it has that tag, else in
+// name order for this cursor alone. It is opened and checked (its rows must
+// begin with the four key fields) before the previous table is let go, so a
+// file that cannot serve changes nothing (the error is raised). The chosen
+// path is left in tdata(4) in the stored code page.
+xbase::Table& open_applied_table(const std::string& chosen);
+
 // ---------------------------------------------------------------- states
 
 enum class ListState { list, print_range, unit_link, pick };
@@ -84,11 +97,15 @@ bool key_contains(std::string_view key, std::string_view text);
 // scrolling and moving afterwards only look the row up in what it found.
 class FoodList {
 public:
-    explicit FoodList(xbase::Table& cursor);
+    // `order` is the tag searches use; empty keeps the cursor's own order.
+    explicit FoodList(xbase::Table& cursor, std::string order = std::string(foodstuff_tag));
     ~FoodList();  // takes its filter off the cursor
     FoodList(const FoodList&) = delete;
     FoodList& operator=(const FoodList&) = delete;
-    xbase::Table& table() const { return t_; }
+    xbase::Table& table() const { return *t_; }
+    // The list moves onto another cursor: the filter goes first, while the
+    // old cursor is still open.
+    void rebind(xbase::Table& cursor, std::string order);
 
     // The near seek of a typed text (its trailing blanks included): the
     // filter goes, and the cursor stands on the first key at or after it
@@ -128,8 +145,10 @@ public:
 
 private:
     void install_filter();
+    void use_order();
 
-    xbase::Table& t_;
+    xbase::Table* t_;
+    std::string order_;
     bool filtered_ = false;
     std::vector<std::uint32_t> matches_;  // key order, deleted rows included
     std::vector<char> member_;            // by recno
@@ -158,7 +177,9 @@ enum class CellEdit { unchanged, stored, refused };
 // again; std1 loses its leading blanks and derives the short name again;
 // std2 and unit lose their leading blanks; other fields are stored as typed.
 // In the reference list, the four key fields lose their leading blanks.
-CellEdit edit_cell(xbase::Table& t5, int field, std::string_view typed, bool main_list);
+// Without short names (intake rows have none) nothing is derived.
+CellEdit edit_cell(xbase::Table& t5, int field, std::string_view typed, bool main_list,
+                   bool short_names = true);
 
 // ---------------------------------------------------------------- buttons
 

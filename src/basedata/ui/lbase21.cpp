@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "basedata/intakes.h"
 #include "basedata/price_survey_port.h"
 #include "core/globals.h"
 #include "core/olist.h"
@@ -116,8 +117,9 @@ QVariant PageModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole) return cyan_ ? cyan : QColor(Qt::white);
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    if (c.field < 0) return {};
     Table& t = list_.table();
+    // Another applied table may hold fewer fields than the columns name.
+    if (c.field < 0 || c.field >= static_cast<int>(t.fields().size())) return {};
     Visit v(t, rows_[static_cast<std::size_t>(index.row())]);
     const char type = t.field(c.field).type;
     const std::string s = t.str(c.field);
@@ -142,21 +144,25 @@ Qt::ItemFlags PageModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    if (c.field >= 0 && list_.table().field(c.field).type != 'G') f |= Qt::ItemIsEditable;
+    const Table& t = list_.table();
+    if (c.field >= 0 && c.field < static_cast<int>(t.fields().size()) &&
+        t.field(c.field).type != 'G')
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool PageModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid()) return false;
     const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    if (c.field < 0) return false;
     Table& t = list_.table();
+    if (c.field < 0 || c.field >= static_cast<int>(t.fields().size())) return false;
     const std::uint32_t r = rows_[static_cast<std::size_t>(index.row())];
     t.go(r);
     CellEdit done = CellEdit::unchanged;
     if (on_error_guard_enter) on_error_guard_enter();
     try {
-        done = edit_cell(t, c.field + 1, platform::from_qstring(value.toString()), main_);
+        done = edit_cell(t, c.field + 1, platform::from_qstring(value.toString()), main_,
+                         short_names_);
     } catch (const std::exception& e) {
         report(e);
     }
@@ -358,6 +364,19 @@ void PageGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     QTableView::mouseDoubleClickEvent(e);
 }
 
+void PageGrid::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && on_right_click && !detached_) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        if (i.isValid()) {
+            setCurrentIndex(i);
+            on_right_click(i.column());
+            e->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(e);
+}
+
 void PageGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (moving_ || detached_ || !current.isValid()) return;
@@ -382,10 +401,17 @@ lbase21::lbase21(const std::string& caption, QWidget* parent)
     setWindowTitle(platform::to_qstring(caption));
     setProperty("help_topic", 2620);
 
-    open_lbase21_tables(core::g().tdir(1));
     auto& areas = xbase::WorkAreas::global();
-    main_ = std::make_unique<FoodList>(areas.get(main_alias));
-    reference_ = std::make_unique<FoodList>(areas.get(reference_alias));
+    if (mode_ == Lbase21Mode::intake) {
+        open_intake_tables(core::g().tdir(1), xbase::trim(core::g().tdir(5)));
+        main_ = std::make_unique<FoodList>(areas.get(main_alias), std::string(intake_tag));
+        reference_ =
+            std::make_unique<FoodList>(areas.get(reference_alias), std::string(intake_tag));
+    } else {
+        open_lbase21_tables(core::g().tdir(1));
+        main_ = std::make_unique<FoodList>(areas.get(main_alias));
+        reference_ = std::make_unique<FoodList>(areas.get(reference_alias));
+    }
     build(0);
 
     if (auto p = datastore::window_position(lbase21_form)) move(p->left, p->top);
@@ -394,6 +420,11 @@ lbase21::lbase21(const std::string& caption, QWidget* parent)
         group_shown_ = false;
         set_state(ListState::list);
         grid1_->go_to(main_->first_row(), true);
+        row_changed();
+    } else if (mode_ == Lbase21Mode::intake) {
+        layout_intake();
+        grid1_->go_to(main_->first_row(), true);
+        grid2_->go_to(reference_->first_row(), true);
         row_changed();
     } else {
         group_shown_ = true;
@@ -456,10 +487,12 @@ void lbase21::build(int part) {
         // list's headers.
         const Table& t = main_->table();
         std::vector<GridColumn>& columns = columns_;
+        const bool intake = mode_ == Lbase21Mode::intake;
         try {
-            columns = column_mapping(nutrient_list(), t);
+            columns =
+                intake ? intake_columns(nutrient_list(), t) : column_mapping(nutrient_list(), t);
         } catch (const std::exception&) {
-            columns = column_mapping({}, t);
+            columns = intake ? intake_columns({}, t) : column_mapping({}, t);
         }
         const std::string lang = core::g().clanguage;
         const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
@@ -480,7 +513,7 @@ void lbase21::build(int part) {
         }
 
         // Search row and detail boxes.
-        label("검색어", 4, 4, 44);
+        search_label_ = label("검색어", 4, 4, 44);
         search1_ = box(50, 4, 140);
         take_input_method(search1_);
         at1_ = push("@", 192, 2, 24);
@@ -488,17 +521,17 @@ void lbase21::build(int part) {
         fss_label_ = label("약칭", 326, 4, 30);
         fss_ = box(358, 4, 150);
         take_input_method(fss_);
-        label("페기율", 512, 4, 40);
+        loss_label_ = label("페기율", 512, 4, 40);
         loss_ = box(554, 4, 34);
-        label("%", 590, 4, 14);
+        percent_label_ = label("%", 590, 4, 14);
         weight_label_ = label("중량", 608, 4, 30);
         mass_ = box(640, 4, 80);
         kg_label_ = label("Kg", 722, 4, 20);
 
-        auto* bar1 = new QScrollBar(Qt::Vertical, this);
-        bar1->setGeometry(form_width - 20, 28, 16, 106);
+        bar1_ = new QScrollBar(Qt::Vertical, this);
+        bar1_->setGeometry(form_width - 20, 28, 16, 106);
         model1_ = new PageModel(*main_, columns, true, this);
-        grid1_ = new PageGrid(*main_, model1_, bar1, this);
+        grid1_ = new PageGrid(*main_, model1_, bar1_, this);
         grid1_->setGeometry(4, 28, form_width - 24, 106);
 
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
@@ -616,11 +649,11 @@ void lbase21::build(int part) {
     search2_ = box(70, 4, 140, link_panel_);
     take_input_method(search2_);
     at2_ = push("@", 212, 2, 24, link_panel_);
-    auto* bar2 = new QScrollBar(Qt::Vertical, link_panel_);
-    bar2->setGeometry(form_width - 28, 30, 16, 100);
+    bar2_ = new QScrollBar(Qt::Vertical, link_panel_);
+    bar2_->setGeometry(form_width - 28, 30, 16, 100);
     model2_ = new PageModel(*reference_, columns_, false, this);
     model2_->set_mark_column(false);
-    grid2_ = new PageGrid(*reference_, model2_, bar2, link_panel_);
+    grid2_ = new PageGrid(*reference_, model2_, bar2_, link_panel_);
     grid2_->setGeometry(4, 30, form_width - 32, 100);
     grid2_->verticalHeader()->setVisible(false);
     label("단위연결재료", 6, 136, 80, link_panel_);
@@ -748,6 +781,8 @@ void lbase21::run_contains(bool reference) {
 }
 
 void lbase21::update_row_boxes() {
+    // Intake rows have none of the detail boxes' fields.
+    if (mode_ == Lbase21Mode::intake) return;
     Table& t = main_->table();
     const bool row = !t.eof();
     const bool link = state_ == ListState::unit_link;
@@ -766,6 +801,12 @@ void lbase21::update_row_boxes() {
 
 void lbase21::row_changed() {
     Table& t = main_->table();
+    if (mode_ == Lbase21Mode::intake) {
+        // The row's name stands in the search box, ready to search from.
+        search1_->setText(t.eof() ? QString() : q(xbase::trim(t.str(0))));
+        pending_ = pending_none;
+        return;
+    }
     if (!t.eof()) {
         const std::uint32_t at = t.recno();
         ensure_short_name(t);
@@ -790,6 +831,7 @@ void lbase21::row_changed() {
 }
 
 void lbase21::reference_row_changed() {
+    if (mode_ == Lbase21Mode::intake) return;
     Table& r = reference_->table();
     if (r.eof()) {
         key2_->clear();
@@ -822,6 +864,123 @@ void lbase21::commit_weight(const QString& typed) {
     weight_entered_ = w;
     grid1_->refresh();
     update_row_boxes();
+}
+
+void lbase21::layout_intake() {
+    if (!link_panel_) build(2);
+    // The designed height, at which both lists show one above the other.
+    setFixedSize(form_width, state_height(ListState::unit_link));
+    xbase::set_deleted_hidden(true);
+    model1_->set_cyan(false);
+    model1_->set_mark_column(false);
+    model1_->set_short_names(false);
+    model2_->set_short_names(false);
+    grid1_->verticalHeader()->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             delete_, recall_, copy_, add_, state_button_, print_, ok_, cancel_, at1_, basis_,
+             fss_label_, fss_, loss_label_, loss_, percent_label_, weight_label_, mass_, kg_label_})
+        w->hide();
+    search_label_->setText(u("항목명"));
+    search_label_->setGeometry(4, 4, 50, 22);
+    search1_->setGeometry(56, 4, 160, 22);
+    const int list_height = 150;
+    grid1_->setGeometry(4, 28, form_width - 24, list_height);
+    bar1_->setGeometry(form_width - 20, 28, 16, list_height);
+
+    // The reference list without the unit link's boxes, buttons and frame.
+    link_panel_->setFrameShape(QFrame::NoFrame);
+    link_panel_->setGeometry(0, 182, form_width, state_height(ListState::unit_link) - 182);
+    for (QObject* o : link_panel_->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w != grid2_ && w != bar2_) w->hide();
+    applied_label_ = new QLabel(u("적용영양선택"), link_panel_);
+    applied_label_->setGeometry(4, 2, 160, 20);
+    applied_label_->setToolTip(u("두 번 누르면 다른 적용영양 테이블을 엽니다."));
+    applied_label_->installEventFilter(this);
+    applied_label_->show();
+    grid2_->setGeometry(4, 24, form_width - 24, list_height);
+    bar2_->setGeometry(form_width - 20, 24, 16, list_height);
+    // A source of values only: its rows are copied, not edited.
+    grid2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid2_->on_double_click = [this](int c) {
+        if (c < 6) press_replacedata();
+    };
+    grid2_->on_right_click = [this](int c) {
+        if (c < 6) press_replacedata();
+    };
+    link_panel_->show();
+    state_ = ListState::list;
+    grid1_->refresh();
+    grid2_->refresh();
+}
+
+void lbase21::press_replacedata() {
+    if (closed_ || mode_ != Lbase21Mode::intake) return;
+    ++asking_;
+    try {
+        replace_current_row();
+    } catch (const std::exception& e) {
+        report(e);
+    }
+    --asking_;
+}
+
+void lbase21::replace_current_row() {
+    const std::uint32_t target = grid1_->current();
+    const std::uint32_t source = grid2_->current();
+    if (!target || !source) return;
+    Table& t = main_->table();
+    Table& r = reference_->table();
+    t.go(target);
+    r.go(source);
+    try {
+        replacedata(t, r);
+    } catch (...) {
+        t.go(target);
+        grid1_->refresh();
+        throw;
+    }
+    t.go(target);
+    grid1_->refresh();
+    grid1_->go_to(target);
+    // With the standard "dbf" both lists are cursors on one table.
+    grid2_->refresh();
+    grid2_->go_to(source);
+    row_changed();
+}
+
+void lbase21::choose_applied_table() {
+    if (mode_ != Lbase21Mode::intake) return;
+    const std::string chosen =
+        platform::dialogs().open_file({u("적용영양선택").toStdString(),
+                                       "dbf",
+                                       "DataBase",
+                                       platform::host_path(core::g().tdir(1)).string(),
+                                       {}});
+    if (chosen.empty()) return;
+    auto& areas = xbase::WorkAreas::global();
+    const std::filesystem::path before = reference_->table().path();
+    const bool before_tagged = xbase::ascii_iequals(reference_->table().order(), intake_tag);
+    // The filter belongs to the cursor that is about to close.
+    reference_->clear_filter();
+    try {
+        Table& t = open_applied_table(chosen);
+        reference_->rebind(t, xbase::ascii_iequals(t.order(), intake_tag) ? std::string(intake_tag)
+                                                                          : std::string());
+    } catch (...) {
+        // The list keeps the table it showed (opened again when it was let go).
+        if (!areas.used(reference_alias)) {
+            Table& back =
+                areas.use(before.parent_path(), before.filename().string(), reference_alias,
+                          xbase::OpenMode::shared, before_tagged ? intake_tag : std::string_view{});
+            if (!before_tagged) back.set_temporary_order("foodstuffs");
+        }
+        reference_->rebind(areas.get(reference_alias),
+                           before_tagged ? std::string(intake_tag) : std::string());
+        grid2_->go_to(reference_->first_row(), true);
+        throw;
+    }
+    grid2_->go_to(reference_->first_row(), true);
+    grid2_->refresh();
 }
 
 void lbase21::press_delete() {
@@ -863,7 +1022,8 @@ void lbase21::past_end(bool down) {
     // Stepping past either end of the list adds a row to type into, as "추가"
     // does: a blank row already there is taken rather than another appended.
     (void)down;
-    if (state_ == ListState::print_range) return;
+    // The intake editor adds no rows: the head-count screen adds categories.
+    if (state_ == ListState::print_range || mode_ == Lbase21Mode::intake) return;
     press_add();
 }
 
@@ -1012,6 +1172,16 @@ bool lbase21::eventFilter(QObject* watched, QEvent* e) {
         rederive_short_name();
         return true;
     }
+    if (watched == applied_label_ && e->type() == QEvent::MouseButtonDblClick) {
+        ++asking_;
+        try {
+            choose_applied_table();
+        } catch (const std::exception& x) {
+            report(x);
+        }
+        --asking_;
+        return true;
+    }
     if (watched == mass_ && e->type() == QEvent::FocusIn) {
         Table& t = main_->table();
         weight_entered_ = t.eof() ? 0 : value(t, f5::mass);
@@ -1052,7 +1222,7 @@ void lbase21::finish_close() {
 
 lbase21* open_lbase21(const std::string& caption) {
     const Lbase21Mode mode = lbase21_mode(caption);
-    if (mode == Lbase21Mode::none || mode == Lbase21Mode::intake) return nullptr;
+    if (mode == Lbase21Mode::none) return nullptr;
     if (current_lbase21()) g_open->close_screen();
     QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
     auto* form = new lbase21(caption, parent);

@@ -51,6 +51,8 @@ public:
     std::uint32_t recno_at(int row) const;
     void set_cyan(bool cyan);
     void set_mark_column(bool shown) { marks_ = shown; }
+    // Intake rows have no short name to derive when a key cell changes.
+    void set_short_names(bool derive) { short_names_ = derive; }
     // Called after a cell was stored (CellEdit::stored), with its record.
     std::function<void(std::uint32_t recno, int field)> on_stored;
     std::function<void()> on_error_guard_enter, on_error_guard_leave;
@@ -61,6 +63,7 @@ private:
     bool main_;
     bool cyan_ = false;
     bool marks_ = true;
+    bool short_names_ = true;
     std::uint32_t top_ = 0;
     std::vector<std::uint32_t> rows_;
 };
@@ -86,12 +89,15 @@ public:
     std::function<void(std::uint32_t recno)> on_row_changed;
     std::function<void(int column)> on_enter;
     std::function<void(int column)> on_double_click;
+    // A right-click on a cell: the row becomes current first.
+    std::function<void(int column)> on_right_click;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -123,6 +129,9 @@ public:
     QLineEdit* search_box() const { return search1_; }
     QLineEdit* reference_search_box() const { return search2_; }
     QLabel* basis() const { return basis_; }
+    QLabel* search_label() const { return search_label_; }
+    // The intake mode's label over the reference list (null in other modes).
+    QLabel* applied_label() const { return applied_label_; }
     QLineEdit* short_name_box() const { return fss_; }
     QLineEdit* loss_box() const { return loss_; }
     QLineEdit* weight_box() const { return mass_; }
@@ -156,6 +165,12 @@ public:
     void reference_row_changed();
     void rederive_short_name();
     void commit_weight(const QString& typed);
+    // Intake mode: the reference list's current row copied into the main
+    // list's (a double-click or right-click on its first six columns), and
+    // another applied table chosen through the file dialog (a double-click
+    // on the label over the reference list). Errors are reported, not raised.
+    void press_replacedata();
+    void choose_applied_table();
     // Closes the window as its own OK and Cancel do (openclose, a second opening).
     void close_screen();
 
@@ -171,6 +186,8 @@ protected:
 private:
     // 0 the window, 1 the print panel, 2 the unit-link panel (made when first shown).
     void build(int part);
+    void layout_intake();
+    void replace_current_row();
     void set_state(ListState s);
     void past_end(bool down);
     void finish_close();
@@ -198,6 +215,9 @@ private:
     QLineEdit *search1_ = nullptr, *search2_ = nullptr;
     QPushButton *at1_ = nullptr, *at2_ = nullptr;
     QLabel* basis_ = nullptr;
+    QLabel *search_label_ = nullptr, *loss_label_ = nullptr, *percent_label_ = nullptr;
+    QLabel* applied_label_ = nullptr;
+    QScrollBar *bar1_ = nullptr, *bar2_ = nullptr;
     QLabel *fss_label_ = nullptr, *weight_label_ = nullptr, *kg_label_ = nullptr;
     QLineEdit *fss_ = nullptr, *loss_ = nullptr, *mass_ = nullptr;
     QPushButton *delete_ = nullptr, *recall_ = nullptr, *copy_ = nullptr, *add_ = nullptr;
