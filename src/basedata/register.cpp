@@ -1,6 +1,7 @@
 #include "basedata/register.h"
 
 #include "basedata/ui/lbase21.h"
+#include "basedata/ui/lbase51.h"
 #include "core/screens.h"
 
 namespace basedata {
@@ -8,6 +9,9 @@ namespace basedata {
 void register_screens() {
     core::register_screen(core::screen::lbase21, [](const core::ScreenArgs& with) {
         ui::open_lbase21(core::text_arg(with, 0));
+    });
+    core::register_screen(core::screen::lbase51, [](const core::ScreenArgs& with) {
+        ui::open_lbase51(static_cast<int>(core::number_arg(with, 0)), core::text_arg(with, 1));
     });
 }
 

@@ -4,8 +4,9 @@
 
 namespace basedata {
 
-// Registers the foodstuff screen (core::screen::lbase21, WITH its caption).
-// Called once at start-up, before the menus are built.
+// Registers the foodstuff screen (core::screen::lbase21, WITH its caption)
+// and the head-count screen (core::screen::lbase51, WITH its mode and
+// title). Called once at start-up, before the menus are built.
 void register_screens();
 
 }  // namespace basedata
