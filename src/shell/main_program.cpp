@@ -18,6 +18,7 @@
 #include "launcher/chooser.h"
 #include "launcher/register.h"
 #include "platform/dialogs.h"
+#include "planning/register.h"
 #include "platform/paths.h"
 #include "shell/begin_menu.h"
 #include "shell/dialog_script.h"
@@ -157,6 +158,7 @@ int main_program(int argc, char** argv) {
     launcher::register_screens();
     launcher::register_chooser();
     basedata::register_screens();
+    planning::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();

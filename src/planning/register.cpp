@@ -1,0 +1,14 @@
+#include "planning/register.h"
+
+#include "core/screens.h"
+#include "planning/ui/menu31.h"
+
+namespace planning {
+
+void register_screens() {
+    core::register_screen(core::screen::menu31, [](const core::ScreenArgs& with) {
+        ui::open_menu31(core::text_arg(with, 0), core::text_arg(with, 1));
+    });
+}
+
+}  // namespace planning
