@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_registry.h"
+#include "datastore/backup.h"
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
 #include "datastore/setup.h"
@@ -121,19 +123,16 @@ void fill(const fs::path& program) {
     }
 }
 
-}  // namespace
-
-void run_setup_bench(const fs::path& dir) {
-    const fs::path program = dir / "setup-program";
-    const fs::path copy = dir / "setup-copy";
+// A program folder made by a first set-up run, with the tables of the
+// set-up benchmark in its base and work folders.
+void prepare(const fs::path& program) {
     fs::remove_all(program);
-    fs::remove_all(copy);
     fs::create_directories(program);
     platform::set_program_folder(program);
     core::g().reset();
     xbase::WorkAreas::global().close_all();
     // A first run makes the configuration and the folders; the data then
-    // goes into the tables it made, and the timed run is a repair run.
+    // goes into the tables it made.
     Quiet quiet;
     datastore::setup_run(2, quiet);
     xbase::WorkAreas::global().close_all();
@@ -142,6 +141,65 @@ void run_setup_bench(const fs::path& dir) {
             for (const char* ext : {".dbf", ".fpt", ".cdx"})
                 fs::remove(sub / (std::string(t) + ext));
     fill(program);
+}
+
+// The backup of everything of those folders, beside cp of the same files
+// (the two tables, morva.ini, the base and the work folder without indexes).
+void run_backup_bench(const fs::path& dir) {
+    const fs::path program = dir / "backup-program";
+    const fs::path copy = dir / "backup-copy";
+    prepare(program);
+    auto& gl = core::g();
+    gl.ldata(7) = "1111 ";
+    gl.ldir(1) = "basedata\\";
+    gl.ldir(2) = "workdata\\talvik\\";
+    xbase::WorkAreas::global().close_all();
+
+    fs::remove_all(copy);
+    fs::create_directories(copy / "basedata");
+    fs::create_directories(copy / "workdata" / "talvik");
+    std::string command = "cp";
+    for (const char* f : {"lconfig.dbf", "ldefine.dbf", "morva.ini"})
+        if (fs::exists(program / f)) command += " '" + (program / f).string() + "'";
+    command += " '" + copy.string() + "'";
+    for (const auto& [from, to] : {std::pair{program / "basedata", copy / "basedata"},
+                                   std::pair{program / "workdata" / "talvik",
+                                             copy / "workdata" / "talvik"}}) {
+        command += " && cp";
+        for (const auto& e : fs::directory_iterator(from))
+            if (e.is_regular_file() && e.path().extension() != ".cdx")
+                command += " '" + e.path().string() + "'";
+        command += " '" + to.string() + "'";
+    }
+    const double cp = seconds_of([&] {
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
+    });
+    datastore::CopyReport report;
+    const double ours = seconds_of([&] {
+        const auto folders = datastore::backup_folders(datastore::backup_root());
+        xbase::WorkAreas::global().close_all();
+        report = datastore::make_backup(datastore::BackupKind::everything, folders);
+    });
+    std::printf("%-44s %9.3f s   cp     %9.3f s   ratio %6.2f (aim: at most 1.5)\n",
+                "backup of everything", ours, cp, cp > 0 ? ours / cp : 0.0);
+    if (!report.ok()) std::printf("  %zu files failed\n", report.failed.size());
+    std::fflush(stdout);
+    xbase::WorkAreas::global().close_all();
+    fs::remove_all(program);
+    fs::remove_all(copy);
+}
+
+const bool added = add_bench("backup", run_backup_bench);
+
+}  // namespace
+
+void run_setup_bench(const fs::path& dir) {
+    const fs::path program = dir / "setup-program";
+    const fs::path copy = dir / "setup-copy";
+    fs::remove_all(copy);
+    // The timed run is a repair run over the prepared folders.
+    prepare(program);
+    Quiet quiet;
 
     const std::string command = "cp -r '" + program.string() + "' '" + copy.string() + "'";
     const double cp = seconds_of([&] {

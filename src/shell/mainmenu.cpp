@@ -14,8 +14,10 @@
 #include "platform/paths.h"
 #include "printrunner/handoff.h"
 #include "shell/begin_menu.h"
+#include "shell/maintenance_menu.h"
 #include "shell/morva95.h"
 #include "shell/toolbar1.h"
+#include "shell/update_notice.h"
 #include "shell/windows.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -121,11 +123,19 @@ void open_base_exchange() {
     core::open_screen(screen::sfdtin33, {as_text("menu632")});
 }
 
-// The takeover from the older installation's folder, one kind of data.
+// The takeover from the older installation's folder, one kind of data. The
+// screen takes the table name from ldir(5) when it opens; the nutrition
+// standard code goes back there at once, so that the safety copies at exit
+// and every later screen still find the standard's tables.
 void open_takeover(const char* table) {
     core::openclose();
-    core::g().ldir(4) = "c:\\morva\\";
-    core::g().ldir(5) = table;
+    auto& gl = core::g();
+    gl.ldir(4) = "c:\\morva\\";
+    struct KeepStandard {
+        std::string code = core::g().ldir(5);
+        ~KeepStandard() { core::g().ldir(5) = code; }
+    } keep;
+    gl.ldir(5) = table;
     core::open_screen(screen::sfdtin31);
 }
 
@@ -165,7 +175,22 @@ MenuItem chooser(std::string caption, int mode, const char* action_caption) {
                  [mode, action_caption] { open_chooser(mode, action_caption); });
 }
 // The three kinds of data of the backups and the restores.
-std::vector<MenuItem> kinds() { return {item("모든자료"), item("기초자료"), item("일지자료")}; }
+std::vector<MenuItem> kinds(void (*action)(datastore::BackupKind)) {
+    using datastore::BackupKind;
+    return {item("모든자료", [action] { action(BackupKind::everything); }),
+            item("기초자료", [action] { action(BackupKind::base_data); }),
+            item("일지자료", [action] { action(BackupKind::work_folder); })};
+}
+
+// An item whose action needs an address of the settings: not built without it.
+std::function<void()> with_address(const std::string& address, std::function<void()> action) {
+    return address.empty() ? std::function<void()>() : std::move(action);
+}
+
+MenuItem download(std::string caption, BaseDataKind kind) {
+    return opens(std::move(caption), screen::sfdtin33,
+                 with_address(basedata_package_address(), [kind] { menu_download(kind); }));
+}
 
 // A leaf's action, in a pop-up or on the bar itself: enabled from the
 // registry and wired to its choice.
@@ -237,42 +262,46 @@ std::vector<MenuItem> main_menu_pads() {
                 opens("영양표", screen::lbase21, open_foodstuff_screen),
                 popup("환경설정", {item("Config", [] { menu_print_list(ListKind::config); }),
                                    item("Define", [] { menu_print_list(ListKind::define); })})})}));
-    pads.push_back(popup(
-        "자료정리",
-        {popup("기초자료", {opens("메뉴등록", screen::lbase11, open_dish_screen),
-                            opens("영양등록", screen::lbase21, open_foodstuff_screen),
-                            opens("급식인원", screen::lbase51, open_head_counts),
-                            opens("우편번호", screen::posddd, open_postal_codes)}),
-         popup("정리,백업", {item("색인작성"), popup("백업,복구", {popup("백업저장", kinds()),
-                                                                   popup("복구재생", kinds())})}),
-         popup("자료이동",
-               {opens("일지자료", screen::sfdtin32, open_journal_transfer),
-                opens("기초자료", screen::sfdtin33, open_base_exchange),
-                popup("Morva자료",
-                      {opens("Recipe", screen::sfdtin31, [] { open_takeover("sfdbf93"); }),
-                       opens("Nutrition", screen::sfdtin31, [] { open_takeover("sfdbf5"); }),
-                       opens("Company", screen::sfdtin31, [] { open_takeover("huncstmr"); }),
-                       opens("Options", screen::sfdtin31, [] { open_takeover("lconfig"); }),
-                       opens("personnel", screen::sfdtin31, [] { open_takeover("sfdbf41"); }),
-                       opens("PostDDD", screen::sfdtin31, [] { open_takeover("posddd"); })}),
-                opens("자료이월", screen::sfdtin34, open_carry_over)}),
-         popup("환경설정",
-               {popup("Config",
-                      {opens("전체", screen::lbrowse, [] { open_browse_of("lconfig.dbf"); }),
-                       opens("항목별", screen::lconfig, open_configuration)}),
-                opens("Define", screen::lbrowse, [] { open_browse_of("ldefine.dbf"); })}),
-         opens("Browse", screen::lbrowse, open_free_browse)}));
-    // The downloads end in the base-data exchange; their own part is not
-    // written yet, so they stay disabled whatever is registered.
-    MenuItem help =
-        popup("Help", {item("Help"), item("HomePage"),
-                       popup("Upgrade", {item("Morva95"), opens("Recipe", screen::sfdtin33, {}),
-                                         opens("Nutrition", screen::sfdtin33, {}),
-                                         opens("PostDDD", screen::sfdtin33, {})})});
+    pads.push_back(
+        popup("자료정리",
+              {popup("기초자료", {opens("메뉴등록", screen::lbase11, open_dish_screen),
+                                  opens("영양등록", screen::lbase21, open_foodstuff_screen),
+                                  opens("급식인원", screen::lbase51, open_head_counts),
+                                  opens("우편번호", screen::posddd, open_postal_codes)}),
+               popup("정리,백업", {item("색인작성", menu_reindex),
+                                   popup("백업,복구", {popup("백업저장", kinds(menu_backup)),
+                                                       popup("복구재생", kinds(menu_restore))})}),
+               popup("자료이동",
+                     {opens("일지자료", screen::sfdtin32, open_journal_transfer),
+                      opens("기초자료", screen::sfdtin33, open_base_exchange),
+                      popup("Morva자료",
+                            {opens("Recipe", screen::sfdtin31, [] { open_takeover("sfdbf93"); }),
+                             opens("Nutrition", screen::sfdtin31, [] { open_takeover("sfdbf5"); }),
+                             opens("Company", screen::sfdtin31, [] { open_takeover("huncstmr"); }),
+                             opens("Options", screen::sfdtin31, [] { open_takeover("lconfig"); }),
+                             opens("personnel", screen::sfdtin31, [] { open_takeover("sfdbf41"); }),
+                             opens("PostDDD", screen::sfdtin31, [] { open_takeover("posddd"); })}),
+                      opens("자료이월", screen::sfdtin34, open_carry_over)}),
+               popup("환경설정",
+                     {popup("Config",
+                            {opens("전체", screen::lbrowse, [] { open_browse_of("lconfig.dbf"); }),
+                             opens("항목별", screen::lconfig, open_configuration)}),
+                      opens("Define", screen::lbrowse, [] { open_browse_of("ldefine.dbf"); })}),
+               opens("Browse", screen::lbrowse, open_free_browse)}));
+    // The web items need the maker's addresses; the downloads end in the
+    // base-data exchange, so they also need its screen.
+    MenuItem help = popup(
+        "Help",
+        {item("Help", menu_help),
+         item("HomePage", with_address(home_page_address(), menu_home_page)),
+         popup("Upgrade", {item("Morva95", with_address(upgrade_page_address(), menu_upgrade)),
+                           download("Recipe", BaseDataKind::recipe),
+                           download("Nutrition", BaseDataKind::nutrition),
+                           download("PostDDD", BaseDataKind::postal)})});
     help.shortcut = "Alt+H";
     pads.push_back(std::move(help));
-    pads.push_back(popup(
-        "종료", {item("도구모음", [] { toggle_toolbar(); }), item("종료", [] { menu_exit(); })}));
+    pads.push_back(
+        popup("종료", {item("도구모음", menu_toggle_toolbar), item("종료", [] { menu_exit(); })}));
     return pads;
 }
 

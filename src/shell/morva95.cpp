@@ -21,6 +21,7 @@
 #include "shell/begin_menu.h"
 #include "shell/folder_lock.h"
 #include "shell/loginpicture.h"
+#include "shell/maintenance_menu.h"
 #include "shell/service.h"
 #include "shell/splash.h"
 #include "shell/toolbar1.h"
@@ -307,26 +308,9 @@ void morva95::run_setup(int mode) {
     if (windows().run_setup) windows().run_setup(mode);
 }
 
-bool morva95::offer_help_download() {
-    const std::string text = system_text(
-        "update", "mess2", "This programe is recommended to get HelpFiles.\nNow,Try to DownLoad?",
-        "프로그램에 도움말 파일을 설치하시길 권장합니다.\n지금 다운로드 할까요?");
-    const auto answer = platform::message_box(text, "morva95", platform::Buttons::ok_cancel,
-                                              platform::Icon::question, platform::Answer::cancel);
-    if (answer != platform::Answer::ok) return false;
-    const std::string host = maker_web_host();
-    if (host.empty()) {
-        // Nowhere to fetch it from: say so rather than seem to do nothing.
-        platform::message_box(
-            system_text("update", "nohelpsite", "No web site is set for the help files.",
-                        "도움말 파일을 받을 웹 사이트가 지정되어 있지 않습니다."),
-            "morva95", platform::Buttons::ok, platform::Icon::information);
-        return false;
-    }
-    // The browser fetches the package and keeps it as a file for the user;
-    // nothing downloaded is run from here.
-    return platform::open_url("http://" + host + "/ftp/manual/morva95/help.exe");
-}
+// The help package is fetched and unpacked by the program itself; nothing
+// downloaded is run.
+bool morva95::offer_help_download() { return download_help(); }
 
 void morva95::repair_damaged(const std::string& table, int number, int line,
                              const std::string& message) {

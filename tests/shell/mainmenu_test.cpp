@@ -26,6 +26,7 @@
 #include "core/screens.h"
 #include "datastore/catalogue.h"
 #include "login_tables.h"
+#include "platform/programs.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/windows.h"
@@ -78,7 +79,7 @@ const std::vector<Row>& tree_table() {
         {"인쇄하기/기초자료/환경설정", "", true, true},
         {"인쇄하기/기초자료/환경설정/Config", "", true, true},
         {"인쇄하기/기초자료/환경설정/Define", "", true, true},
-        {"자료정리", "", false, true},
+        {"자료정리", "", true, true},
         {"자료정리/기초자료", "", false, true},
         {"자료정리/기초자료/메뉴등록", "lbase11", false, true, "openclose",
          "[기초자료.서울학교.본관..중식.메뉴표]"},
@@ -86,17 +87,17 @@ const std::vector<Row>& tree_table() {
          "[기초자료--식품.서울학교.본관.--]"},
         {"자료정리/기초자료/급식인원", "lbase51", false, true, "openclose", "[0][]"},
         {"자료정리/기초자료/우편번호", "posddd", false, true, "openclose", ""},
-        {"자료정리/정리,백업"},
-        {"자료정리/정리,백업/색인작성"},
-        {"자료정리/정리,백업/백업,복구"},
-        {"자료정리/정리,백업/백업,복구/백업저장"},
-        {"자료정리/정리,백업/백업,복구/백업저장/모든자료"},
-        {"자료정리/정리,백업/백업,복구/백업저장/기초자료"},
-        {"자료정리/정리,백업/백업,복구/백업저장/일지자료"},
-        {"자료정리/정리,백업/백업,복구/복구재생"},
-        {"자료정리/정리,백업/백업,복구/복구재생/모든자료"},
-        {"자료정리/정리,백업/백업,복구/복구재생/기초자료"},
-        {"자료정리/정리,백업/백업,복구/복구재생/일지자료"},
+        {"자료정리/정리,백업", "", true, true},
+        {"자료정리/정리,백업/색인작성", "", true, true},
+        {"자료정리/정리,백업/백업,복구", "", true, true},
+        {"자료정리/정리,백업/백업,복구/백업저장", "", true, true},
+        {"자료정리/정리,백업/백업,복구/백업저장/모든자료", "", true, true},
+        {"자료정리/정리,백업/백업,복구/백업저장/기초자료", "", true, true},
+        {"자료정리/정리,백업/백업,복구/백업저장/일지자료", "", true, true},
+        {"자료정리/정리,백업/백업,복구/복구재생", "", true, true},
+        {"자료정리/정리,백업/백업,복구/복구재생/모든자료", "", true, true},
+        {"자료정리/정리,백업/백업,복구/복구재생/기초자료", "", true, true},
+        {"자료정리/정리,백업/백업,복구/복구재생/일지자료", "", true, true},
         {"자료정리/자료이동", "", false, true},
         {"자료정리/자료이동/일지자료", "sfdtin32", false, true, "openclose", ""},
         {"자료정리/자료이동/기초자료", "sfdtin33", false, true, "openclose", "[menu632]"},
@@ -114,12 +115,12 @@ const std::vector<Row>& tree_table() {
         {"자료정리/환경설정/Config/항목별", "lconfig", false, true, "nothing", ""},
         {"자료정리/환경설정/Define", "lbrowse", false, true, "openclose", "[ldefine.dbf]"},
         {"자료정리/Browse", "lbrowse", false, true, "cleanup", "[]"},
-        {"Help"},
-        {"Help/Help"},
+        {"Help", "", true, true},
+        {"Help/Help", "", true, true},
+        // The web items need the maker's addresses, which these tests leave unset.
         {"Help/HomePage"},
         {"Help/Upgrade"},
         {"Help/Upgrade/Morva95"},
-        // The downloads end in the base-data exchange but are not built yet.
         {"Help/Upgrade/Recipe", "sfdtin33"},
         {"Help/Upgrade/Nutrition", "sfdtin33"},
         {"Help/Upgrade/PostDDD", "sfdtin33"},
@@ -136,6 +137,8 @@ std::vector<std::string> table_codes() {
         if (*r.code) codes.insert(r.code);
     return {codes.begin(), codes.end()};
 }
+
+std::string screen_code_sfdtin33() { return std::string(core::screen::sfdtin33); }
 
 std::string shown(const core::ScreenArgs& with) {
     std::string out;
@@ -399,11 +402,77 @@ TEST_F(MainMenuBar, HandOffValuesAreSetBeforeTheScreenOpens) {
                                                    {"Options", "lconfig"},
                                                    {"personnel", "sfdbf41"},
                                                    {"PostDDD", "posddd"}}) {
+        core::g().ldir(5) = "el22";
         const core::Globals& s =
             opened((std::string("자료정리/자료이동/Morva자료/") + t.item).c_str());
         EXPECT_EQ(s.ldir(4), "c:\\morva\\") << t.item;
         EXPECT_EQ(s.ldir(5), t.table) << t.item;
+        // The standard code is back once the screen has taken the table name,
+        // so that the safety copies at exit find the standard's tables.
+        EXPECT_EQ(core::g().ldir(5), "el22") << t.item;
     }
+}
+
+TEST_F(MainMenuBar, TheWebItemsFollowTheirAddressesAndTheDownloadsAlsoTheExchange) {
+    auto states = [&] {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const char* path : {"Help/HomePage", "Help/Upgrade/Morva95", "Help/Upgrade/Recipe",
+                                 "Help/Upgrade/Nutrition", "Help/Upgrade/PostDDD"}) {
+            shell::install_main_menu();
+            out.emplace_back(path, find(path)->isEnabled());
+        }
+        return out;
+    };
+    using States = std::vector<std::pair<std::string, bool>>;
+    ::setenv("MORVA_WEB_HOST", "www.morva.example", 1);
+    EXPECT_EQ(states(), (States{{"Help/HomePage", true},
+                                {"Help/Upgrade/Morva95", true},
+                                {"Help/Upgrade/Recipe", false},
+                                {"Help/Upgrade/Nutrition", false},
+                                {"Help/Upgrade/PostDDD", false}}));
+    {
+        testsupport::RecordingScreens exchange{screen_code_sfdtin33()};
+        EXPECT_EQ(states(), (States{{"Help/HomePage", true},
+                                    {"Help/Upgrade/Morva95", true},
+                                    {"Help/Upgrade/Recipe", true},
+                                    {"Help/Upgrade/Nutrition", true},
+                                    {"Help/Upgrade/PostDDD", true}}));
+        // A package address of its own serves without a web host.
+        ::unsetenv("MORVA_WEB_HOST");
+        ::setenv("MORVA_BASEDATA_PACKAGE", "https://packages.example/datap.zip", 1);
+        EXPECT_EQ(states(), (States{{"Help/HomePage", false},
+                                    {"Help/Upgrade/Morva95", false},
+                                    {"Help/Upgrade/Recipe", true},
+                                    {"Help/Upgrade/Nutrition", true},
+                                    {"Help/Upgrade/PostDDD", true}}));
+        ::unsetenv("MORVA_BASEDATA_PACKAGE");
+    }
+    ::unsetenv("MORVA_WEB_HOST");
+}
+
+TEST_F(MainMenuBar, UpgradeOpensOurUpgradePageAndEndsTheRunWithoutSafetyCopies) {
+    ::setenv("MORVA_UPDATE_LIST", "https://updates.example/information/appuplist.aspx", 1);
+    std::vector<std::string> opened;
+    auto before = platform::set_url_opener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    int begin_bars = 0;
+    shell::windows().install_begin_menu = [&] { ++begin_bars; };
+    shell::install_main_menu();
+    find("Help/Upgrade/Morva95")->trigger();
+    platform::set_url_opener(before);
+    ::unsetenv("MORVA_UPDATE_LIST");
+    EXPECT_EQ(begin_bars, 1);
+    EXPECT_EQ(opened, std::vector<std::string>{
+                          "https://updates.example/information/appuplist.aspx?para1=4"});
+    EXPECT_FALSE(core::g().lcontinue);
+    EXPECT_FALSE(shell::shutdown_handler_installed());
+    shell::reset_event_loop();
+    // The end was asked with no loop running: one short run of the loop
+    // takes the request, so that later event loops of this process run.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(MainMenuBar, GatesRefuseWithTheirMessagesAndOpenNothing) {

@@ -1,5 +1,7 @@
 #include "support/loopback.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -87,6 +90,44 @@ s = FTPServer(('127.0.0.1', 0), FTPHandler)
 print(s.address[1], flush=True)
 s.serve_forever()
 )PY";
+
+std::string make_archive(const std::string& format, const std::vector<ArchiveMember>& members) {
+    archive* a = archive_write_new();
+    if (format == "zip") {
+        archive_write_set_format_zip(a);
+    } else {
+        archive_write_set_format_pax_restricted(a);
+        archive_write_add_filter_gzip(a);
+    }
+    std::string out(std::size_t{1} << 22, '\0');
+    std::size_t used = 0;
+    if (archive_write_open_memory(a, out.data(), out.size(), &used) != ARCHIVE_OK) {
+        archive_write_free(a);
+        throw std::runtime_error("archive_write_open_memory failed");
+    }
+    for (const auto& m : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, m.name.c_str());
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_mtime(e, 1052265600, 0);
+        if (m.link_to.empty()) {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size()));
+        } else {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, m.link_to.c_str());
+            archive_entry_set_size(e, 0);
+        }
+        archive_write_header(a, e);
+        if (m.link_to.empty() && !m.bytes.empty())
+            archive_write_data(a, m.bytes.data(), m.bytes.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    out.resize(used);
+    return out;
+}
 
 std::vector<std::string> lines_of(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

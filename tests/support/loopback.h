@@ -38,6 +38,17 @@ extern const char* const http_server_script;
 // One FTP account, plain FTP. argv: home user password.
 extern const char* const ftp_server_script;
 
+// A package as the servers answer it, made by the archive library's own
+// writer: `format` "zip" or "tar.gz". A member is a name as it stands
+// ("../x" and "/x" included) with its bytes, or a symbolic link to
+// `link_to` when that is set.
+struct ArchiveMember {
+    std::string name;
+    std::string bytes;
+    std::string link_to = {};
+};
+std::string make_archive(const std::string& format, const std::vector<ArchiveMember>& members);
+
 // The lines of a text file, without their line ends; none when it is missing.
 std::vector<std::string> lines_of(const std::filesystem::path& file);
 

@@ -1,0 +1,90 @@
+#pragma once
+
+// The backup of the data to a backup folder and the restore from it: where
+// the folder lies, what each kind copies, and the copies themselves. The
+// main menu asks the questions and closes the screens; everything here works
+// on the files and the global state alone.
+//
+// Backup folder layout under the root (the root followed directly by
+// "backup\"): lconfig.dbf, ldefine.dbf and morva.ini; basedata\ with the
+// files of the base folder; and the work folder's text ldir(2), below its
+// drive, with the files of the work folder. Only the files directly in a
+// folder are copied, never its sub-folders, and no index file: the set-up
+// run rebuilds every index after a restore.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace datastore {
+
+namespace fs = std::filesystem;
+
+enum class BackupKind { everything, base_data, work_folder };
+
+// Each of ldata(1) to ldata(4) that is not blank, trimmed and followed by
+// "/", in order (CP949).
+std::string backup_path_text();
+
+// The backup root: the modelid, trimmed, of the lconfig record "c " of the
+// work path's first four code bytes with the device "백업 Drive", else of the
+// first "c@" record of that device; when there is neither, the "c@" record
+// with the model "E (이동) Drive" and a blank modelid is appended. Empty: the
+// program folder. lconfig is opened (order lc) when it is not open.
+std::string backup_root();
+
+struct BackupFolders {
+    std::string root;      // as stored (CP949)
+    fs::path backup;       // root + "backup\"
+    fs::path backup_base;  // ... + "basedata\"
+    fs::path backup_work;  // ... + ldir(2) below its drive
+    fs::path program;      // the program folder
+    fs::path base;         // ldir(1)
+    fs::path work;         // ldir(2)
+};
+// The folders for the root from the global state. The work folder's text
+// is joined one checked name at a time, so a ".." in it is refused
+// (xbase::Error invalid_argument), as is a blank ldir(2).
+BackupFolders backup_folders(const std::string& root);
+
+// The backup a restore of this kind needs is there: both folders for
+// everything, the base-data folder or the work-folder one otherwise.
+bool backup_present(BackupKind kind, const BackupFolders& folders);
+
+struct CopyFailure {
+    std::string file;  // host path of the file that was not copied
+    int number = 0;    // the error number
+    std::string message;
+};
+struct CopyReport {
+    int copied = 0;  // files copied (a table and its memo count as one)
+    std::vector<CopyFailure> failed;
+    bool ok() const { return failed.empty(); }
+};
+
+// The files directly in `from` into `to` (created when missing), index files
+// left out. A table goes with its memo file as one pair that a crash leaves
+// old or new, and the target's own index file goes with it, so that a
+// restored table never meets an index of other rows. Other files are copied
+// under a temporary name and renamed. A file that fails is recorded and the
+// next one copied; files of `to` that `from` lacks stay.
+void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report);
+
+// The copies of a backup of this kind, with every table closed: lconfig
+// (order lc) and ldefine (order ldefine) are open again when it returns.
+CopyReport make_backup(BackupKind kind, const BackupFolders& folders);
+
+// The copies of a restore of this kind, with every table closed; nothing is
+// opened again (the set-up run follows). Every restore ends by refreshing
+// the safety copies in tbackup\ from the base folder as it now stands, so
+// that the set-up's restore from the safety copies brings back what was
+// just restored (or what the base folder held), not the tables of the last
+// clean exit.
+CopyReport restore_backup(BackupKind kind, const BackupFolders& folders);
+
+// The safety copies of the key base tables in the program folder's
+// tbackup\, written from `base` (the tables the set-up's restore step
+// brings back); a table `base` lacks keeps its older copy.
+void refresh_safety_copies(const fs::path& base, CopyReport& report);
+
+}  // namespace datastore
