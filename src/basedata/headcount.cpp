@@ -297,6 +297,11 @@ int add_intake_rows(const fs::path& base_folder, std::string_view standard, Tabl
             if (intakes.seek(category)) continue;
             intakes.append_blank();
             intakes.replace(field, category);
+            // A new category recommends nothing yet: its values are 0, not
+            // blank, as every other program reading the table shows them.
+            for (int i = 0; i < int(intakes.fields().size()); ++i)
+                if (const char type = intakes.fields()[i].type; type == 'N' || type == 'F')
+                    intakes.replace(i, 0.0);
             ++added;
         }
         sfdbf4a1.go(at);

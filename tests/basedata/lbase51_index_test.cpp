@@ -340,6 +340,12 @@ TEST_F(HeadCountScreen, NutritionAppendsTheMissingCategoriesAndOpensTheIntakeEdi
     EXPECT_EQ(names,
               (std::vector<std::string>{"교직원", "1 학년", "2 학년", "3 학년", "4 학년", "5 학년",
                                         "6 학년", "유치원", "학생계", "학생누계"}));
+    // The appended rows hold 0 in their figures, not blanks.
+    t->go(2);
+    EXPECT_EQ(std::string(xbase::trim(t->str("calorie"))).find_first_not_of("0."),
+              std::string::npos);
+    EXPECT_FALSE(xbase::trim(t->str("calorie")).empty());
+    EXPECT_FALSE(xbase::trim(t->str("vd")).empty());
     EXPECT_FALSE(xbase::WorkAreas::global().used("sfdbf5a"));
 }
 
