@@ -174,6 +174,13 @@ void run_backup_bench(const fs::path& dir) {
     const double cp = seconds_of([&] {
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
     });
+    // cp writes to the page cache only; the backup syncs each copy before it
+    // takes the target's place. The same files synced once after cp, for scale.
+    const std::string sync_command = "sync '" + copy.string() + "'/*.* '" + copy.string() +
+                                     "'/basedata/* '" + copy.string() + "'/workdata/talvik/*";
+    const double synced = seconds_of([&] {
+        if (std::system(sync_command.c_str()) != 0) std::fprintf(stderr, "sync failed\n");
+    });
     datastore::CopyReport report;
     const double ours = seconds_of([&] {
         const auto folders = datastore::backup_folders(datastore::backup_root());
@@ -182,6 +189,8 @@ void run_backup_bench(const fs::path& dir) {
     });
     std::printf("%-44s %9.3f s   cp     %9.3f s   ratio %6.2f (aim: at most 1.5)\n",
                 "backup of everything", ours, cp, cp > 0 ? ours / cp : 0.0);
+    std::printf("  cp followed by sync of the copies          %9.3f s   ratio %6.2f\n", cp + synced,
+                cp + synced > 0 ? ours / (cp + synced) : 0.0);
     if (!report.ok()) std::printf("  %zu files failed\n", report.failed.size());
     std::fflush(stdout);
     xbase::WorkAreas::global().close_all();
