@@ -1,0 +1,345 @@
+// The cost sheet window's opening and closing beside the same engine calls
+// made without the window: the list order built (working list, layout,
+// nutrition panel, the day's stock), then the day saved, its total stored,
+// the meal use posted with the rest of the term rolled forward, and the cost
+// list and meal counts published into the day-report and order folders.
+//
+// The day: 15 dishes of 10 lines over 80 foodstuffs, 250 persons; the
+// foodstuff master 3,000 rows; the ledger the first day of a term of 180
+// days of 2,000 items (150 carried rows, 20 receipts and 45 meal-use rows a
+// day). Both common folders hold the cost lists (20 rows) and meal counts
+// (10 rows) of 20 work paths over 200 days.
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "bench_fixture.h"
+#include "bench_registry.h"
+#include "core/globals.h"
+#include "core/olist.h"
+#include "datastore/catalogue.h"
+#include "datastore/defaults.h"
+#include "datastore/setup_context.h"
+#include "planning/costlist.h"
+#include "planning/costsheet.h"
+#include "planning/costsheet_order.h"
+#include "planning/ledger.h"
+#include "planning/mealcount_copy.h"
+#include "planning/mealuse.h"
+#include "planning/ui/menu12.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::K;
+using xbase::Table;
+
+constexpr int kDays = 180;
+constexpr int kItems = 2000;
+constexpr int kWindow = 150;
+constexpr int kShift = 10;
+constexpr int kFoodstuffs = 3000;
+constexpr int kDishes = 15;
+constexpr int kLines = 10;
+constexpr int kDayItems = 80;
+constexpr int kPaths = 20;
+constexpr int kCommonDays = 200;
+constexpr const char* kCode = "1111 ";
+
+std::string date_key(int day) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "2003%02d%02d", 1 + day / 28, 1 + day % 28);
+    return buf;
+}
+std::string item_key(int item) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", item);
+    return xbase::pad_bytes(K("품목") + buf, 20) + xbase::pad_bytes("A", 10) +
+           xbase::pad_bytes("", 10) + xbase::pad_bytes("kg", 4);
+}
+std::string path_code(int p) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d ", 1111 + p);
+    return buf;
+}
+void put_date(Table& t, const std::string& date) {
+    t.replace("yyyy", date.substr(0, 4));
+    t.replace("mm", date.substr(4, 2));
+    t.replace("dd", date.substr(6, 2));
+}
+void put_key(Table& t, const std::string& key) {
+    t.replace("foodstuffs", key.substr(0, 20));
+    t.replace("std1", key.substr(20, 10));
+    t.replace("std2", key.substr(30, 10));
+    t.replace("unit", key.substr(40, 4));
+}
+void make(const fs::path& folder, datastore::Folder kind, const char* catalogue_name,
+          const char* file, const std::function<void(Table&)>& rows = {}) {
+    fs::create_directories(folder);
+    const auto& def = datastore::table_def(kind, catalogue_name);
+    const fs::path path = folder / (std::string(file) + ".dbf");
+    Table::create(path, def.fields);
+    auto t = Table::open(path, xbase::OpenMode::exclusive);
+    if (rows) rows(*t);
+    if (!def.tags.empty()) t->reindex(def.tags);
+}
+
+// The term's ledger and stock master, balanced day by day.
+void make_term(const fs::path& work) {
+    const std::string carried = K("이월"), meal = K("급식");
+    const char* paths[] = {"1111 ", "1112 ", "1113 "};
+    std::vector<long> bal(kItems, 0);  // in thousandths
+    for (int k = 0; k < kWindow; ++k) bal[static_cast<std::size_t>(k)] = 100000;
+    auto row = [](Table& t, const std::string& date, const std::string& key,
+                  const std::string& smemo, double in, double out, double stock, const char* id2) {
+        t.append_blank();
+        put_date(t, date);
+        put_key(t, key);
+        t.replace("input", in);
+        t.replace("output", out);
+        t.replace("stock", stock);
+        t.replace("smemo", smemo);
+        t.replace("id2", id2);
+    };
+    make(work, datastore::Folder::work, "sfdbf4", "sfdbf4", [&](Table& led) {
+        for (int d = 0; d < kDays; ++d) {
+            const std::string date = date_key(d);
+            const int first = d * kShift;
+            for (int k = 0; k < kWindow; ++k) {
+                const long b = bal[static_cast<std::size_t>(first + k)];
+                if (b != 0) row(led, date, item_key(first + k), carried, 0, 0, b / 1000.0, "");
+            }
+            for (int k = 0; k < kShift; ++k) {
+                row(led, date, item_key(first + kWindow + k), "SCH0001", 100, 0, 0, "111");
+                bal[static_cast<std::size_t>(first + kWindow + k)] += 100000;
+                row(led, date, item_key(first + kShift + k), "SCH0002", 5, 0, 0, "111");
+                bal[static_cast<std::size_t>(first + kShift + k)] += 5000;
+            }
+            for (int k = 0; k < 45; ++k) {
+                const int item = k < kShift ? first + k : first + 20 + k;
+                const long used = k < kShift ? bal[static_cast<std::size_t>(item)] : 1000;
+                row(led, date, item_key(item), meal, 0, used / 1000.0, 0, paths[k % 3]);
+                bal[static_cast<std::size_t>(item)] -= used;
+            }
+        }
+    });
+    make(work, datastore::Folder::work, "sfdbf41", "sfdbf41", [&](Table& m) {
+        for (int i = 0; i < kItems; ++i) {
+            m.append_blank();
+            put_key(m, item_key(i));
+            put_date(m, date_key(kDays - 1));
+            m.replace("input", 0.0);
+            m.replace("output", 0.0);
+            m.replace("stock", bal[static_cast<std::size_t>(i)] / 1000.0);
+            m.replace("ssort", "5");
+            m.replace("psort", "p");
+        }
+    });
+}
+
+void meal_count_rows(Table& c, const std::string& day, const std::string& code) {
+    for (int r = 0; r < 10; ++r) {
+        c.append_blank();
+        put_date(c, day);
+        c.replace("foodstuffs", r == 9 ? K("총액") : K("학년") + std::to_string(r));
+        c.replace("std1", r == 9 ? "0$" : std::to_string(r) + "+");
+        c.replace("ssort", r == 9 ? "B" : "9");
+        c.replace("stock", r == 9 ? 0.0 : 25.0);
+        c.replace("id2", code);
+    }
+}
+
+void make_day(const fs::path& base, const fs::path& work, const std::string& day) {
+    using datastore::Folder;
+    make(base, Folder::base, "sfdbf5", "sfdbf5", [](Table& f) {
+        for (int i = 0; i < kFoodstuffs; ++i) {
+            f.append_blank();
+            put_key(f, item_key(i));
+            f.replace("calorie", 100.0 + i % 50);
+            f.replace("protein", 2.0 + i % 7);
+            f.replace("uprice", 1000.0 + i);
+        }
+    });
+    auto dish = [](int d) { return K("요리") + std::to_string(10 + d); };
+    make(base, Folder::base, "<recipe>9", "sfdbf9", [&](Table& r) {
+        for (int d = 0; d < kDishes; ++d) {
+            r.append_blank();
+            r.replace("menu", dish(d));
+        }
+    });
+    make(base, Folder::base, "<recipe>3", "sfdbf3", [&](Table& r) {
+        for (int d = 0; d < kDishes; ++d)
+            for (int j = 0; j < kLines; ++j) {
+                r.append_blank();
+                r.replace("menu", dish(d));
+                put_key(r, item_key((d * kLines + j) % kDayItems));
+                r.replace("umass", 20.0 + j);
+                r.replace("ssort", j % 3 ? "5" : "1");
+            }
+    });
+    make(base, Folder::base, "sfdbf5s", "sfdbf5s");
+    make(base, Folder::base, "sf<standard>5a", "sfel225a");
+    make(work, Folder::work, "sfdbf1", "sfdbf1", [&](Table& p) {
+        for (int d = 0; d < kDishes; ++d) {
+            p.append_blank();
+            put_date(p, day);
+            char n[4];
+            std::snprintf(n, sizeof n, "%2d", d + 1);
+            p.replace("n", n);
+            p.replace("menu", dish(d));
+            p.replace("man", 250.0);
+            p.replace("id2", kCode);
+        }
+    });
+    make(work, Folder::work, "sfdbf2", "sfdbf2");
+    make(work, Folder::work, "sfdbf22", "sfdbf22");
+    make(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) { meal_count_rows(c, day, ""); });
+}
+
+// A common folder shared by the work paths: their cost lists and counts.
+void make_common(const fs::path& folder) {
+    using datastore::Folder;
+    make(folder, Folder::work, "sfdbf22", "sfdbf22", [](Table& t) {
+        for (int d = 0; d < kCommonDays; ++d)
+            for (int p = 0; p < kPaths; ++p)
+                for (int i = 0; i < 20; ++i) {
+                    t.append_blank();
+                    put_date(t, date_key(d));
+                    put_key(t, item_key(i * 4));
+                    t.replace("mass", 5.0);
+                    t.replace("uprice", 1000.0);
+                    t.replace("price", 5000.0);
+                    t.replace("ssort", "5");
+                    t.replace("id2", path_code(p));
+                }
+    });
+    make(folder, Folder::work, "sfdbf4a", "sfdbf4a", [](Table& t) {
+        for (int d = 0; d < kCommonDays; ++d)
+            for (int p = 0; p < kPaths; ++p) meal_count_rows(t, date_key(d), path_code(p));
+    });
+}
+
+void config(Table& lc, const char* id1, const char* device, const char* id2, const char* modelid) {
+    lc.append_blank();
+    lc.replace("id1", id1);
+    lc.replace("device", K(device));
+    lc.replace("id2", id2);
+    lc.replace("modelid", modelid);
+}
+
+void run_costsheet_screen_bench(const fs::path& dir) {
+    widgets();
+    platform::set_program_folder(dir);
+    core::g().reset();
+    core::g().clanguage = "local";
+    NoDialogs none("costsheet_screen");
+    platform::DialogService* before = platform::set_dialogs(&none);
+    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx";
+    for (const auto& f : {base, work, tempx}) fs::create_directories(f);
+    const std::string day = date_key(0);
+
+    auto& areas = xbase::WorkAreas::global();
+    make_catalogue_table(dir, datastore::Folder::program, "ldefine");
+    make_catalogue_table(dir, datastore::Folder::program, "lconfig");
+    make_catalogue_table(dir, datastore::Folder::program, "olist");
+    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    auto& lc = areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    datastore::SetupContext ctx;
+    datastore::sfdo52(ctx);
+    config(lc, "u@", "기준환경", "", "el22");
+    config(lc, "e@", "회계기간", "", "2003");
+    config(lc, "p@", "공통경로일지", "", "common1");
+    config(lc, "p@", "공통경로발주", "", "order1");
+    config(lc, "o ", "사전발주일자", kCode, "2");
+    make_term(work);
+    make_day(base, work, day);
+    make_common(work / "common1" / "2003");
+    make_common(work / "order1" / "2003");
+    for (const char* t :
+         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
+          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
+        datastore::make_catalogue_template(tempx, t);
+    // The stock roll-forward also uses the stock window's work tables.
+    planning::open_work_tables(tempx);
+
+    auto& g = core::g();
+    auto hand_off = [&] {
+        g.tymd(1) = day;
+        g.tymd(8) = std::string("14");
+        g.tdata(7) = std::string(kCode);
+        g.tdir(1) = "basedata\\";
+        g.tdir(2) = "workdata\\";
+        g.tdir(3) = "sfdbf";
+    };
+    const std::string caption = K("경비계산--학교.식당.1라인.중식.   01 / 01 (수)");
+
+    // Through the window: opened by the registry's opener, released.
+    auto screen_once = [&] {
+        hand_off();
+        core::olist_mark("me12", 1);
+        auto* sheet = planning::ui::open_menu12(caption, "menu1100");
+        QApplication::processEvents();
+        sheet->release();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    // The same engine calls on the same open tables.
+    auto engine_once = [&] {
+        planning::CostSheet sheet;
+        sheet.ymd1 = day;
+        sheet.id2 = kCode;
+        sheet.basedata = "basedata\\";
+        sheet.workdata = "workdata\\";
+        sheet.caption = caption;
+        planning::NutritionPanel panel;
+        planning::open_worklist_tables(tempx, base);
+        planning::open_list_order(sheet, panel);
+        planning::save22(sheet, day);
+        auto& counts = areas.get("sfdbf4a");
+        planning::new41(planning::meal_use_sheet(sheet), planning::RollMode::full);
+        for (const char* name : {"common1", "order1"}) {
+            const std::string stored = std::string("workdata\\") + name + "\\2003\\";
+            g.tdir(4) = stored;
+            planning::save4a(counts, day, kCode);
+            areas.close("sfdbf22");
+            areas.use(platform::host_path(stored), "sfdbf22", "sfdbf22", xbase::OpenMode::shared,
+                      "sfdbf22");
+            planning::save22(
+                sheet, std::string(name) == "order1" ? planning::order_date(day, kCode) : day);
+            areas.close("sfdbf22");
+            areas.use(work, "sfdbf22", "sfdbf22", xbase::OpenMode::shared, "sfdbf22");
+        }
+    };
+
+    // Once each before timing: the first opening builds the day.
+    screen_once();
+    engine_once();
+    double screen = 1e9, engine = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        screen = std::min(screen, seconds(screen_once));
+        engine = std::min(engine, seconds(engine_once));
+    }
+    std::printf("%-44s %9.4f s   bare  %9.4f s   ratio %6.2f (aim: at most 1.5)\n",
+                "cost sheet window: open and close a day", screen, engine,
+                engine > 0 ? screen / engine : 0.0);
+    std::fflush(stdout);
+    platform::set_dialogs(before);
+    areas.close_all();
+}
+
+const bool added = add_bench("costsheet_screen", run_costsheet_screen_bench);
+
+}  // namespace
+}  // namespace bench
