@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QMainWindow;
 class QPoint;
@@ -45,6 +46,12 @@ struct Windows {
     // Launch entry n (1 to 6) of morva.ini changed: the toolbar's button n
     // takes its picture and tooltip again.
     std::function<void(int n)> launch_settings_changed;
+    // An error a screen's own handler does not absorb, shown as the
+    // application object shows any: the error dialog with the place
+    // (operation "," line), the number and the message, then the box.
+    std::function<void(int number, std::string_view operation, int line,
+                       std::string_view message)>
+        report_error;
 };
 
 Windows& windows();

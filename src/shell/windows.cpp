@@ -11,12 +11,14 @@
 #include "core/lpopup.h"
 #include "datastore/setup.h"
 #include "datastore/sfdtin3.h"
+#include "platform/dialogs.h"
 #include "shell/begin_menu.h"
 #include "shell/loginpicture.h"
 #include "shell/main_program.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
+#include "shell/service.h"
 #include "shell/toolbar1.h"
 #include "shell/tmw.h"
 
@@ -83,6 +85,17 @@ void wire_windows() {
     w.launch_settings_changed = [](int n) { reload_launch_button(n); };
     w.set_login_notice = [](const std::string& state) {
         if (core::g().llogin) core::g().llogin->set_timer_comment(state);
+    };
+    w.report_error = [](int number, std::string_view operation, int line,
+                        std::string_view message) {
+        if (morva95* app = core::g().oapp) {
+            app->Error(number, operation, line, message);
+            return;
+        }
+        const std::string place = std::string(operation) + "," + std::to_string(line);
+        show_service(place, number, message);
+        platform::message_box(place + "\n" + std::to_string(number) + "\n" + std::string(message),
+                              "morva95", platform::Buttons::ok, platform::Icon::stop);
     };
 
     // The set-up run reaches the same windows through the table, looked up

@@ -21,6 +21,7 @@
 
 #include "core/olist.h"
 #include "core/screens.h"
+#include "core/windows.h"
 #include "datastore/catalogue.h"
 #include "datastore/config_rules.h"
 #include "datastore/defaults.h"
@@ -559,6 +560,33 @@ TEST_F(CostSheetDay, AGoneRowIsRetriedOnceOnTheLastRow) {
     EXPECT_THROW(run.focus_returned(), xbase::Error);
     EXPECT_EQ(calls, 1);
     run.close(std::nullopt);
+}
+
+TEST_F(CostSheetDay, AnErrorTheSheetDoesNotAbsorbGoesToTheErrorDialogOnce) {
+    counts(250);
+    auto* sheet = open_sheet();
+    ASSERT_NE(sheet, nullptr);
+    struct Reported {
+        int number;
+        std::string operation;
+        std::string message;
+    };
+    std::vector<Reported> reported;
+    const auto saved = core::windows().report_error;
+    core::windows().report_error = [&](int number, std::string_view operation, int,
+                                       std::string_view message) {
+        reported.push_back({number, std::string(operation), std::string(message)});
+    };
+    sheet->run().set_hooks({[] { throw xbase::Error(xbase::errc::file_io, "disk"); }, nullptr});
+    sheet->run().sheet().id3 = 1;
+    sheet->focus_returned();
+    core::windows().report_error = saved;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].number, xbase::errc::file_io);
+    EXPECT_EQ(reported[0].operation, "focus_returned");
+    EXPECT_EQ(reported[0].message, "disk");
+    // The sheet stays open for the user to go on or close.
+    EXPECT_EQ(planning::ui::current_menu12(), sheet);
 }
 
 TEST_F(CostSheetDay, ACopyFromAnotherDateIsPastedOnce) {

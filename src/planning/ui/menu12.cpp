@@ -46,11 +46,19 @@ QPointer<menu12> g_open;
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void report(const std::exception& e) {
+// An error no handler of the sheet absorbs goes to the error dialog with the
+// handler's name and line, as the application object shows every error;
+// without the shell's windows (a test of the sheet alone), to a plain box.
+void report(const std::exception& e, std::string_view handler, int line) {
     int number = 0;
     if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    platform::message_box(std::to_string(number) + "\n" + e.what(), "morva95",
-                          platform::Buttons::ok, platform::Icon::stop);
+    if (core::windows().report_error) {
+        core::windows().report_error(number, handler, line, e.what());
+        return;
+    }
+    platform::message_box(std::string(handler) + "," + std::to_string(line) + "\n" +
+                              std::to_string(number) + "\n" + e.what(),
+                          "morva95", platform::Buttons::ok, platform::Icon::stop);
 }
 
 // The main window's toolbar; the sheet works without it.
@@ -290,7 +298,7 @@ void menu12::show_item(const QModelIndex& at) {
         }
         if (nutrient_model_) nutrient_model_->refresh();
     } catch (const std::exception& e) {
-        report(e);
+        report(e, "show_item", __LINE__);
     }
     const std::string texts[4] = {f.text4, f.text5, f.text6, f.text7};
     for (int i = 0; i < 4; ++i) stock_[i]->setText(q(texts[i]));
@@ -298,9 +306,14 @@ void menu12::show_item(const QModelIndex& at) {
 
 void menu12::focus_returned() {
     if (released_ || releasing_) return;
-    // Errors other than the retried one go on to the application's error
-    // dialog, as an error of any event handler does.
-    const bool keep = run_.focus_returned();
+    bool keep = true;
+    try {
+        keep = run_.focus_returned();
+    } catch (const std::exception& e) {
+        // Shown once, here, with the handler's place; raised again it would
+        // reach the event loop's own report a second time.
+        report(e, "focus_returned", __LINE__);
+    }
     if (!keep) {
         release();
         return;
@@ -314,7 +327,7 @@ void menu12::focus_lost() {
     try {
         run_.focus_lost();
     } catch (const std::exception& e) {
-        report(e);
+        report(e, "focus_lost", __LINE__);
     }
 }
 
@@ -322,7 +335,7 @@ void menu12::press_rebuild() {
     try {
         run_.ask_rebuild();
     } catch (const std::exception& e) {
-        report(e);
+        report(e, "press_rebuild", __LINE__);
     }
     refresh();
 }
@@ -331,7 +344,7 @@ void menu12::choose_order(int order) {
     try {
         run_.choose_order(order);
     } catch (const std::exception& e) {
-        report(e);
+        report(e, "choose_order", __LINE__);
     }
     refresh();
 }
@@ -364,7 +377,7 @@ void menu12::release() {
         core::forget_open_screen(costsheet_olist);
         hide();
         deleteLater();
-        report(e);
+        report(e, "release", __LINE__);
         return;
     }
     released_ = true;
@@ -375,7 +388,7 @@ void menu12::release() {
         try {
             core::open_screen(core::screen::menu12, {unload.caption, unload.menu_code});
         } catch (const std::exception& e) {
-            report(e);
+            report(e, "release", __LINE__);
         }
     }
 }
@@ -399,7 +412,7 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
         try {
             if (run_.open_head_count()) arm();
         } catch (const std::exception& x) {
-            report(x);
+            report(x, "eventFilter", __LINE__);
         }
         return true;
     }
