@@ -12,7 +12,9 @@
 #include <string>
 
 #include "datastore/catalogue.h"
+#include "datastore/defaults.h"
 #include "platform/dialogs.h"
+#include "xbase/codepage.h"
 #include "xbase/table.h"
 
 namespace bench {
@@ -25,6 +27,21 @@ inline void make_catalogue_table(const std::filesystem::path& folder, datastore:
     const std::filesystem::path path = folder / (std::string(name) + ".dbf");
     xbase::Table::create(path, def.fields);
     if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
+}
+
+// Appends a meal-count row of the day (8 bytes, blanks for the template)
+// holding `stock`, its names stored as CP949.
+inline void put_meal_count(xbase::Table& t, const datastore::MealCountRow& r,
+                           const std::string& day, double stock) {
+    t.append_blank();
+    t.replace("yyyy", day.substr(0, 4));
+    t.replace("mm", day.substr(4, 2));
+    t.replace("dd", day.substr(6, 2));
+    t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
+    t.replace("std1", xbase::to_cp949(r.std1));
+    t.replace("std2", xbase::to_cp949(r.std2));
+    t.replace("ssort", r.ssort);
+    t.replace("stock", stock);
 }
 
 class NoDialogs : public platform::DialogService {

@@ -40,19 +40,6 @@ std::string term_day(int i) {
     return buf;
 }
 
-void put_row(xbase::Table& t, const datastore::MealCountRow& r, const std::string& day,
-             double stock) {
-    t.append_blank();
-    t.replace("yyyy", day.substr(0, 4));
-    t.replace("mm", day.substr(4, 2));
-    t.replace("dd", day.substr(6, 2));
-    t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
-    t.replace("std1", xbase::to_cp949(r.std1));
-    t.replace("std2", xbase::to_cp949(r.std2));
-    t.replace("ssort", r.ssort);
-    t.replace("stock", stock);
-}
-
 void make_counts(const fs::path& work) {
     const auto& def_day = datastore::table_def(datastore::Folder::work, "sfdbf4a");
     const auto& def_templ = datastore::table_def(datastore::Folder::work, "sfdbf4a1");
@@ -62,11 +49,11 @@ void make_counts(const fs::path& work) {
     auto day = xbase::Table::open(work / "sfdbf4a.dbf", xbase::OpenMode::exclusive);
     for (int d = 0; d < kDays; ++d)
         for (const auto& r : datastore::meal_count_rows())
-            put_row(*day, r, term_day(d), std::string(r.std1).rfind("1+", 0) == 0 ? 100 : 0);
+            put_meal_count(*day, r, term_day(d), std::string(r.std1).rfind("1+", 0) == 0 ? 100 : 0);
     day->reindex(def_day.tags);
     auto templ = xbase::Table::open(work / "sfdbf4a1.dbf", xbase::OpenMode::exclusive);
     for (const auto& r : datastore::meal_count_rows())
-        put_row(*templ, r, "        ", std::string(r.std1).rfind("1+", 0) == 0 ? 90 : 0);
+        put_meal_count(*templ, r, "        ", std::string(r.std1).rfind("1+", 0) == 0 ? 90 : 0);
     templ->reindex(def_templ.tags);
 }
 

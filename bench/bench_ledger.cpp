@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_fixture.h"
+#include "bench_ledger_term.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -36,135 +38,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDays = 180;
-constexpr int kItems = 2000;
-constexpr int kWindow = 150;  // items in stock on a day
-constexpr int kShift = 10;    // items leaving and entering each day
+using term::item_key;
+using term::kDays;
+using term::kItems;
+using term::kWindow;
+using term::new_table;
+using term::put_date;
 
 std::string date_key(int day) {
     // Consecutive keys, 28 days a month from January 2003.
     char buf[9];
     std::snprintf(buf, sizeof buf, "2003%02d%02d", 1 + day / 28, 1 + day % 28);
     return buf;
-}
-
-// Item keys as the master stores them: a name, a grade, blank std2, "kg".
-std::string make_key(int item) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d", item);
-    return xbase::pad_bytes(xbase::to_cp949("품목") + buf, 20) + xbase::pad_bytes("A", 10) +
-           xbase::pad_bytes("", 10) + xbase::pad_bytes("kg", 4);
-}
-const std::string& item_key(int item) {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k;
-        for (int i = 0; i < 2 * kItems; ++i) k.push_back(make_key(i));
-        return k;
-    }();
-    return keys[static_cast<std::size_t>(item)];
-}
-
-void put(xbase::Table& t, const std::string& date, const std::string& key, const std::string& smemo,
-         double input, double output, double stock, const std::string& id2) {
-    t.append_blank();
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-    t.replace("foodstuffs", key.substr(0, 20));
-    t.replace("std1", key.substr(20, 10));
-    t.replace("std2", key.substr(30, 10));
-    t.replace("unit", key.substr(40, 4));
-    t.replace("input", input);
-    t.replace("output", output);
-    t.replace("stock", stock);
-    t.replace("smemo", smemo);
-    t.replace("id2", id2);
-}
-
-// The table made without its tags, filled, then indexed in one go.
-std::unique_ptr<xbase::Table> new_table(const fs::path& folder, const char* name,
-                                        const datastore::TableDef& def) {
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    return xbase::Table::open(path, xbase::OpenMode::exclusive);
-}
-
-// The term's ledger and master, balanced day by day.
-void make_term(const fs::path& work) {
-    using datastore::Folder;
-    const auto& led_def = datastore::table_def(Folder::work, "sfdbf4");
-    const auto& mas_def = datastore::table_def(Folder::work, "sfdbf41");
-    auto led = new_table(work, "sfdbf4", led_def);
-    auto mas = new_table(work, "sfdbf41", mas_def);
-    const std::string carried = xbase::to_cp949("이월"), meal = xbase::to_cp949("급식");
-    const char* paths[] = {"1111 ", "1112 ", "1113 "};
-    std::vector<long> bal(kItems, 0);  // in thousandths
-    for (int k = 0; k < kWindow; ++k) bal[k] = 100000;
-    for (int d = 0; d < kDays; ++d) {
-        const std::string date = date_key(d);
-        const int first = d * kShift;
-        for (int k = 0; k < kWindow; ++k)
-            if (bal[first + k] != 0)
-                put(*led, date, item_key(first + k), carried, 0, 0, bal[first + k] / 1000.0, "");
-        // Receipts: the items entering tomorrow, and some staying.
-        for (int k = 0; k < kShift; ++k) {
-            put(*led, date, item_key(first + kWindow + k), "SCH0001", 100, 0, 0, "111");
-            bal[first + kWindow + k] += 100000;
-            put(*led, date, item_key(first + kShift + k), "SCH0002", 5, 0, 0, "111");
-            bal[first + kShift + k] += 5000;
-        }
-        // Meal use of three paths: the leaving items used up, others a little.
-        for (int k = 0; k < 45; ++k) {
-            const int item = k < kShift ? first + k : first + 20 + k;
-            const long used = k < kShift ? bal[item] : 1000;
-            put(*led, date, item_key(item), meal, 0, used / 1000.0, 0, paths[k % 3]);
-            bal[item] -= used;
-        }
-    }
-    for (int i = 0; i < kItems; ++i) {
-        mas->append_blank();
-        const std::string key = item_key(i);
-        mas->replace("foodstuffs", key.substr(0, 20));
-        mas->replace("std1", key.substr(20, 10));
-        mas->replace("std2", key.substr(30, 10));
-        mas->replace("unit", key.substr(40, 4));
-        const bool met = i < (kDays - 1) * kShift + kWindow + kShift;
-        if (met) {
-            const std::string end = date_key(kDays - 1);
-            mas->replace("yyyy", end.substr(0, 4));
-            mas->replace("mm", end.substr(4, 2));
-            mas->replace("dd", end.substr(6, 2));
-        }
-        mas->replace("input", 0.0);
-        mas->replace("output", 0.0);
-        mas->replace("stock", bal[i] / 1000.0);
-        mas->replace("ssort", "5");
-        mas->replace("psort", "p");
-    }
-    led->reindex(led_def.tags);
-    mas->reindex(mas_def.tags);
-}
-
-// The same rows read once with seek and skip, and the master once.
-double bare_read(const std::string& from) {
-    auto& led = xbase::WorkAreas::global().get(planning::ledger_alias);
-    auto& mas = xbase::WorkAreas::global().get(planning::master_alias);
-    const int f[] = {led.field_index("yyyy"), led.field_index("mm"),
-                     led.field_index("dd"),   led.field_index("foodstuffs"),
-                     led.field_index("std1"), led.field_index("std2"),
-                     led.field_index("unit"), led.field_index("smemo")};
-    const int n[] = {led.field_index("input"), led.field_index("output"), led.field_index("stock")};
-    double sum = 0;
-    std::size_t bytes = 0;
-    for (led.seek_near(from); !led.eof(); led.skip(1)) {
-        for (int i : f) bytes += led.str(i).size();
-        for (int i : n) sum += led.num(i);
-    }
-    for (mas.go_top(); !mas.eof(); mas.skip(1)) {
-        for (int i : f) bytes += mas.str(i).size();
-        sum += mas.num(n[2]);
-    }
-    return sum + static_cast<double>(bytes);
 }
 
 double roll_from(int day) {
@@ -179,7 +64,7 @@ void run_roll(const fs::path& dir) {
     fs::create_directories(tempx);
     for (const char* t : {"sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
         datastore::make_catalogue_template(tempx, t);
-    make_term(work);
+    term::make_term(work, date_key, term::MasterDates::met_items);
     planning::open_ledger(work.string(), planning::StockKind::food);
     planning::open_work_tables(tempx);
 
@@ -194,8 +79,8 @@ void run_roll(const fs::path& dir) {
     roll_from(kDays / 2);
     for (int i = 0; i < runs; ++i) best(half, roll_from(kDays / 2));
     for (int i = 0; i < runs; ++i) {
-        best(bare, seconds([&] { sink += bare_read(date_key(0)); }));
-        best(bare_half, seconds([&] { sink += bare_read(date_key(kDays / 2)); }));
+        best(bare, seconds([&] { sink += term::bare_read(date_key(0)); }));
+        best(bare_half, seconds([&] { sink += term::bare_read(date_key(kDays / 2)); }));
     }
     std::printf("%-44s %9.3f s\n", "first roll of the made term", first);
     auto& led = xbase::WorkAreas::global().get(planning::ledger_alias);
@@ -228,21 +113,9 @@ std::string path_code(int p) {
     return buf;
 }
 
-void put_date(xbase::Table& t, const std::string& date) {
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-}
-
 void put_count(xbase::Table& t, const datastore::MealCountRow& r, const std::string& date,
                const std::string& code, double stock) {
-    t.append_blank();
-    put_date(t, date);
-    t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
-    t.replace("std1", xbase::to_cp949(r.std1));
-    t.replace("std2", xbase::to_cp949(r.std2));
-    t.replace("ssort", r.ssort);
-    t.replace("stock", stock);
+    put_meal_count(t, r, date, stock);
     t.replace("id2", code);
 }
 
@@ -278,10 +151,7 @@ void run_publish(const fs::path& dir) {
                     const std::string key = item_key(r * 7 % kItems);
                     t->append_blank();
                     put_date(*t, date);
-                    t->replace("foodstuffs", key.substr(0, 20));
-                    t->replace("std1", key.substr(20, 10));
-                    t->replace("std2", key.substr(30, 10));
-                    t->replace("unit", key.substr(40, 4));
+                    term::put_key(*t, key);
                     t->replace("fss", key.substr(0, 20));
                     t->replace("mass", 1.5 + r);
                     t->replace("uprice", 1000.0);

@@ -8,6 +8,7 @@
 
 #include "basedata/mealcount.h"
 #include "bench_common.h"
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
@@ -28,19 +29,6 @@ std::string day_key(int i) {
     return buf;
 }
 
-void put_row(xbase::Table& t, const datastore::MealCountRow& r, const std::string& day,
-             double stock) {
-    t.append_blank();
-    t.replace("yyyy", day.substr(0, 4));
-    t.replace("mm", day.substr(4, 2));
-    t.replace("dd", day.substr(6, 2));
-    t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
-    t.replace("std1", xbase::to_cp949(r.std1));
-    t.replace("std2", xbase::to_cp949(r.std2));
-    t.replace("ssort", r.ssort);
-    t.replace("stock", stock);
-}
-
 void run_mealcount_bench(const std::filesystem::path& dir) {
     const auto& def_day = datastore::table_def(datastore::Folder::work, "sfdbf4a");
     const auto& def_templ = datastore::table_def(datastore::Folder::work, "sfdbf4a1");
@@ -53,11 +41,11 @@ void run_mealcount_bench(const std::filesystem::path& dir) {
         for (int d = 0; d < kDays; ++d)
             for (const auto& r : datastore::meal_count_rows()) {
                 const std::string std1 = r.std1;
-                put_row(*t, r, day_key(d), std1.rfind("1+", 0) == 0 ? 100 : 0);
+                put_meal_count(*t, r, day_key(d), std1.rfind("1+", 0) == 0 ? 100 : 0);
             }
         t->reindex(def_day.tags);
         auto tp = xbase::Table::open(templ_path, xbase::OpenMode::exclusive);
-        for (const auto& r : datastore::meal_count_rows()) put_row(*tp, r, "        ", 0);
+        for (const auto& r : datastore::meal_count_rows()) put_meal_count(*tp, r, "        ", 0);
         tp->reindex(def_templ.tags);
     }
     auto day = xbase::Table::open(day_path);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_fixture.h"
+#include "bench_ledger_term.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -33,10 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDays = 180;
-constexpr int kItems = 2000;
-constexpr int kWindow = 150;  // items in stock on a day
-constexpr int kShift = 10;    // items leaving and entering each day
 constexpr int kPresses = 22;
 
 // Calendar days from 2003-01-01, as the window's day moves count them.
@@ -49,116 +47,6 @@ std::string day_key(int day) {
     return buf;
 }
 
-std::string item_key(int item) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d", item);
-    return xbase::pad_bytes(xbase::to_cp949("품목") + buf, 20) + xbase::pad_bytes("A", 10) +
-           xbase::pad_bytes("", 10) + xbase::pad_bytes("kg", 4);
-}
-
-void put_key(xbase::Table& t, const std::string& key) {
-    t.replace("foodstuffs", key.substr(0, 20));
-    t.replace("std1", key.substr(20, 10));
-    t.replace("std2", key.substr(30, 10));
-    t.replace("unit", key.substr(40, 4));
-}
-
-void put(xbase::Table& t, const std::string& date, const std::string& key, const std::string& smemo,
-         double input, double output, double stock, const std::string& id2) {
-    t.append_blank();
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-    put_key(t, key);
-    t.replace("input", input);
-    t.replace("output", output);
-    t.replace("stock", stock);
-    t.replace("smemo", smemo);
-    t.replace("id2", id2);
-}
-
-std::unique_ptr<xbase::Table> new_table(const fs::path& folder, const char* name,
-                                        const datastore::TableDef& def) {
-    const fs::path path = folder / (std::string(name) + ".dbf");
-    xbase::Table::create(path, def.fields);
-    return xbase::Table::open(path, xbase::OpenMode::exclusive);
-}
-
-void make_empty(const fs::path& folder, datastore::Folder kind, const char* name) {
-    const auto& def = datastore::table_def(kind, name);
-    auto t = new_table(folder, name, def);
-    if (!def.tags.empty()) t->reindex(def.tags);
-}
-
-void make_term(const fs::path& work) {
-    using datastore::Folder;
-    const auto& led_def = datastore::table_def(Folder::work, "sfdbf4");
-    const auto& mas_def = datastore::table_def(Folder::work, "sfdbf41");
-    auto led = new_table(work, "sfdbf4", led_def);
-    auto mas = new_table(work, "sfdbf41", mas_def);
-    const std::string carried = xbase::to_cp949("이월"), meal = xbase::to_cp949("급식");
-    const char* paths[] = {"1111 ", "1112 ", "1113 "};
-    std::vector<long> bal(kItems, 0);  // in thousandths
-    for (int k = 0; k < kWindow; ++k) bal[k] = 100000;
-    for (int d = 0; d < kDays; ++d) {
-        const std::string date = day_key(d);
-        const int first = d * kShift;
-        for (int k = 0; k < kWindow; ++k)
-            if (bal[first + k] != 0)
-                put(*led, date, item_key(first + k), carried, 0, 0, bal[first + k] / 1000.0, "");
-        for (int k = 0; k < kShift; ++k) {
-            put(*led, date, item_key(first + kWindow + k), "SCH0001", 100, 0, 0, "111");
-            bal[first + kWindow + k] += 100000;
-            put(*led, date, item_key(first + kShift + k), "SCH0002", 5, 0, 0, "111");
-            bal[first + kShift + k] += 5000;
-        }
-        for (int k = 0; k < 45; ++k) {
-            const int item = k < kShift ? first + k : first + 20 + k;
-            const long used = k < kShift ? bal[item] : 1000;
-            put(*led, date, item_key(item), meal, 0, used / 1000.0, 0, paths[k % 3]);
-            bal[item] -= used;
-        }
-    }
-    for (int i = 0; i < kItems; ++i) {
-        mas->append_blank();
-        put_key(*mas, item_key(i));
-        const std::string end = day_key(kDays - 1);
-        mas->replace("yyyy", end.substr(0, 4));
-        mas->replace("mm", end.substr(4, 2));
-        mas->replace("dd", end.substr(6, 2));
-        mas->replace("input", 0.0);
-        mas->replace("output", 0.0);
-        mas->replace("stock", bal[i] / 1000.0);
-        mas->replace("ssort", "5");
-        mas->replace("psort", "p");
-    }
-    led->reindex(led_def.tags);
-    mas->reindex(mas_def.tags);
-}
-
-// The rows a roll from `from` walks, read once with seek and skip, and the master.
-double bare_read(const std::string& from) {
-    auto& led = xbase::WorkAreas::global().get(planning::ledger_alias);
-    auto& mas = xbase::WorkAreas::global().get(planning::master_alias);
-    const int f[] = {led.field_index("yyyy"), led.field_index("mm"),
-                     led.field_index("dd"),   led.field_index("foodstuffs"),
-                     led.field_index("std1"), led.field_index("std2"),
-                     led.field_index("unit"), led.field_index("smemo")};
-    const int n[] = {led.field_index("input"), led.field_index("output"), led.field_index("stock")};
-    double sum = 0;
-    std::size_t bytes = 0;
-    led.set_order(planning::ledger_alias);
-    for (led.seek_near(from); !led.eof(); led.skip(1)) {
-        for (int i : f) bytes += led.str(i).size();
-        for (int i : n) sum += led.num(i);
-    }
-    for (mas.go_top(); !mas.eof(); mas.skip(1)) {
-        for (int i : f) bytes += mas.str(i).size();
-        sum += mas.num(n[2]);
-    }
-    return sum + static_cast<double>(bytes);
-}
-
 void run_month(const fs::path& dir) {
     using datastore::Folder;
     const fs::path work = dir / "workdata", base = dir / "basedata", tempx = dir / "tempx";
@@ -167,10 +55,11 @@ void run_month(const fs::path& dir) {
     for (const char* t :
          {"sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1", "sfrep4", "sfrep14", "sfrep141"})
         datastore::make_catalogue_template(tempx, t);
-    for (const char* t : {"lconfig", "ldefine", "olist"}) make_empty(dir, Folder::program, t);
-    make_empty(work, Folder::work, "sfdbf22");
-    make_empty(base, Folder::base, "sfdbf5");
-    make_term(work);
+    for (const char* t : {"lconfig", "ldefine", "olist"})
+        make_catalogue_table(dir, Folder::program, t);
+    make_catalogue_table(work, Folder::work, "sfdbf22");
+    make_catalogue_table(base, Folder::base, "sfdbf5");
+    term::make_term(work, day_key, term::MasterDates::every_item);
 
     auto& areas = xbase::WorkAreas::global();
     areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
@@ -199,7 +88,12 @@ void run_month(const fs::path& dir) {
         for (int i = 0; i < kPresses; ++i) {
             const std::string from = w.ymd1;
             p += seconds([&] { w.day_move(1); });
-            b += seconds([&] { sink += bare_read(from); });
+            b += seconds([&] {
+                xbase::WorkAreas::global()
+                    .get(planning::ledger_alias)
+                    .set_order(planning::ledger_alias);
+                sink += term::bare_read(from);
+            });
         }
         presses = std::min(presses, p);
         bare = std::min(bare, b);

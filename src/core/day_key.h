@@ -3,8 +3,10 @@
 // Day keys: the eight digits "yyyymmdd" the day tables are sought by, made of
 // the character fields `yyyy`, `mm` and `dd` of their rows.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -30,6 +32,17 @@ inline void check_day_key(std::string_view day) {
 // Puts the table in the order of `tag` unless it is in it already.
 inline void use_order(xbase::Table& t, std::string_view tag) {
     if (!xbase::ascii_iequals(t.order(), tag)) t.set_order(tag);
+}
+
+// The record numbers of the rows of `date`, in the order of `tag` (a tag on
+// the day key), from the first one.
+inline std::vector<std::uint32_t> rows_of_date(xbase::Table& t, std::string_view tag,
+                                               std::string_view date) {
+    use_order(t, tag);
+    std::vector<std::uint32_t> out;
+    for (bool hit = t.seek(date); hit && !t.eof() && day_key(t) == date; t.skip(1))
+        out.push_back(t.recno());
+    return out;
 }
 
 }  // namespace core

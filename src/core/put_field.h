@@ -27,4 +27,15 @@ inline void put_num(xbase::Table& t, std::string_view field, double value) {
     if (t.num(i) != value || xbase::trim(t.str(i)).empty()) t.replace(i, value);
 }
 
+// A 44-byte foodstuff key (cut or blank-padded to 44) over the four key
+// fields foodstuffs, std1, std2 and unit, each written only when it differs.
+inline void put_key(xbase::Table& t, std::string_view key) {
+    const std::string k = xbase::pad_bytes(key, 44);
+    const std::string_view v = k;
+    put_text(t, "foodstuffs", v.substr(0, 20));
+    put_text(t, "std1", v.substr(20, 10));
+    put_text(t, "std2", v.substr(30, 10));
+    put_text(t, "unit", v.substr(40, 4));
+}
+
 }  // namespace core

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "core/day_key.h"
-#include "core/put_field.h"
 #include "basedata/foodstuff.h"
 #include "basedata/recipe.h"
+#include "core/day_key.h"
+#include "core/put_field.h"
 #include "planning/ledger.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
@@ -23,35 +23,20 @@ constexpr std::size_t code_width = 5;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
-
 std::string key_of(const Table& t) {
     return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
 }
 
+using core::put_key;
 using core::put_num;
 using core::put_text;
+using core::rows_of_date;
 
 void put_date(Table& t, std::string_view date) {
     const std::string d = xbase::pad_bytes(date, 8);
     put_text(t, "yyyy", d.substr(0, 4));
     put_text(t, "mm", d.substr(4, 2));
     put_text(t, "dd", d.substr(6, 2));
-}
-void put_key(Table& t, std::string_view key) {
-    const std::string k = xbase::pad_bytes(key, key_length);
-    put_text(t, "foodstuffs", k.substr(0, 20));
-    put_text(t, "std1", k.substr(20, 10));
-    put_text(t, "std2", k.substr(30, 10));
-    put_text(t, "unit", k.substr(40, 4));
-}
-
-// The rows of date in the table's date order, from its first one.
-std::vector<std::uint32_t> rows_of_date(Table& t, std::string_view tag, std::string_view date) {
-    core::use_order(t, tag);
-    std::vector<std::uint32_t> out;
-    for (bool hit = t.seek(date); hit && !t.eof() && core::day_key(t) == date; t.skip(1))
-        out.push_back(t.recno());
-    return out;
 }
 
 // Rows of one work path are told apart by the first four bytes of the code.
@@ -70,7 +55,8 @@ double stored_value(double value, int decimals) {
 
 LineSlots LineSlots::from_current(Table& lines, std::string_view date) {
     LineSlots s;
-    for (; !lines.eof() && core::day_key(lines) == date; lines.skip(1)) s.rows.push_back(lines.recno());
+    for (; !lines.eof() && core::day_key(lines) == date; lines.skip(1))
+        s.rows.push_back(lines.recno());
     return s;
 }
 

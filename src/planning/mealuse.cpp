@@ -16,6 +16,7 @@ namespace planning {
 
 namespace {
 
+using core::put_key;
 using xbase::K;
 using xbase::Table;
 
@@ -35,13 +36,6 @@ std::string path_part(std::string_view id2) {
 }
 std::string key_of(const Table& t) {
     return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
-void put_key(Table& t, std::string_view key) {
-    const std::string k = xbase::pad_bytes(key, key_length);
-    core::put_text(t, "foodstuffs", k.substr(0, 20));
-    core::put_text(t, "std1", k.substr(20, 10));
-    core::put_text(t, "std2", k.substr(30, 10));
-    core::put_text(t, "unit", k.substr(40, 4));
 }
 void put_date(Table& t, std::string_view date) {
     core::put_text(t, "yyyy", date.substr(0, 4));

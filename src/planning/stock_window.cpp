@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
+#include "core/put_field.h"
 #include "core/screens.h"
 #include "datastore/common_folders.h"
 #include "platform/paths.h"
@@ -32,25 +33,9 @@ bool blank_name(std::string_view key) {
     return xbase::rtrim(key.substr(0, std::min<std::size_t>(key.size(), 20))).empty();
 }
 
-// Writes a text field only when it differs.
-void put_text(Table& t, std::string_view field, std::string_view value) {
-    const int i = t.field_index(field);
-    if (i < 0) return;
-    const std::string want = xbase::pad_bytes(value, static_cast<std::size_t>(t.field(i).width));
-    if (t.str(i) != want) t.replace(i, want);
-}
-void put_num(Table& t, std::string_view field, double value) {
-    const int i = t.field_index(field);
-    if (i < 0) return;
-    if (t.num(i) != value || xbase::trim(t.str(i)).empty()) t.replace(i, value);
-}
-void put_key(Table& t, std::string_view key) {
-    const std::string k = xbase::pad_bytes(key, key_length);
-    put_text(t, "foodstuffs", k.substr(0, 20));
-    put_text(t, "std1", k.substr(20, 10));
-    put_text(t, "std2", k.substr(30, 10));
-    put_text(t, "unit", k.substr(40, 4));
-}
+using core::put_key;
+using core::put_num;
+using core::put_text;
 
 // Stands on the master row of the key, appending one with the key, class
 // and mark given when missing.

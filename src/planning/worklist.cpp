@@ -18,6 +18,8 @@ namespace planning {
 
 namespace {
 
+using core::put_key;
+using core::rows_of_date;
 using xbase::Table;
 
 constexpr std::size_t key_length = 44;
@@ -46,14 +48,6 @@ Item read_item(const Table& t) {
     return it;
 }
 
-void put_key(Table& t, std::string_view key) {
-    const std::string k = xbase::pad_bytes(key, key_length);
-    core::put_text(t, "foodstuffs", std::string_view(k).substr(0, 20));
-    core::put_text(t, "std1", std::string_view(k).substr(20, 10));
-    core::put_text(t, "std2", std::string_view(k).substr(30, 10));
-    core::put_text(t, "unit", std::string_view(k).substr(40, 4));
-}
-
 // Appends the item to the totals or the working list.
 void append_item(Table& t, const Item& it) {
     t.append_blank();
@@ -80,15 +74,6 @@ void fill_worklist(const std::vector<Item>& items) {
     // Written out before its tag is walked: the index of an exclusive table
     // misses its own page splits until then.
     work.flush();
-}
-
-// The rows of date in the order of a tag on the date key, from the first.
-std::vector<std::uint32_t> rows_of_date(Table& t, std::string_view tag, std::string_view date) {
-    core::use_order(t, tag);
-    std::vector<std::uint32_t> out;
-    for (bool hit = t.seek(date); hit && !t.eof() && core::day_key(t) == date; t.skip(1))
-        out.push_back(t.recno());
-    return out;
 }
 
 // The visible rows of a table in record order, whatever its order.
@@ -441,9 +426,11 @@ QVariant WorklistModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant WorklistModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || section == divider_column ||
-        section < 0 || section >= grid_columns)
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= grid_columns)
         return QAbstractTableModel::headerData(section, o, role);
+    // The divider between the two halves has no caption (the default would
+    // be its number, cut off in the narrow column).
+    if (section == divider_column) return QString();
     static const char* const headers[half_columns] = {"",     "       식품 재료명", "   사용량",
                                                       "단위", "     단가",          "     금액"};
     return QString::fromUtf8(headers[section % (divider_column + 1)]);

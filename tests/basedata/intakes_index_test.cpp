@@ -17,6 +17,7 @@
 #include "basedata/foodstuff.h"
 #include "basedata/intakes.h"
 #include "basedata/lbase21.h"
+#include "basedata/lbase21_windows.h"
 #include "basedata/register.h"
 #include "basedata/ui/lbase21.h"
 #include "core/globals.h"
@@ -280,13 +281,7 @@ protected:
         basedata::register_screens();
     }
     void TearDown() override {
-        if (auto* f = basedata::ui::current_lbase21()) {
-            f->close_screen();
-            QApplication::processEvents();
-        }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<basedata::ui::lbase21*>(w)) delete w;
-        core::unregister_screen(core::screen::lbase21);
+        lbase21test::close_screens();
         Intakes::TearDown();
     }
     // As the head-count screen opens it.

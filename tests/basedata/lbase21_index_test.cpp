@@ -6,19 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
-#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 
 #include "basedata/foodstuff.h"
 #include "basedata/lbase21.h"
+#include "basedata/lbase21_windows.h"
 #include "basedata/price_survey_port.h"
 #include "basedata/register.h"
 #include "basedata/ui/lbase21.h"
@@ -606,14 +607,7 @@ protected:
         basedata::register_screens();
     }
     void TearDown() override {
-        if (auto* f = basedata::ui::current_lbase21()) {
-            f->close_screen();
-            QApplication::processEvents();
-        }
-        // Closed windows are deleted by an event loop, which a test does not run.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<basedata::ui::lbase21*>(w)) delete w;
-        core::unregister_screen(core::screen::lbase21);
+        lbase21test::close_screens();
         Screen21::TearDown();
     }
     basedata::ui::lbase21* open(const std::string& caption) {

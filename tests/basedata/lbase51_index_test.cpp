@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basedata/headcount.h"
+#include "basedata/mealcount_rows.h"
 #include "basedata/register.h"
 #include "basedata/ui/lbase51.h"
 #include "core/globals.h"
@@ -111,17 +112,7 @@ protected:
     }
     static void put(Table& t, const datastore::MealCountRow& r, double stock,
                     std::string_view day = {}) {
-        t.append_blank();
-        if (!day.empty()) {
-            t.replace("yyyy", day.substr(0, 4));
-            t.replace("mm", day.substr(4, 2));
-            t.replace("dd", day.substr(6, 2));
-        }
-        t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
-        t.replace("std1", xbase::to_cp949(r.std1));
-        t.replace("std2", xbase::to_cp949(r.std2));
-        t.replace("ssort", r.ssort);
-        t.replace("stock", stock);
+        countrows::append(t, r, stock, day);
     }
     static double stock_of(const datastore::MealCountRow& r, const std::vector<Stock>& stocks) {
         for (const Stock& s : stocks)

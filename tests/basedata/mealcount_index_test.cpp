@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basedata/mealcount.h"
+#include "basedata/mealcount_rows.h"
 #include "core/scratch_folder.h"
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
@@ -48,17 +49,7 @@ std::vector<TemplateRow> default_template() {
 }
 
 void put(Table& t, const TemplateRow& r, std::string_view day = {}) {
-    t.append_blank();
-    if (!day.empty()) {
-        t.replace("yyyy", day.substr(0, 4));
-        t.replace("mm", day.substr(4, 2));
-        t.replace("dd", day.substr(6, 2));
-    }
-    t.replace("foodstuffs", xbase::to_cp949(r.foodstuffs));
-    t.replace("std1", xbase::to_cp949(r.std1));
-    t.replace("std2", xbase::to_cp949(r.std2));
-    t.replace("ssort", r.ssort);
-    t.replace("stock", r.stock);
+    countrows::append(t, r, r.stock, day);
 }
 
 // A work folder with the day table and the template, open as the

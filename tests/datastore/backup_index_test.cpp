@@ -16,6 +16,8 @@
 #include "datastore/backup.h"
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
+#include "support/memo_table.h"
+#include "support/scratch.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
@@ -26,19 +28,11 @@ namespace fs = std::filesystem;
 using datastore::BackupKind;
 using xbase::K;
 
-void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
-    return out;
-}
+using testsupport::first_name;
+using testsupport::make_memo_table;
+using testsupport::names_in;
+using testsupport::put_file;
+using testsupport::read_file;
 
 class Backup : public testfolder::ProgramFolder {
 protected:
@@ -72,21 +66,6 @@ protected:
         t->replace("device", K("백업 Drive"));
         t->replace("id2", id2);
         t->replace("modelid", modelid);
-    }
-    // A table with a memo field and its index, holding one row.
-    void make_memo_table(const fs::path& dbf, const std::string& text) {
-        fs::create_directories(dbf.parent_path());
-        xbase::Table::create(dbf, {{"name", 'C', 10, 0}, {"note", 'M', 4, 0}});
-        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
-        t->append_blank();
-        t->replace("name", text);
-        t->replace("note", text + " memo");
-        t->reindex({{"name", "name"}});
-    }
-    std::string first_name(const fs::path& dbf) {
-        auto t = xbase::Table::open(dbf);
-        t->go_top();
-        return std::string(xbase::trim(t->str("name")));
     }
     fs::path base() const { return root() / "basedata"; }
     fs::path work() const { return root() / "workdata" / "1111" / "2003"; }
@@ -169,12 +148,12 @@ TEST_F(Backup, PathTextAndFoldersBelowTheRoot) {
 }
 
 TEST_F(Backup, EverythingCopiesTheTopLevelFilesWithoutIndexesAndReopensTheConfiguration) {
-    write(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
+    put_file(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
     make_memo_table(base() / "huncstmr.dbf", "company");
-    write(base() / "notes.txt", "base text");
-    write(base() / "old" / "deep.dbf", "a sub-folder");
+    put_file(base() / "notes.txt", "base text");
+    put_file(base() / "old" / "deep.dbf", "a sub-folder");
     make_memo_table(work() / "sfdbf1.dbf", "day");
-    write(work() / "deeper" / "x.txt", "a sub-folder");
+    put_file(work() / "deeper" / "x.txt", "a sub-folder");
     xbase::WorkAreas::global().use(base(), "huncstmr");  // every table is closed first
 
     const auto f = datastore::backup_folders(datastore::backup_root());
@@ -183,12 +162,12 @@ TEST_F(Backup, EverythingCopiesTheTopLevelFilesWithoutIndexesAndReopensTheConfig
     const fs::path b = root() / "backup";
     EXPECT_EQ(names_in(b), (std::set<std::string>{"basedata", "lconfig.dbf", "ldefine.dbf",
                                                   "morva.ini", "workdata"}));
-    EXPECT_EQ(read(b / "morva.ini"), read(root() / "morva.ini"));
+    EXPECT_EQ(read_file(b / "morva.ini"), read_file(root() / "morva.ini"));
     EXPECT_EQ(names_in(b / "basedata"),
               (std::set<std::string>{"huncstmr.dbf", "huncstmr.fpt", "notes.txt"}));
     EXPECT_EQ(names_in(b / "workdata" / "1111" / "2003"),
               (std::set<std::string>{"sfdbf1.dbf", "sfdbf1.fpt"}));
-    EXPECT_EQ(read(b / "basedata" / "huncstmr.fpt"), read(base() / "huncstmr.fpt"));
+    EXPECT_EQ(read_file(b / "basedata" / "huncstmr.fpt"), read_file(base() / "huncstmr.fpt"));
     auto& areas = xbase::WorkAreas::global();
     EXPECT_FALSE(areas.used("huncstmr"));
     ASSERT_TRUE(areas.used("lconfig"));
@@ -217,7 +196,7 @@ TEST_F(Backup, ARestoreBringsTheFilesBackKeepsExtraOnesDropsOldIndexesAndRefresh
     make_memo_table(base() / "huncstmr.dbf", "backed");
     make_memo_table(base() / "sfdbf9.dbf", "dish");
     make_memo_table(work() / "sfdbf1.dbf", "day");
-    write(root() / "morva.ini", "backed ini");
+    put_file(root() / "morva.ini", "backed ini");
     const auto f = datastore::backup_folders("");
     const auto backed = datastore::make_backup(BackupKind::everything, f);
     ASSERT_TRUE(backed.ok()) << backed.failed[0].message;
@@ -226,29 +205,29 @@ TEST_F(Backup, ARestoreBringsTheFilesBackKeepsExtraOnesDropsOldIndexesAndRefresh
     // After the backup: the table changed and re-indexed, a new file, and
     // an older safety copy of the last clean exit.
     make_memo_table(base() / "huncstmr.dbf", "changed");
-    write(base() / "extra.txt", "stays");
-    write(root() / "morva.ini", "changed ini");
+    put_file(base() / "extra.txt", "stays");
+    put_file(root() / "morva.ini", "changed ini");
     make_memo_table(root() / "tbackup" / "huncstmr.dbf", "exit copy");
 
     const auto report = datastore::restore_backup(BackupKind::everything, f);
     ASSERT_TRUE(report.ok()) << report.failed[0].message;
     EXPECT_EQ(first_name(base() / "huncstmr.dbf"), "backed");
-    EXPECT_EQ(read(base() / "extra.txt"), "stays");
-    EXPECT_EQ(read(root() / "morva.ini"), "backed ini");
+    EXPECT_EQ(read_file(base() / "extra.txt"), "stays");
+    EXPECT_EQ(read_file(root() / "morva.ini"), "backed ini");
     // The index of the changed rows is gone with them: the set-up rebuilds it.
     EXPECT_FALSE(fs::exists(base() / "huncstmr.cdx"));
     EXPECT_FALSE(fs::exists(root() / "lconfig.cdx"));
     // The safety copies are the restored tables now, memo files included.
-    EXPECT_EQ(read(root() / "tbackup" / "huncstmr.dbf"), read(base() / "huncstmr.dbf"));
-    EXPECT_EQ(read(root() / "tbackup" / "huncstmr.fpt"), read(base() / "huncstmr.fpt"));
-    EXPECT_EQ(read(root() / "tbackup" / "sfdbf9.fpt"), read(base() / "sfdbf9.fpt"));
+    EXPECT_EQ(read_file(root() / "tbackup" / "huncstmr.dbf"), read_file(base() / "huncstmr.dbf"));
+    EXPECT_EQ(read_file(root() / "tbackup" / "huncstmr.fpt"), read_file(base() / "huncstmr.fpt"));
+    EXPECT_EQ(read_file(root() / "tbackup" / "sfdbf9.fpt"), read_file(base() / "sfdbf9.fpt"));
     EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
 }
 
 TEST_F(Backup, ARestoreFailingPartWayGoesOnWithTheOtherFilesAndSaysWhichFailed) {
     make_memo_table(base() / "huncstmr.dbf", "backed");
     make_memo_table(work() / "sfdbf1.dbf", "day");
-    write(root() / "morva.ini", "kept");
+    put_file(root() / "morva.ini", "kept");
     const auto f = datastore::backup_folders("");
     ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, f).ok());
     ASSERT_TRUE(datastore::make_backup(BackupKind::work_folder, f).ok());
@@ -268,7 +247,7 @@ TEST_F(Backup, ARestoreFailingPartWayGoesOnWithTheOtherFilesAndSaysWhichFailed) 
     EXPECT_EQ(report.failed[0].number, xbase::errc::file_missing);
     // The work folder came back all the same.
     EXPECT_EQ(first_name(work() / "sfdbf1.dbf"), "day");
-    EXPECT_EQ(read(root() / "morva.ini"), "kept");
+    EXPECT_EQ(read_file(root() / "morva.ini"), "kept");
 }
 
 }  // namespace

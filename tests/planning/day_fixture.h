@@ -214,6 +214,21 @@ protected:
         master_row(tofu, 12, "20030508", "5", "P");
     }
 
+    // The stock list in record order: "name instock input output outstock
+    // ssort+psort" (figures as stored).
+    static std::vector<std::string> stock_list_rows() {
+        std::vector<std::string> out;
+        auto& l = t(planning::stock_list_table);
+        for (l.go_top(); !l.eof(); l.skip(1))
+            out.push_back(name_of(l.str("foodstuffs")) + " " +
+                          std::string(xbase::trim(l.str("instock"))) + " " +
+                          std::string(xbase::trim(l.str("input"))) + " " +
+                          std::string(xbase::trim(l.str("output"))) + " " +
+                          std::string(xbase::trim(l.str("outstock"))) + " " + l.str("ssort") +
+                          l.str("psort"));
+        return out;
+    }
+
     // The rows of a ledger-layout table in record order, deleted ones left
     // out: "date name kind input output stock id2" (figures as stored).
     static std::vector<std::string> dump(std::string_view alias) {

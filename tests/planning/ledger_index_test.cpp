@@ -42,18 +42,6 @@ protected:
         run.replace("input", input);
         run.replace("output", output);
     }
-    static Rows list() {
-        Rows out;
-        auto& l = t(planning::stock_list_table);
-        for (l.go_top(); !l.eof(); l.skip(1))
-            out.push_back(dayfixture::name_of(l.str("foodstuffs")) + " " +
-                          std::string(xbase::trim(l.str("instock"))) + " " +
-                          std::string(xbase::trim(l.str("input"))) + " " +
-                          std::string(xbase::trim(l.str("output"))) + " " +
-                          std::string(xbase::trim(l.str("outstock"))) + " " + l.str("ssort") +
-                          l.str("psort"));
-        return out;
-    }
 };
 
 // The window's day: opening between two booked dates, adjusting, rolling,
@@ -69,7 +57,7 @@ TEST_P(Ledger, OpenAdjustRollAndRollAgain) {
     opened.push_back(row("20030507 쌀 이월 0.000 0.000 30.000", mine));
     opened.push_back(row("20030507 두부 이월 0.000 0.000 12.000", mine));
     EXPECT_EQ(sorted(dump(planning::ledger_alias)), sorted(opened));
-    EXPECT_EQ(list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 30.000 0.000 0.000 30.000 1p"}));
     EXPECT_EQ(xbase::from_cp949(first.title), "두부(..kg)");
     EXPECT_EQ(first.carried, 12);
@@ -169,7 +157,7 @@ TEST_P(Ledger, CarriesTheNextBookedDate) {
     l.go(4);  // the 8th's carried 쌀
     l.replace("stock", 31.0);
     open_date(window());
-    EXPECT_EQ(list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 31.000 0.000 0.000 31.000 1p"}));
 }
 
@@ -179,7 +167,7 @@ TEST_P(Ledger, EmptyLedgerListsOneEmptyLine) {
     open_stock(GetParam());
     const auto f = open_date(window());
     EXPECT_TRUE(dump(planning::ledger_alias).empty());
-    EXPECT_EQ(list().size(), 1u);
+    EXPECT_EQ(stock_list_rows().size(), 1u);
     EXPECT_EQ(f.closing, 0);
     EXPECT_EQ(t(planning::master_alias).record_count(), 1u);
     EXPECT_EQ(dump(planning::master_alias)[0].substr(0, 9), "         ");
@@ -193,7 +181,7 @@ TEST_P(Ledger, ManyItems) {
     auto item = [](int i) { return key("품목" + std::to_string(1000 + i), "규격"); };
     for (int i = 0; i < items; ++i) master_row(item(i), i + 1, "20030506");
     open_date(window());
-    EXPECT_EQ(list().size(), static_cast<std::size_t>(items));
+    EXPECT_EQ(stock_list_rows().size(), static_cast<std::size_t>(items));
     auto& l = t(planning::stock_list_table);
     l.go_top();
     l.skip(items - 1);

@@ -50,18 +50,6 @@ protected:
     }
     static Rows ledger() { return sorted(dump(planning::ledger_alias)); }
     static Rows master() { return sorted(dump(planning::master_alias)); }
-    static Rows stock_list() {
-        Rows out;
-        auto& l = t(planning::stock_list_table);
-        for (l.go_top(); !l.eof(); l.skip(1))
-            out.push_back(dayfixture::name_of(l.str("foodstuffs")) + " " +
-                          std::string(xbase::trim(l.str("instock"))) + " " +
-                          std::string(xbase::trim(l.str("input"))) + " " +
-                          std::string(xbase::trim(l.str("output"))) + " " +
-                          std::string(xbase::trim(l.str("outstock"))) + " " + l.str("ssort") +
-                          l.str("psort"));
-        return out;
-    }
     // The day summary: "name stock input output".
     static Rows summary() {
         Rows out;
@@ -103,7 +91,7 @@ TEST_F(MealUse, OpeningCarriesPostsAndListsTheDay) {
     ASSERT_EQ(dump(planning::ledger_alias), fixture_ledger);
     planning::new42(sheet());
     EXPECT_EQ(ledger(), sorted(with(fixture_ledger, opened_day)));
-    EXPECT_EQ(stock_list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"대파 0.000 0.000 3.750 -3.750 5p", "두부 12.000 0.000 10.000 2.000 5P",
                     "쌀 30.000 0.000 25.000 5.000 1p"}));
 
@@ -113,7 +101,7 @@ TEST_F(MealUse, OpeningCarriesPostsAndListsTheDay) {
     planning::new4(sheet());
     EXPECT_EQ(t(planning::ledger_alias).record_count(), count);
     EXPECT_EQ(ledger(), sorted(with(fixture_ledger, opened_day)));
-    EXPECT_EQ(stock_list().size(), 3u);  // emptied before it was filled again
+    EXPECT_EQ(stock_list_rows().size(), 3u);  // emptied before it was filled again
 
     // One item's figures: a listed one, the entry row, one not listed yet.
     auto f = planning::new4c(sheet(), key("두부"));
@@ -122,10 +110,10 @@ TEST_F(MealUse, OpeningCarriesPostsAndListsTheDay) {
     f = planning::new4c(sheet(), std::string(44, ' '));
     EXPECT_EQ(f.outstock, 0);
     EXPECT_EQ(xbase::trim(f.text7), "0.000");
-    EXPECT_EQ(stock_list().size(), 3u);
+    EXPECT_EQ(stock_list_rows().size(), 3u);
     f = planning::new4c(sheet(), key("양파"));
     EXPECT_EQ(f.instock + f.input + f.output + f.outstock, 0);
-    EXPECT_EQ(stock_list().back(), "양파 0.000 0.000 0.000 0.000 5p");
+    EXPECT_EQ(stock_list_rows().back(), "양파 0.000 0.000 0.000 0.000 5p");
     auto& m = t(planning::master_alias);
     m.set_order("sfdbf41");
     ASSERT_TRUE(m.seek(key("양파")));
@@ -226,7 +214,7 @@ TEST_F(MealUse, CombinedPathCarriesAndSumsWithoutPosting) {
     EXPECT_EQ(ledger(),
               sorted(with(fixture_ledger, {"20030507 쌀 이월 0.000 0.000 30.000 [1111@]",
                                            "20030507 두부 이월 0.000 0.000 12.000 [1111@]"})));
-    EXPECT_EQ(stock_list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 30.000 0.000 0.000 30.000 1p"}));
 }
 

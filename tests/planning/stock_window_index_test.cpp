@@ -68,18 +68,6 @@ protected:
         lc.replace("modelid", modelid);
     }
 
-    static Rows list() {
-        Rows out;
-        auto& l = t(planning::stock_list_table);
-        for (l.go_top(); !l.eof(); l.skip(1))
-            out.push_back(dayfixture::name_of(l.str("foodstuffs")) + " " +
-                          std::string(xbase::trim(l.str("instock"))) + " " +
-                          std::string(xbase::trim(l.str("input"))) + " " +
-                          std::string(xbase::trim(l.str("output"))) + " " +
-                          std::string(xbase::trim(l.str("outstock"))) + " " + l.str("ssort") +
-                          l.str("psort"));
-        return out;
-    }
     // The list row of an item's name; 0 when missing.
     static std::uint32_t list_rec(const std::string& name) {
         auto& l = t(planning::stock_list_table);
@@ -135,7 +123,7 @@ TEST_P(TypedAdjustment, TotalTypedBecomesTheAdjustment) {
     seed_ledger(StockKind::food);
     planning::StockWindowSet w;
     w.open(cp(caption_text), "menu3100");
-    EXPECT_EQ(list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 30.000 5.000 0.000 35.000 1p"}));
     select(w, "쌀");
     EXPECT_EQ(w.figures().closing, 35);
@@ -181,7 +169,7 @@ TEST_F(StockWindowTest, OutputBoxAndASecondEdit) {
     w.enter_box(AdjustBox::output);
     w.leave_box(AdjustBox::output, "2");
     EXPECT_EQ(w.figures().closing, 10);
-    EXPECT_EQ(list()[0], "두부 12.000 0.000 2.000 10.000 5P");
+    EXPECT_EQ(stock_list_rows()[0], "두부 12.000 0.000 2.000 10.000 5P");
     w.close();
     EXPECT_EQ(master(key("두부")), "5P 10.000 20030508");
 }
@@ -206,7 +194,7 @@ TEST_F(StockWindowTest, ClassCyclesAndMarkToggles) {
     EXPECT_EQ(master(key("두부")).substr(0, 2), "5 ");
     w.newpsort();
     EXPECT_EQ(master(key("두부")).substr(0, 2), "5p");
-    EXPECT_EQ(list()[0].substr(list()[0].size() - 2), "5p");
+    EXPECT_EQ(stock_list_rows()[0].substr(stock_list_rows()[0].size() - 2), "5p");
     // A class outside the cycle stays as it is.
     EXPECT_EQ(planning::next_class("3", StockMode::food), "3");
 }
@@ -281,8 +269,9 @@ TEST_F(StockWindowTest, PickerSourcesSearchAndConfirm) {
     EXPECT_EQ(w.change, 0);
     EXPECT_FALSE(w.picker_shown);
     EXPECT_TRUE(w.adjust_shown);
-    EXPECT_EQ(list(), (Rows{"대파 0.000 0.000 0.000 0.000 5P", "두부 12.000 0.000 0.000 12.000 5P",
-                            "쌀 30.000 5.000 0.000 35.000 1p"}));
+    EXPECT_EQ(stock_list_rows(),
+              (Rows{"대파 0.000 0.000 0.000 0.000 5P", "두부 12.000 0.000 0.000 12.000 5P",
+                    "쌀 30.000 5.000 0.000 35.000 1p"}));
     EXPECT_EQ(master(key("대파")), "5P 0.000 ");
     EXPECT_EQ(w.figures().title, cp("대파(..kg)"));
 
@@ -290,7 +279,7 @@ TEST_F(StockWindowTest, PickerSourcesSearchAndConfirm) {
     ASSERT_EQ(w.press_command1(), planning::StockWindowSet::Action::picker);
     EXPECT_EQ(w.change, 1);
     w.picker_confirm();
-    EXPECT_EQ(list().size(), 3u);
+    EXPECT_EQ(stock_list_rows().size(), 3u);
 }
 
 // "추가" in the supplies mode: the search text's item with "7" and "P", or
@@ -350,11 +339,11 @@ TEST_F(StockWindowTest, ViewAndPrintModesSaveNothing) {
         EXPECT_FALSE(w.adjust_toggle_shown());
         EXPECT_EQ(w.command1.caption, K("식품"));
         EXPECT_EQ(w.command2.caption, K("소물"));
-        EXPECT_EQ(list().size(), 2u);
+        EXPECT_EQ(stock_list_rows().size(), 2u);
         w.press_command2();
-        EXPECT_EQ(list(), (Rows{"종이컵 0.000 100.000 0.000 100.000 5p"}));
+        EXPECT_EQ(stock_list_rows(), (Rows{"종이컵 0.000 100.000 0.000 100.000 5p"}));
         w.press_command1();
-        EXPECT_EQ(list().size(), 2u);
+        EXPECT_EQ(stock_list_rows().size(), 2u);
         select(w, "쌀");
         w.leave_box(AdjustBox::input, "0");
         w.close();
@@ -420,7 +409,7 @@ TEST_F(StockWindowTest, DayMoveStaysOnItsLedgerAndRollsTheUpperCopy) {
     EXPECT_EQ(w.title(), cp("소물입출--학교.식당.1라인.중식.05/08 (") +
                              std::string(xbase::trim(core::ymdc().lymdc3(5))) + ")");
     EXPECT_EQ(w.shown_kind(), StockKind::supplies);
-    EXPECT_EQ(list(),
+    EXPECT_EQ(stock_list_rows(),
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 30.000 8.000 0.000 38.000 1p"}));
     w.close();
     EXPECT_EQ(core::olist_state("me32"), 0);
@@ -569,11 +558,11 @@ TEST_F(StockWindowTest, CommonInOutFolderIsTheLedgerFolder) {
     planning::StockWindowSet w;
     w.open(cp(caption_text), "menu3100");
     EXPECT_EQ(w.workdata, "workdata\\common\\");
-    EXPECT_EQ(list(), (Rows{"대파 0.000 7.000 0.000 7.000 5p"}));
+    EXPECT_EQ(stock_list_rows(), (Rows{"대파 0.000 7.000 0.000 7.000 5p"}));
     EXPECT_EQ(w.press_command1(), planning::StockWindowSet::Action::picker);
     EXPECT_TRUE(w.picker_lines().empty());
     w.picker_confirm();
-    EXPECT_EQ(list().size(), 1u);
+    EXPECT_EQ(stock_list_rows().size(), 1u);
     w.close();
     auto m = xbase::Table::open(common / "sfdbf41.dbf");
     m->go_top();

@@ -29,7 +29,9 @@
 #include "shell/update_notice.h"
 #include "shell/windows.h"
 #include "support/loopback.h"
+#include "support/memo_table.h"
 #include "support/recording_screens.h"
+#include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -41,21 +43,11 @@ using datastore::BackupKind;
 using platform::Answer;
 using xbase::K;
 
-void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        out.insert(e.path().filename().string());
-    return out;
-}
+using testsupport::first_name;
+using testsupport::make_memo_table;
+using testsupport::names_in;
+using testsupport::put_file;
+using testsupport::read_file;
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -121,21 +113,6 @@ protected:
     }
     fs::path base() const { return root() / "basedata"; }
     fs::path work() const { return root() / "workdata" / "1111" / "2003"; }
-    // A table with a memo field and its index, holding one row.
-    void make_table(const fs::path& dbf, const std::string& text) {
-        fs::create_directories(dbf.parent_path());
-        xbase::Table::create(dbf, {{"name", 'C', 10, 0}, {"note", 'M', 4, 0}});
-        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
-        t->append_blank();
-        t->replace("name", text);
-        t->replace("note", text + " memo");
-        t->reindex({{"name", "name"}});
-    }
-    std::string first_name(const fs::path& dbf) {
-        auto t = xbase::Table::open(dbf);
-        t->go_top();
-        return std::string(xbase::trim(t->str("name")));
-    }
     // The company table of the catalogue, with one company.
     void make_companies(const fs::path& dbf, const std::string& name) {
         const auto& def = datastore::table_def(datastore::Folder::base, "huncstmr");
@@ -168,10 +145,10 @@ const std::vector<std::string> windows_back = {"popup", "contacts", "login", "no
                                                "show"};
 
 TEST_F(MaintenanceMenu, BackupOfEverythingWithoutARecordGoesUnderTheProgramFolder) {
-    write(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
-    make_table(base() / "sfdbf5.dbf", "rice");
-    write(base() / "keep" / "deep.txt", "a sub-folder");
-    make_table(work() / "sfdbf1.dbf", "day");
+    put_file(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
+    make_memo_table(base() / "sfdbf5.dbf", "rice");
+    put_file(base() / "keep" / "deep.txt", "a sub-folder");
+    make_memo_table(work() / "sfdbf1.dbf", "day");
     testsupport::DialogScript script;
     script->answer("기초자료와 작업중인:[서울학교/본관/중식/]의 자료를 BackUp(별도보관) 할까요?",
                    Answer::ok);
@@ -211,7 +188,7 @@ TEST_F(MaintenanceMenu, APathsOwnBackupDriveRecordWinsOverTheSharedOne) {
             t->replace("modelid", modelid);
         }
     }
-    make_table(base() / "sfdbf5.dbf", "rice");
+    make_memo_table(base() / "sfdbf5.dbf", "rice");
     testsupport::DialogScript script;
     script->answer("기초자료의 Data를 BackUp(별도보관) 할까요?", Answer::ok);
     script->answer("자료를 BackUp(별도보관) 하였습니다.\ne:\\/backup/", Answer::ok);
@@ -222,7 +199,7 @@ TEST_F(MaintenanceMenu, APathsOwnBackupDriveRecordWinsOverTheSharedOne) {
 }
 
 TEST_F(MaintenanceMenu, ACancelledQuestionOrAMissingBackupClosesNothing) {
-    make_table(work() / "sfdbf1.dbf", "day");
+    make_memo_table(work() / "sfdbf1.dbf", "day");
     testsupport::DialogScript script;
     script->answer("작업경로:[서울학교/본관/중식/]의 자료를 BackUp(별도보관) 할까요?",
                    Answer::cancel);
@@ -257,7 +234,7 @@ TEST_F(MaintenanceMenu, ACancelledQuestionOrAMissingBackupClosesNothing) {
 // lie in tbackup\, and each gets its index again.
 TEST_F(MaintenanceMenu, RestoredBaseTablesOutliveTheSetUpsRestoreFromTheSafetyCopies) {
     make_companies(base() / "huncstmr.dbf", "backed");
-    write(base() / "extra.txt", "not in the backup");
+    put_file(base() / "extra.txt", "not in the backup");
     ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, datastore::backup_folders("")).ok());
     xbase::WorkAreas::global().close_all();
     make_companies(base() / "huncstmr.dbf", "changed");
@@ -274,18 +251,18 @@ TEST_F(MaintenanceMenu, RestoredBaseTablesOutliveTheSetUpsRestoreFromTheSafetyCo
     EXPECT_EQ(events, (std::vector<std::string>{"cleanup", "setup 1"}));
     EXPECT_EQ(first_company(base() / "huncstmr.dbf"), "backed");
     EXPECT_TRUE(fs::exists(base() / "huncstmr.cdx"));
-    EXPECT_EQ(read(base() / "extra.txt"), "not in the backup");
+    EXPECT_EQ(read_file(base() / "extra.txt"), "not in the backup");
 }
 
 TEST_F(MaintenanceMenu, ARestoreFailingPartWayIsReportedAndTheIndexesAreRebuiltAllTheSame) {
-    write(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
-    make_table(base() / "huncstmr.dbf", "backed");
-    make_table(work() / "sfdbf1.dbf", "day");
+    put_file(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
+    make_memo_table(base() / "huncstmr.dbf", "backed");
+    make_memo_table(work() / "sfdbf1.dbf", "day");
     const auto f = datastore::backup_folders("");
     ASSERT_TRUE(datastore::make_backup(BackupKind::everything, f).ok());
     fs::remove(root() / "backup" / "lconfig.dbf");  // lost: its copy fails
     xbase::WorkAreas::global().close_all();
-    make_table(work() / "sfdbf1.dbf", "changed");
+    make_memo_table(work() / "sfdbf1.dbf", "changed");
     testsupport::DialogScript script;
     script->answer("기초자료와 작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?",
                    Answer::ok);
@@ -318,33 +295,7 @@ TEST_F(MaintenanceMenu, ReindexKeepsTheNoticeStateClosesEverythingAndRunsModeZer
 
 // ---- the packages, from a real HTTP server on loopback ----
 
-class PackageServer {
-public:
-    explicit PackageServer(const fs::path& dir) : dir_(dir) {
-        fs::create_directories(dir);
-        write(dir / "answer", "");
-        server_ = std::make_unique<testsupport::PyServer>(testsupport::http_server_script,
-                                                          std::vector<std::string>{dir.string()});
-    }
-    ~PackageServer() { hang(false); }
-    bool running() const { return server_->running(); }
-    std::string address(const char* path) const { return "http://" + server_->host() + path; }
-    void serve(const std::string& bytes, int status = 200) const {
-        write(dir_ / "answer", bytes);
-        write(dir_ / "status", std::to_string(status));
-    }
-    void hang(bool on) const {
-        if (on)
-            write(dir_ / "hang", "");
-        else
-            fs::remove(dir_ / "hang");
-    }
-    std::vector<std::string> queries() const { return testsupport::lines_of(dir_ / "queries"); }
-
-private:
-    fs::path dir_;
-    std::unique_ptr<testsupport::PyServer> server_;
-};
+using PackageServer = testsupport::FolderHttpServer;
 
 class Downloads : public MaintenanceMenu {
 protected:
@@ -382,9 +333,9 @@ protected:
 
 TEST_F(Downloads, NutritionDeletesItsStagingFilesUnpacksThePackageThenOpensTheExchange) {
     testsupport::RecordingScreens screens{core::screen::sfdtin33};
-    write(temp() / "tsfdbf5.dbf", "stale");
-    write(temp() / "TSFDBF5.FPT", "stale");
-    write(temp() / "tsfdbf9.dbf", "another kind's");
+    put_file(temp() / "tsfdbf5.dbf", "stale");
+    put_file(temp() / "TSFDBF5.FPT", "stale");
+    put_file(temp() / "tsfdbf9.dbf", "another kind's");
     server->serve(testsupport::make_archive("zip", {{"tsfdbf5.dbf", "nutrition table"},
                                                     {"tsfdbf5.fpt", "nutrition memo"},
                                                     {"tsfdbf3.dbf", "recipe lines"},
@@ -406,12 +357,12 @@ TEST_F(Downloads, NutritionDeletesItsStagingFilesUnpacksThePackageThenOpensTheEx
     EXPECT_EQ(server->queries(), std::vector<std::string>{"/ftp/basedata/morva95/datap359.exe"});
     ASSERT_EQ(screens.openings().size(), 1u);
     EXPECT_EQ(core::text_arg(screens.openings()[0].with, 0), "menu733");
-    EXPECT_EQ(read(temp() / "tsfdbf5.dbf"), "nutrition table");
-    EXPECT_EQ(read(temp() / "tsfdbf5.fpt"), "nutrition memo");
+    EXPECT_EQ(read_file(temp() / "tsfdbf5.dbf"), "nutrition table");
+    EXPECT_EQ(read_file(temp() / "tsfdbf5.fpt"), "nutrition memo");
     // Only the awaited names of this kind, nothing outside temp\.
     EXPECT_EQ(names_in(temp()),
               (std::set<std::string>{"tsfdbf5.dbf", "tsfdbf5.fpt", "tsfdbf9.dbf"}));
-    EXPECT_EQ(read(temp() / "tsfdbf9.dbf"), "another kind's");
+    EXPECT_EQ(read_file(temp() / "tsfdbf9.dbf"), "another kind's");
     EXPECT_FALSE(fs::exists(root() / "x"));
     EXPECT_FALSE(fs::exists(root() / "abs"));
 }
@@ -460,7 +411,7 @@ TEST_F(Downloads, HelpOpensThePresentFileOrOffersTheDownloadAndUnpacksTheHelpFil
 
     script->answer(offer, Answer::ok);
     shell::menu_help();
-    EXPECT_EQ(read(root() / "help" / "morva95.hlp"), "help pages");
+    EXPECT_EQ(read_file(root() / "help" / "morva95.hlp"), "help pages");
     EXPECT_FALSE(fs::exists(root() / "morva95.hlp"));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_TRUE(recorder.opened[0].endsWith("/help/morva95.hlp"))

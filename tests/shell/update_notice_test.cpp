@@ -32,6 +32,7 @@
 #include "shell/morva95.h"
 #include "shell/windows.h"
 #include "support/loopback.h"
+#include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 
@@ -44,39 +45,16 @@ using platform::Answer;
 using shell::UpdateOutcome;
 using xbase::K;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testsupport::read_file;
+using testsupport::write_file;
 
 // The update list on loopback: answers with <dir>/answer, records each path
 // and query in <dir>/queries, and holds the request while <dir>/hang exists.
-class UpdateList {
+class UpdateList : public testsupport::FolderHttpServer {
 public:
-    explicit UpdateList(const fs::path& dir) : dir_((fs::create_directories(dir), dir)) {
-        answer("");
-        server_ = std::make_unique<testsupport::PyServer>(testsupport::http_server_script,
-                                                         std::vector<std::string>{dir.string()});
-    }
-    bool running() const { return server_->running(); }
-    std::string address() const {
-        return "http://" + server_->host() + "/information/appuplist.aspx";
-    }
-    void answer(const std::string& bytes) const { write_file(dir_ / "answer", bytes); }
-    void hang(bool on) const {
-        if (on)
-            write_file(dir_ / "hang", "");
-        else
-            fs::remove(dir_ / "hang");
-    }
-    std::vector<std::string> queries() const { return testsupport::lines_of(dir_ / "queries"); }
-
-private:
-    fs::path dir_;
-    std::unique_ptr<testsupport::PyServer> server_;
+    using FolderHttpServer::FolderHttpServer;
+    std::string address() const { return FolderHttpServer::address("/information/appuplist.aspx"); }
+    void answer(const std::string& bytes) const { serve(bytes); }
 };
 
 class UpdateNotice : public testfolder::ProgramFolder {

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/scratch.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -128,6 +130,31 @@ std::string make_archive(const std::string& format, const std::vector<ArchiveMem
     out.resize(used);
     return out;
 }
+
+FolderHttpServer::FolderHttpServer(const std::filesystem::path& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir);
+    serve("");
+    server_ =
+        std::make_unique<PyServer>(http_server_script, std::vector<std::string>{dir.string()});
+}
+
+FolderHttpServer::~FolderHttpServer() { hang(false); }
+
+void FolderHttpServer::serve(const std::string& bytes, int status) const {
+    write_file(dir_ / "answer", bytes);
+    write_file(dir_ / "status", std::to_string(status));
+}
+
+void FolderHttpServer::hang(bool on) const {
+    if (on) {
+        write_file(dir_ / "hang", "");
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(dir_ / "hang", ec);
+    }
+}
+
+std::vector<std::string> FolderHttpServer::queries() const { return lines_of(dir_ / "queries"); }
 
 std::vector<std::string> lines_of(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,31 @@ private:
 // <dir>/hang exists it holds the answer back. argv: dir [certificate key]
 // (with both, HTTPS).
 extern const char* const http_server_script;
+
+// http_server_script serving from a folder of its own (made when missing):
+// what it answers, whether it holds the answer back, what it was asked.
+class FolderHttpServer {
+public:
+    explicit FolderHttpServer(const std::filesystem::path& dir);
+    ~FolderHttpServer();  // lets a held request go first
+    FolderHttpServer(const FolderHttpServer&) = delete;
+    FolderHttpServer& operator=(const FolderHttpServer&) = delete;
+
+    bool running() const { return server_->running(); }
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string address(const std::string& path) const {
+        return "http://" + server_->host() + path;
+    }
+    // The bytes and status of every answer from now on.
+    void serve(const std::string& bytes, int status = 200) const;
+    void hang(bool on) const;
+    // The path and query of each request, in order.
+    std::vector<std::string> queries() const;
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<PyServer> server_;
+};
 
 // One FTP account, plain FTP. argv: home user password.
 extern const char* const ftp_server_script;

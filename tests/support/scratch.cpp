@@ -32,6 +32,19 @@ void write_file(const std::filesystem::path& p, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
+void put_file(const std::filesystem::path& p, std::string_view bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    write_file(p, bytes);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
 int error_code(const std::function<void()>& f) {
     try {
         f();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ private:
 // The bytes of a file ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, std::string_view bytes);
+// write_file, making the folders the file goes in first.
+void put_file(const std::filesystem::path& p, std::string_view bytes);
+// The names of what a folder holds (none when the folder is missing).
+std::set<std::string> names_in(const std::filesystem::path& folder);
 
 // The number of the xbase::Error that f raises, 0 when it raises none.
 int error_code(const std::function<void()>& f);
