@@ -1,5 +1,6 @@
 #include "basedata/register.h"
 
+#include "basedata/ui/lbase11.h"
 #include "basedata/ui/lbase21.h"
 #include "basedata/ui/lbase51.h"
 #include "core/screens.h"
@@ -7,6 +8,9 @@
 namespace basedata {
 
 void register_screens() {
+    core::register_screen(core::screen::lbase11, [](const core::ScreenArgs& with) {
+        ui::open_lbase11(core::text_arg(with, 0));
+    });
     core::register_screen(core::screen::lbase21, [](const core::ScreenArgs& with) {
         ui::open_lbase21(core::text_arg(with, 0));
     });
