@@ -219,6 +219,15 @@ bool dish_name_taken(Table& dishes, const std::string& key) {
 // Whether the buffer holds what a first press of the move left there: the
 // picked-up line of the dish first, then the dish's other lines without a
 // dish name, as many as the dish had.
+// The current row carries the mark or not, as asked.
+void set_deleted(Table& t, bool deleted) {
+    if (t.deleted() == deleted) return;
+    if (deleted)
+        t.remove();
+    else
+        t.recall();
+}
+
 bool holds_pick(Table& buffer, const LineMove& move) {
     if (buffer.record_count() != move.lines.size()) return false;
     const int menu = required_field(buffer, "menu");
@@ -443,19 +452,24 @@ std::uint32_t insert_line(Recipe& r, std::string_view dish, std::uint32_t curren
     const auto from_buf = field_map(b, r.lines, false);
     // Each line from the start on is pushed onto the buffer and takes the
     // contents of the buffer row before it: the blank one, then its own
-    // predecessor's.
+    // predecessor's. The buffer holds no marks, so they are carried here.
+    bool mark_before = false;  // the blank line's
     for (std::size_t k = start; k < recs.size(); ++k) {
         r.lines.go(recs[k]);
+        const bool own_mark = r.lines.deleted();
         const std::uint32_t before = b.record_count();
         b.append_blank();
         copy_fields(r.lines, b, to_buf);
         b.go(before);
         copy_fields(b, r.lines, from_buf);
+        set_deleted(r.lines, mark_before);
+        mark_before = own_mark;
     }
     b.go(b.record_count());
     r.lines.append_blank();
     r.lines.replace("menu", key);
     copy_fields(b, r.lines, from_buf);
+    set_deleted(r.lines, mark_before);
     const std::uint32_t appended = r.lines.recno();
     buf->empty_and_close();
     const std::uint32_t blank = start < recs.size() ? recs[start] : appended;
@@ -478,12 +492,14 @@ std::optional<LineMove> pick_line(Recipe& r, std::string_view dish, std::uint32_
     b.zap();
     KeepPosition keep(r.lines);
     r.lines.go(current);
+    move.picked_deleted = r.lines.deleted();
     b.append_blank();
     copy_fields(r.lines, b, field_map(r.lines, b, true));
     const auto others = field_map(r.lines, b, false);
     for (std::uint32_t rec : move.lines) {
         if (rec == current) continue;
         r.lines.go(rec);
+        move.others_deleted.push_back(r.lines.deleted());
         b.append_blank();
         copy_fields(r.lines, b, others);
     }
@@ -511,9 +527,14 @@ bool put_line(Recipe& r, const LineMove& move, std::string_view dish, std::uint3
         KeepPosition keep(r.lines);
         std::uint32_t next = 2;
         for (std::uint32_t rec : recs) {
-            b.go(rec == current ? 1 : next++);
+            const std::uint32_t row = rec == current ? 1 : next++;
+            b.go(row);
             r.lines.go(rec);
             copy_fields(b, r.lines, map);
+            const std::size_t other = row - 2;
+            set_deleted(r.lines, row == 1 ? move.picked_deleted
+                                          : other < move.others_deleted.size() &&
+                                                move.others_deleted[other]);
         }
         moved = true;
     }

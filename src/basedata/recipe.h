@@ -144,7 +144,8 @@ std::size_t paste_buffer_lines(Recipe& r, std::string_view dish);
 // A blank line after the current one ("추가") or at its place ("삽입"):
 // from there to the dish's last line every line takes the contents of the
 // line before it, the last line's contents move to a line appended at the
-// end, and the blank line (class "5") takes the freed place. With no lines
+// end, and the blank line (class "5") takes the freed place; a deletion
+// mark moves with the contents it belongs to. With no lines
 // the blank line is appended. Gives the record number of the blank line,
 // or 0 when nothing happened (buffer held elsewhere, or `current` not a line
 // of the dish while it has lines).
@@ -164,6 +165,10 @@ std::uint32_t append_line(Recipe& r, std::string_view dish);
 struct LineMove {
     std::string dish;                  // 20 bytes, as stored
     std::vector<std::uint32_t> lines;  // the dish's lines at the first press
+    // The deletion marks travel with the contents they belong to: the
+    // picked-up line's, then the others' in the order of `lines`.
+    bool picked_deleted = false;
+    std::vector<bool> others_deleted;
 };
 // Nothing is picked up while the buffer is held elsewhere or when `current`
 // is not a line of the dish.

@@ -397,6 +397,27 @@ TEST_F(Recipes, MoveCarriesTheWholeLineToTheTargetPlace) {
     }
 }
 
+// The dish editor shows deleted lines: there a line's mark moves with its
+// contents, so that no line is recalled or deleted by an insert or a move.
+TEST_F(Recipes, InsertAndMoveCarryTheDeletionMarkWithTheLine) {
+    const bool hidden = xbase::deleted_hidden();
+    xbase::set_deleted_hidden(false);
+    for (const char* n : {"A", "B", "C"}) line("ins", n);
+    remove_line(recs("ins")[1]);
+    auto r = recipe();
+    basedata::insert_line(r, "ins", recs("ins")[0], InsertAt::after);
+    EXPECT_EQ(lines_of("ins", true), (std::vector<std::string>{"A", "", "*B", "C"}));
+
+    for (const char* n : {"A", "B", "C", "D"}) line("mov", n);
+    remove_line(recs("mov")[0]);
+    const auto before = recs("mov");
+    const auto move = basedata::pick_line(r, "mov", before[0]);
+    ASSERT_TRUE(move);
+    EXPECT_TRUE(basedata::put_line(r, *move, "mov", before[2]));
+    EXPECT_EQ(lines_of("mov", true), (std::vector<std::string>{"B", "C", "*A", "D"}));
+    xbase::set_deleted_hidden(hidden);
+}
+
 TEST_F(Recipes, MoveChangesNothingWhenTheSecondPressFindsOtherLines) {
     const std::vector<std::string> abc{"A", "B", "C"};
     auto r = recipe();
