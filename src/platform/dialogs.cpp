@@ -119,13 +119,21 @@ QString start_folder(const std::string& folder, const std::string& file_name) {
     return start;
 }
 
+bool stays_on_top(const QWidget* w) { return w->windowFlags() & Qt::WindowStaysOnTopHint; }
+
+// The window a dialog belongs to, which the window system keeps it above.
+// A shown window that stays on top wins over an active one that does not:
+// a screen opened from another asks its first question while the other is
+// still the active window, and a box of that one would open behind the
+// screen, modal and out of reach. Right after another dialog closes no
+// window may be active at all.
 QWidget* parent_window() {
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    // Right after another dialog closes no window may be active yet: a box
-    // without a parent would open behind a window that stays on top.
+    QWidget* active = QApplication::activeWindow();
+    if (active && stays_on_top(active)) return active;
+    QWidget* on_top = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) return w;
-    return nullptr;
+        if (w->isVisible() && stays_on_top(w)) on_top = w;
+    return on_top ? on_top : active;
 }
 
 class QtDialogService final : public DialogService {

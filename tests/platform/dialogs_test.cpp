@@ -192,6 +192,29 @@ TEST_F(RealDialogsTest, MessageBoxShowsTextsAndPreselectsTheDefault) {
     EXPECT_TRUE(captions.contains(QString::fromUtf8("취소")));
 }
 
+// Asked while a window beneath a screen that stays on top is the active one,
+// the box belongs to the screen, so that it is never hidden behind it.
+TEST_F(RealDialogsTest, ABoxBelongsToAShownScreenThatStaysOnTop) {
+    QWidget* parent = nullptr;
+    auto ask = [&] {
+        when_shown<QMessageBox>([&](QMessageBox& box) {
+            parent = box.parentWidget();
+            box.buttons().front()->click();
+        });
+        platform::message_box("?", "morva95", Buttons::ok);
+    };
+    QWidget beneath;
+    beneath.show();
+    QApplication::setActiveWindow(&beneath);
+    ask();
+    EXPECT_EQ(parent, &beneath);
+    QWidget screen(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    screen.show();
+    QApplication::setActiveWindow(&beneath);
+    ask();
+    EXPECT_EQ(parent, &screen);
+}
+
 TEST_F(RealDialogsTest, ButtonsSpeakTheRunningLanguage) {
     struct Case {
         const char* language;
