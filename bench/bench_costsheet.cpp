@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_costsheet_day.h"
 #include "bench_fixture.h"
+#include "bench_ledger_term.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
@@ -45,138 +47,23 @@ namespace fs = std::filesystem;
 using xbase::K;
 using xbase::Table;
 
-constexpr int kDays = 180;
-constexpr int kItems = 2000;
-constexpr int kWindow = 150;
-constexpr int kShift = 10;
-constexpr int kFoodstuffs = 3000;
-constexpr int kDishes = 15;
-constexpr int kLines = 10;
-constexpr int kDayItems = 80;
-constexpr const char* kCode = "1111 ";
+using term::item_key;
+using term::put_date;
+using term::put_key;
 
-std::string date_key(int day) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "2003%02d%02d", 1 + day / 28, 1 + day % 28);
-    return buf;
-}
-
-std::string item_key(int item) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", item);
-    return xbase::pad_bytes(K("품목") + buf, 20) + xbase::pad_bytes("A", 10) +
-           xbase::pad_bytes("", 10) + xbase::pad_bytes("kg", 4);
-}
-
-void put_date(Table& t, const std::string& date) {
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-}
-void put_key(Table& t, const std::string& key) {
-    t.replace("foodstuffs", key.substr(0, 20));
-    t.replace("std1", key.substr(20, 10));
-    t.replace("std2", key.substr(30, 10));
-    t.replace("unit", key.substr(40, 4));
-}
-
-// A catalogue table made empty, filled by `rows`, then indexed.
-void make(const fs::path& folder, datastore::Folder kind, const char* catalogue_name,
-          const char* file, const std::function<void(Table&)>& rows = {}) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, catalogue_name);
-    const fs::path path = folder / (std::string(file) + ".dbf");
-    Table::create(path, def.fields);
-    auto t = Table::open(path, xbase::OpenMode::exclusive);
-    if (rows) rows(*t);
-    if (!def.tags.empty()) t->reindex(def.tags);
-}
-
-// The term's ledger and stock master, balanced day by day.
-void make_term(const fs::path& work) {
-    const std::string carried = K("이월"), meal = K("급식");
-    const char* paths[] = {"1111 ", "1112 ", "1113 "};
-    std::vector<long> bal(kItems, 0);  // in thousandths
-    for (int k = 0; k < kWindow; ++k) bal[static_cast<std::size_t>(k)] = 100000;
-    auto row = [](Table& t, const std::string& date, const std::string& key,
-                  const std::string& smemo, double in, double out, double stock, const char* id2) {
-        t.append_blank();
-        put_date(t, date);
-        put_key(t, key);
-        t.replace("input", in);
-        t.replace("output", out);
-        t.replace("stock", stock);
-        t.replace("smemo", smemo);
-        t.replace("id2", id2);
-    };
-    make(work, datastore::Folder::work, "sfdbf4", "sfdbf4", [&](Table& led) {
-        for (int d = 0; d < kDays; ++d) {
-            const std::string date = date_key(d);
-            const int first = d * kShift;
-            for (int k = 0; k < kWindow; ++k) {
-                const long b = bal[static_cast<std::size_t>(first + k)];
-                if (b != 0) row(led, date, item_key(first + k), carried, 0, 0, b / 1000.0, "");
-            }
-            for (int k = 0; k < kShift; ++k) {
-                row(led, date, item_key(first + kWindow + k), "SCH0001", 100, 0, 0, "111");
-                bal[static_cast<std::size_t>(first + kWindow + k)] += 100000;
-                row(led, date, item_key(first + kShift + k), "SCH0002", 5, 0, 0, "111");
-                bal[static_cast<std::size_t>(first + kShift + k)] += 5000;
-            }
-            for (int k = 0; k < 45; ++k) {
-                const int item = k < kShift ? first + k : first + 20 + k;
-                const long used = k < kShift ? bal[static_cast<std::size_t>(item)] : 1000;
-                row(led, date, item_key(item), meal, 0, used / 1000.0, 0, paths[k % 3]);
-                bal[static_cast<std::size_t>(item)] -= used;
-            }
-        }
-    });
-    make(work, datastore::Folder::work, "sfdbf41", "sfdbf41", [&](Table& m) {
-        for (int i = 0; i < kItems; ++i) {
-            m.append_blank();
-            put_key(m, item_key(i));
-            put_date(m, date_key(kDays - 1));
-            m.replace("input", 0.0);
-            m.replace("output", 0.0);
-            m.replace("stock", bal[static_cast<std::size_t>(i)] / 1000.0);
-            m.replace("ssort", "5");
-            m.replace("psort", "p");
-        }
-    });
-}
+using costday::date_key;
+using costday::kCode;
+using costday::kDayItems;
+using costday::kDishes;
+using costday::kLines;
 
 // The foodstuff master, the recipes, the intakes and the day's plan and counts.
 void make_day(const fs::path& base, const fs::path& work, const std::string& day) {
     using datastore::Folder;
-    make(base, Folder::base, "sfdbf5", "sfdbf5", [](Table& f) {
-        for (int i = 0; i < kFoodstuffs; ++i) {
-            f.append_blank();
-            put_key(f, item_key(i));
-            f.replace("calorie", 100.0 + i % 50);
-            f.replace("protein", 2.0 + i % 7);
-            f.replace("loss", static_cast<double>(i % 20));
-            f.replace("uprice", 1000.0 + i);
-        }
-    });
-    auto dish = [](int d) { return K("요리") + std::to_string(10 + d); };
-    make(base, Folder::base, "<recipe>9", "sfdbf9", [&](Table& r) {
-        for (int d = 0; d < kDishes; ++d) {
-            r.append_blank();
-            r.replace("menu", dish(d));
-        }
-    });
-    make(base, Folder::base, "<recipe>3", "sfdbf3", [&](Table& r) {
-        for (int d = 0; d < kDishes; ++d)
-            for (int j = 0; j < kLines; ++j) {
-                r.append_blank();
-                r.replace("menu", dish(d));
-                put_key(r, item_key((d * kLines + j) % kDayItems));
-                r.replace("umass", 20.0 + j);
-                r.replace("ssort", j % 3 ? "5" : "1");
-            }
-    });
-    make(base, Folder::base, "sfdbf5s", "sfdbf5s");
-    make(base, Folder::base, "sf<standard>5a", "sfel225a", [](Table& i) {
+    costday::make_foodstuffs(base, true);
+    costday::make_dishes_and_plan(base, work, day);
+    fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
+    fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a", [](Table& i) {
         for (auto [name, cal] : {std::pair{"1 학년", 560.0}, {"2 학년", 600.0}}) {
             i.append_blank();
             i.replace("foodstuffs", K(name));
@@ -184,21 +71,9 @@ void make_day(const fs::path& base, const fs::path& work, const std::string& day
             i.replace("protein", 15.0);
         }
     });
-    make(work, Folder::work, "sfdbf1", "sfdbf1", [&](Table& p) {
-        for (int d = 0; d < kDishes; ++d) {
-            p.append_blank();
-            put_date(p, day);
-            char n[4];
-            std::snprintf(n, sizeof n, "%2d", d + 1);
-            p.replace("n", n);
-            p.replace("menu", dish(d));
-            p.replace("man", 250.0);
-            p.replace("id2", kCode);
-        }
-    });
-    make(work, Folder::work, "sfdbf2", "sfdbf2");
-    make(work, Folder::work, "sfdbf22", "sfdbf22");
-    make(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) {
+    fill_catalogue_table(work, Folder::work, "sfdbf2", "sfdbf2");
+    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22");
+    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) {
         for (auto [name, std1, count] :
              {std::tuple{"1 학년", "1+", 130.0}, {"2 학년", "2+", 120.0}}) {
             c.append_blank();
@@ -233,14 +108,14 @@ void run_costsheet_bench(const fs::path& dir) {
     lc.replace("id1", "u@");
     lc.replace("device", K("기준환경"));
     lc.replace("modelid", "el22");
-    make_term(work);
+    term::make_term(work, date_key, term::MasterDates::every_item);
     make_day(base, work, day);
     for (const char* t : {"sfdbf23", "sfdbf24", "sfdbf25", "sfdbf27", "sfdbf42", "sfdbf43",
                           "sfdbf44", "sfdbf4c", "sfdbf4c1"})
         datastore::make_catalogue_template(tempx, t);
-    make(bare_dir, datastore::Folder::work, "sfdbf2", "lines");
-    make(bare_dir, datastore::Folder::work, "sfdbf22", "costs");
-    make(bare_dir, datastore::Folder::work, "sfdbf4", "uses");
+    fill_catalogue_table(bare_dir, datastore::Folder::work, "sfdbf2", "lines");
+    fill_catalogue_table(bare_dir, datastore::Folder::work, "sfdbf22", "costs");
+    fill_catalogue_table(bare_dir, datastore::Folder::work, "sfdbf4", "uses");
     for (const char* t : {"sfdbf23", "sfdbf24", "sfdbf25"})
         datastore::make_catalogue_template(bare_dir, t);
 

@@ -5,11 +5,14 @@
 // the run when anything is asked (a question means the timed path was not
 // the one meant).
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
@@ -29,6 +32,20 @@ inline void make_catalogue_table(const std::filesystem::path& folder, datastore:
     if (!def.tags.empty()) xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
 }
 
+// The catalogue's table `catalogue_name` of that folder kind as `file` in
+// `folder`, made empty, filled by `rows`, then indexed in one go.
+inline void fill_catalogue_table(const std::filesystem::path& folder, datastore::Folder kind,
+                                 const char* catalogue_name, const char* file,
+                                 const std::function<void(xbase::Table&)>& rows = {}) {
+    std::filesystem::create_directories(folder);
+    const auto& def = datastore::table_def(kind, catalogue_name);
+    const std::filesystem::path path = folder / (std::string(file) + ".dbf");
+    xbase::Table::create(path, def.fields);
+    auto t = xbase::Table::open(path, xbase::OpenMode::exclusive);
+    if (rows) rows(*t);
+    if (!def.tags.empty()) t->reindex(def.tags);
+}
+
 // Appends a meal-count row of the day (8 bytes, blanks for the template)
 // holding `stock`, its names stored as CP949.
 inline void put_meal_count(xbase::Table& t, const datastore::MealCountRow& r,
@@ -42,6 +59,28 @@ inline void put_meal_count(xbase::Table& t, const datastore::MealCountRow& r,
     t.replace("std2", xbase::to_cp949(r.std2));
     t.replace("ssort", r.ssort);
     t.replace("stock", stock);
+}
+
+// The work path `path` of institution 1, hall 1: serving lines 1 to 7,
+// meal times 1 to 3.
+inline std::string work_path_code(int path) {
+    return std::string("11") + char('1' + path / 3) + char('1' + path % 3) + " ";
+}
+
+// `count` school days from 3 March 2003 on, Monday to Friday.
+inline std::vector<std::string> school_days(std::size_t count) {
+    using namespace std::chrono;
+    std::vector<std::string> out;
+    for (sys_days d = sys_days{year{2003} / 3 / 3}; out.size() < count; d += days{1}) {
+        const weekday w{d};
+        if (w == Saturday || w == Sunday) continue;
+        const year_month_day ymd{d};
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02u%02u", int(ymd.year()), unsigned(ymd.month()),
+                      unsigned(ymd.day()));
+        out.emplace_back(buf);
+    }
+    return out;
 }
 
 class NoDialogs : public platform::DialogService {

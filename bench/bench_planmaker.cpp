@@ -44,26 +44,6 @@ constexpr int kLines = 10;
 constexpr int kRounds = 40;    // closings timed each way
 constexpr int kPublisher = 7;  // the work path that closes, one among the others
 
-std::string code_of(int path) {
-    return std::string("11") + char('1' + path / 3) + char('1' + path % 3) + " ";
-}
-
-// 200 school days from March on, Monday to Friday.
-std::vector<std::string> term_days() {
-    using namespace std::chrono;
-    std::vector<std::string> out;
-    for (sys_days d = sys_days{year{2003} / 3 / 3}; out.size() < kDays; d += days{1}) {
-        const weekday w{d};
-        if (w == Saturday || w == Sunday) continue;
-        const year_month_day ymd{d};
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02u%02u", int(ymd.year()), unsigned(ymd.month()),
-                      unsigned(ymd.day()));
-        out.emplace_back(buf);
-    }
-    return out;
-}
-
 std::string dish(int n) { return K("오늘의요리") + std::to_string(n); }
 
 void put_date(Table& t, const std::string& day) {
@@ -168,9 +148,9 @@ void run_planmaker_bench(const fs::path& scratch) {
         lc.replace("modelid", folder);
     }
 
-    const std::vector<std::string> days = term_days();
+    const std::vector<std::string> days = school_days(kDays);
     std::vector<std::string> codes;
-    for (int p = 0; p < kPaths; ++p) codes.push_back(code_of(p));
+    for (int p = 0; p < kPaths; ++p) codes.push_back(work_path_code(p));
     const std::string me = codes[kPublisher];
     const fs::path base = scratch / "basedata";
     const fs::path work = scratch / "workdata" / "work";

@@ -39,28 +39,6 @@ constexpr int kCostRows = 15;
 constexpr int kPublishes = 50;  // every fourth day of the term
 constexpr int kPublisher = 7;   // the work path that publishes, one among the others
 
-
-// Institution 1, hall 1, serving lines 1 to 7, meal times 1 to 3.
-std::string code_of(int path) {
-    return std::string("11") + char('1' + path / 3) + char('1' + path % 3) + " ";
-}
-
-// 200 school days from March on, Monday to Friday.
-std::vector<std::string> term_days() {
-    using namespace std::chrono;
-    std::vector<std::string> out;
-    for (sys_days d = sys_days{year{2003} / 3 / 3}; out.size() < kDays; d += days{1}) {
-        const weekday w{d};
-        if (w == Saturday || w == Sunday) continue;
-        const year_month_day ymd{d};
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02u%02u", int(ymd.year()), unsigned(ymd.month()),
-                      unsigned(ymd.day()));
-        out.emplace_back(buf);
-    }
-    return out;
-}
-
 std::string dish(int n) { return K("오늘의요리") + std::to_string(n); }
 
 std::string cost_key(int n) {
@@ -157,7 +135,8 @@ void edit_day(planning::DayPlan& plan, int round) {
     }
     Table& counts = areas.get("sfdbf4a");
     if (counts.seek(plan.day))
-        for (; !counts.eof() && counts.str("yyyy") + counts.str("mm") + counts.str("dd") == plan.day;
+        for (;
+             !counts.eof() && counts.str("yyyy") + counts.str("mm") + counts.str("dd") == plan.day;
              counts.skip())
             counts.replace("stock", counts.num("stock") + 1);
     Table& costs = areas.get("sfdbf22");
@@ -238,9 +217,9 @@ void run_publish_bench(const fs::path& scratch) {
     lc.replace("device", K("공통경로일지"));
     lc.replace("modelid", "common");
 
-    const std::vector<std::string> days = term_days();
+    const std::vector<std::string> days = school_days(kDays);
     std::vector<std::string> codes;
-    for (int p = 0; p < kPaths; ++p) codes.push_back(code_of(p));
+    for (int p = 0; p < kPaths; ++p) codes.push_back(work_path_code(p));
     const std::string me = codes[kPublisher];
     const fs::path work = scratch / "workdata" / "work";
     const fs::path common = scratch / "workdata" / "common";

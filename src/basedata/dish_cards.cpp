@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "printrunner/handoff.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
 
@@ -15,6 +16,8 @@ namespace basedata {
 
 namespace {
 
+using xbase::DeletedShown;
+using xbase::KeepPlace;
 using xbase::Table;
 
 constexpr std::string_view dish_tag = "sfdbf9";
@@ -24,39 +27,6 @@ constexpr std::size_t number_width = 13;
 const std::string rule_row(92, '-');
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-// Rows marked deleted stay visible while it lives: the range takes deleted
-// dishes too.
-class DeletedShown {
-public:
-    DeletedShown() : was_(xbase::deleted_hidden()) { xbase::set_deleted_hidden(false); }
-    ~DeletedShown() { xbase::set_deleted_hidden(was_); }
-    DeletedShown(const DeletedShown&) = delete;
-    DeletedShown& operator=(const DeletedShown&) = delete;
-
-private:
-    bool was_;
-};
-
-// Puts a cursor back on its row and in its order.
-class KeepPlace {
-public:
-    explicit KeepPlace(Table& t) : t_(t), order_(t.order()), rec_(t.recno()) {}
-    ~KeepPlace() {
-        try {
-            if (!xbase::ascii_iequals(t_.order(), order_)) t_.set_order(order_);
-            t_.go(rec_);
-        } catch (...) {
-        }
-    }
-    KeepPlace(const KeepPlace&) = delete;
-    KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-    Table& t_;
-    std::string order_;
-    std::uint32_t rec_;
-};
 
 void ensure_order(Table& t, std::string_view tag) {
     if (!xbase::ascii_iequals(t.order(), tag)) t.set_order(tag);
@@ -86,7 +56,7 @@ std::vector<std::uint32_t> dish_range(Table& dishes, std::string& from, std::str
     if (dish_key(from) > dish_key(to)) std::swap(from, to);
     const std::string first = dish_key(from);
     const std::string last = dish_key(to);
-    DeletedShown shown;
+    DeletedShown shown;  // the range takes deleted dishes too
     KeepPlace keep(dishes);
     ensure_order(dishes, dish_tag);
     const int menu = required_field(dishes, "menu");

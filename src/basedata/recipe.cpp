@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
 
@@ -13,6 +14,7 @@ namespace basedata {
 
 namespace {
 
+using xbase::DeletedShown;
 using xbase::Table;
 
 constexpr std::string_view dish_tag = "sfdbf9";
@@ -32,19 +34,6 @@ int required_field(const Table& t, std::string_view name) {
 void ensure_order(Table& t, std::string_view tag) {
     if (t.order() != tag) t.set_order(tag);
 }
-
-// Deleted rows visible for a while: the copies and the rename reach the
-// lines marked deleted as well.
-class DeletedShown {
-public:
-    DeletedShown() : was_(xbase::deleted_hidden()) { xbase::set_deleted_hidden(false); }
-    ~DeletedShown() { xbase::set_deleted_hidden(was_); }
-    DeletedShown(const DeletedShown&) = delete;
-    DeletedShown& operator=(const DeletedShown&) = delete;
-
-private:
-    bool was_;
-};
 
 // Puts a cursor back on the row it stood on.
 class KeepPosition {

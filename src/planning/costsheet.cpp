@@ -431,21 +431,33 @@ void CostSheetRun::reopen_work_costs() {
     reopen_when_present(sheet_.workdata, "sfdbf22", "sfdbf22", "sfdbf22");
 }
 
+namespace {
+
+// Whether the common folder holds both tables a publishing writes, each
+// missing one reported; when it does, the day's meal counts go into it.
+bool publish_counts(const std::string& stored, const std::string& ymd, const std::string& id2,
+                    PublishReport& report) {
+    bool present = true;
+    for (std::string_view name : {"sfdbf4a", "sfdbf22"})
+        if (!table_exists(stored, name)) {
+            report_missing(report, stored, name);
+            present = false;
+        }
+    if (!present) return false;
+    if (Table* counts = areas().find("sfdbf4a")) {
+        core::g().tdir(4) = stored;
+        save4a(*counts, ymd, id2);
+    }
+    return true;
+}
+
+}  // namespace
+
 void CostSheetRun::publish_day_report(std::string& dayrep_folder) {
     const auto folder = resolve(datastore::CommonKind::dayrep, sheet_.id2, published_);
     if (!folder || datastore::same_folder(folder->stored, sheet_.workdata)) return;
     dayrep_folder = folder->stored;
-    bool present = true;
-    for (std::string_view name : {"sfdbf4a", "sfdbf22"})
-        if (!table_exists(folder->stored, name)) {
-            report_missing(published_, folder->stored, name);
-            present = false;
-        }
-    if (!present) return;
-    if (Table* counts = areas().find("sfdbf4a")) {
-        core::g().tdir(4) = folder->stored;
-        save4a(*counts, sheet_.ymd1, sheet_.id2);
-    }
+    if (!publish_counts(folder->stored, sheet_.ymd1, sheet_.id2, published_)) return;
     reopen(folder->host, "sfdbf22", "sfdbf22", "sfdbf22");
     write_sheet(sheet_.ymd1);
     published_.written.push_back(folder->stored);
@@ -456,17 +468,7 @@ void CostSheetRun::publish_order(const std::string& dayrep_folder) {
     const auto folder = resolve(datastore::CommonKind::order, sheet_.id2, published_);
     if (!folder || datastore::same_folder(folder->stored, sheet_.workdata)) return;
     if (!dayrep_folder.empty() && datastore::same_folder(folder->stored, dayrep_folder)) return;
-    bool present = true;
-    for (std::string_view name : {"sfdbf4a", "sfdbf22"})
-        if (!table_exists(folder->stored, name)) {
-            report_missing(published_, folder->stored, name);
-            present = false;
-        }
-    if (!present) return;
-    if (Table* counts = areas().find("sfdbf4a")) {
-        core::g().tdir(4) = folder->stored;
-        save4a(*counts, sheet_.ymd1, sheet_.id2);
-    }
+    if (!publish_counts(folder->stored, sheet_.ymd1, sheet_.id2, published_)) return;
     const std::string date = order_date(sheet_.ymd1, sheet_.id2);
     reopen(folder->host, "sfdbf22", "sfdbf22", "sfdbf22");
     write_sheet(date);

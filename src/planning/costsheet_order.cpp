@@ -4,12 +4,14 @@
 #include "core/put_field.h"
 #include "core/utility.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/workareas.h"
 
 namespace planning {
 
 namespace {
 
+using xbase::KeepPlace;
 using xbase::Table;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
@@ -27,26 +29,6 @@ bool find_setting(Table& lc) {
     }
     return false;
 }
-
-// Puts `lconfig` back on the order and row it had.
-class KeepPlace {
-public:
-    explicit KeepPlace(Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-    ~KeepPlace() {
-        try {
-            if (!xbase::ascii_iequals(t_.order(), order_)) t_.set_order(order_);
-            t_.go(recno_);
-        } catch (...) {
-        }
-    }
-    KeepPlace(const KeepPlace&) = delete;
-    KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-    Table& t_;
-    std::string order_;
-    std::uint32_t recno_;
-};
 
 void write_setting(Table& lc, int order) {
     if (!find_setting(lc)) {
