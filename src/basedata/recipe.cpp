@@ -471,7 +471,7 @@ std::uint32_t append_line(Recipe& r, std::string_view dish) {
 }
 
 std::optional<LineMove> pick_line(Recipe& r, std::string_view dish, std::uint32_t current) {
-    LineMove move{dish_key(dish), dish_lines(r.lines, dish)};
+    LineMove move{dish_key(dish), dish_lines(r.lines, dish), false, {}};
     bool on_dish = false;
     for (std::uint32_t rec : move.lines) on_dish = on_dish || rec == current;
     if (!on_dish) return std::nullopt;

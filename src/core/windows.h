@@ -39,6 +39,8 @@ struct Windows {
     // The toolbar's date and level boxes refilled from the working context
     // (after a login or a switch of the work path).
     std::function<void()> fill_toolbar_boxes;
+    // The toolbar shown or hidden (screens that take its place while open).
+    std::function<void(bool shown)> show_toolbar;
     // The login form's update-notice state (its timer's comment), set on the
     // form that exists; screens that recreate the form after closing every
     // screen carry the state through `menua`.

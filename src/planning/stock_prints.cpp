@@ -657,16 +657,12 @@ bool choose_spreadsheet_program() {
 }
 
 bool open_workbook(std::string_view workbook) {
-    const std::string stored = trimmed(datastore::morva_ini_get("OfficeFile", "Excel"));
+    const fs::path program =
+        platform::stored_program(datastore::morva_ini_get("OfficeFile", "Excel"));
     const fs::path book = platform::host_path("excel\\" + std::string(workbook));
     try {
-        if (stored.empty())
+        if (program.empty())
             throw xbase::Error(xbase::errc::program_not_started, "no spreadsheet program");
-        fs::path program = platform::host_path(stored);
-        std::error_code ec;
-        // A bare name that is no file here is sought on the search path.
-        if (!fs::exists(program, ec) && stored.find_first_of("\\/:") == std::string::npos)
-            program = fs::path(xbase::from_cp949(stored));
         platform::start_program(program, {book.string()});
         return true;
     } catch (const xbase::Error& e) {

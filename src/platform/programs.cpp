@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/paths.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 
 namespace platform {
@@ -52,6 +54,18 @@ bool open_url(std::string_view address) {
     if (web && url.host().isEmpty()) return false;
     if (recorded) return installed_opener()(url.toString(QUrl::FullyEncoded).toStdString());
     return QDesktopServices::openUrl(url);
+}
+
+std::filesystem::path stored_program(std::string_view stored) {
+    while (!stored.empty() && (stored.front() == ' ' || stored.front() == '\t'))
+        stored.remove_prefix(1);
+    const std::string name(xbase::rtrim(stored));
+    if (name.empty()) return {};
+    const std::filesystem::path host = host_path(name);
+    std::error_code ec;
+    const bool bare = name.find_first_of("\\/:") == std::string::npos;
+    if (std::filesystem::exists(host, ec) || !bare) return host;
+    return std::filesystem::path(xbase::from_cp949(name));
 }
 
 }  // namespace platform

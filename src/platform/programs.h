@@ -19,6 +19,11 @@ void start_program(const std::filesystem::path& program,
                    const std::vector<std::string>& arguments = {},
                    const std::filesystem::path& working_folder = {});
 
+// The host program a stored program path (CP949, as morva.ini keeps it)
+// names: the mapped host path, or, for a bare name that is no file here, the
+// name itself to be sought on the search path. Empty for a blank text.
+std::filesystem::path stored_program(std::string_view stored);
+
 // Hands a web address to the desktop browser; whether it was handed over.
 // Only web and mail addresses are opened (http, https, ftp, mailto; an
 // address without a scheme is taken as http): an address from stored data

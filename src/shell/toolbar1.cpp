@@ -49,22 +49,6 @@ QString q(std::string_view cp949) { return QString::fromStdString(xbase::from_cp
 
 std::string key(int n, const char* what) { return "File" + std::to_string(n) + what; }
 
-// A stored program name without a folder: looked up on the search path
-// when the program folder has no such file.
-bool bare_name(std::string_view name) {
-    return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
-// The host program a stored path names; empty when there is none.
-fs::path program_path(std::string_view stored) {
-    const std::string name = trimmed(stored);
-    if (name.empty()) return {};
-    const fs::path host = platform::host_path(name);
-    std::error_code ec;
-    if (fs::exists(host, ec) || !bare_name(name)) return host;
-    return fs::path(xbase::from_cp949(name));
-}
-
 // ---- Pictures: drawn, so the bar needs no image files. -----------------
 
 enum class Picture { print, calculator, phone, finder, browse, hide, help };
@@ -217,7 +201,7 @@ std::string launch_label(int n) {
 bool start_launch_program(int n) {
     const LaunchSettings s = launch_settings(n);
     try {
-        const fs::path program = program_path(s.execute);
+        const fs::path program = platform::stored_program(s.execute);
         if (program.empty()) return false;
         std::vector<std::string> arguments;
         if (!s.open.empty()) arguments.push_back(xbase::from_cp949(s.open));
@@ -503,7 +487,7 @@ void toolbar1::calculator_click() {
     try {
         const std::string stored = platform::GetPrivStr(
             "OfficeFile", "Calculator", "help\\calc.exe", 200, datastore::morva_ini_path());
-        const fs::path program = program_path(stored);
+        const fs::path program = platform::stored_program(stored);
         if (!program.empty()) platform::start_program(program);
     } catch (const std::exception&) {
         // A missing calculator is no reason to interrupt the user.

@@ -82,6 +82,9 @@ void wire_windows() {
     w.run_setup = [](int mode) { datastore::run_setup(mode); };
     w.cleanup = [] { return core::g().oapp != nullptr && core::g().oapp->cleanup(); };
     w.fill_toolbar_boxes = [] { fill_toolbar_boxes(); };
+    w.show_toolbar = [](bool shown) {
+        if (toolbar1* bar = olnatool()) bar->setVisible(shown);
+    };
     w.launch_settings_changed = [](int n) { reload_launch_button(n); };
     w.set_login_notice = [](const std::string& state) {
         if (core::g().llogin) core::g().llogin->set_timer_comment(state);

@@ -9,14 +9,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
+#include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -61,11 +60,9 @@ void report(const std::exception& e, std::string_view handler, int line) {
                           "morva95", platform::Buttons::ok, platform::Icon::stop);
 }
 
-// The main window's toolbar; the sheet works without it.
+// The main window's toolbar; the screen works without it.
 void show_toolbar(bool shown) {
-    if (!core::windows().main_window) return;
-    if (QMainWindow* main = core::windows().main_window())
-        for (auto* bar : main->findChildren<QToolBar*>()) bar->setVisible(shown);
+    if (const auto& show = core::windows().show_toolbar) show(shown);
 }
 
 // The command bar: caption, tooltip, and whether it is built yet.
@@ -351,13 +348,9 @@ void menu12::choose_order(int order) {
 
 void menu12::press_calculator() {
     try {
-        const std::string stored(xbase::trim(platform::GetPrivStr(
-            "OfficeFile", "Calculator", "help\\calc.exe", 200, datastore::morva_ini_path())));
-        if (stored.empty()) throw xbase::Error(xbase::errc::program_not_started, "no calculator");
-        fs::path program = platform::host_path(stored);
-        std::error_code ec;
-        if (!fs::exists(program, ec) && stored.find_first_of("\\/:") == std::string::npos)
-            program = fs::path(xbase::from_cp949(stored));  // a name on the search path
+        const fs::path program = platform::stored_program(platform::GetPrivStr(
+            "OfficeFile", "Calculator", "help\\calc.exe", 200, datastore::morva_ini_path()));
+        if (program.empty()) throw xbase::Error(xbase::errc::program_not_started, "no calculator");
         platform::start_program(program);
     } catch (const std::exception&) {
         platform::message_box("Available on Windows95", "morva95", platform::Buttons::ok);

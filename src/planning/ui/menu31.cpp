@@ -17,7 +17,6 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/lbase.h"
@@ -90,11 +89,9 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-// The main window's toolbar, shown while the window set is open.
+// The main window's toolbar; the screen works without it.
 void show_toolbar(bool shown) {
-    if (!core::windows().main_window) return;
-    if (QMainWindow* main = core::windows().main_window())
-        for (auto* bar : main->findChildren<QToolBar*>()) bar->setVisible(shown);
+    if (const auto& show = core::windows().show_toolbar) show(shown);
 }
 
 }  // namespace
