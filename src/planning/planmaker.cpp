@@ -109,6 +109,7 @@ PlanTooltips dish_tooltips(std::string_view dish) {
 PlanMaker::~PlanMaker() {
     try {
         release();
+        detail_.close();
     } catch (...) {
         // Destroyed without its closing (the program ends): nothing to report to.
     }
@@ -132,6 +133,7 @@ bool PlanMaker::open(std::string caption, std::string menu_code) {
         areas().close(basedata::dish_alias(recipe_));
         areas().close(basedata::line_alias(recipe_));
         basedata::open_recipe(base_, recipe_);
+        detail_.open(base_, recipe_, plan_.slot);
         count_first = load(plan_);
         reload_dishes();
         const auto first = lines();
@@ -143,6 +145,7 @@ bool PlanMaker::open(std::string caption, std::string menu_code) {
                 if (dishes_[i].recno == d.recno()) dish_ = static_cast<int>(i);
         set_current_dish(dish_);
         view_ = stored_view();
+        show_current();
     } catch (...) {
         release();
         throw;
@@ -153,6 +156,8 @@ bool PlanMaker::open(std::string caption, std::string menu_code) {
     return count_first;
 }
 
+// The expanded view's foodstuff cursor stays until the plan maker goes: its
+// window may still paint the list while the closing runs.
 void PlanMaker::release() { close_scratch(plan_); }
 
 // ---------------------------------------------------------------- the grid
@@ -276,6 +281,15 @@ void PlanMaker::set_current_dish(int index) {
         d.go(dishes_[static_cast<std::size_t>(dish_)].recno);
     else
         d.go(d.record_count() + 1);
+    show_current();
+}
+
+void PlanMaker::show_current() {
+    if (view_ != PlanView::expanded || !detail_.is_open()) return;
+    if (dish_ < static_cast<int>(dishes_.size()))
+        detail_.show(dishes_[static_cast<std::size_t>(dish_)].name);
+    else
+        detail_.show(std::nullopt);
 }
 
 std::string PlanMaker::current_dish_name() const {
@@ -430,6 +444,102 @@ std::string PlanMaker::no_persons_message() {
 void PlanMaker::toggle_view() {
     view_ = view_ == PlanView::reduced ? PlanView::expanded : PlanView::reduced;
     store_view(view_);
+    show_current();
+}
+
+// ---------------------------------------------------------------- expanded view
+
+DishRename PlanMaker::rename_dish(int index, std::string_view typed) {
+    if (view_ != PlanView::expanded || index < 0 || index >= static_cast<int>(dishes_.size()))
+        return DishRename::none;
+    set_current_dish(index);
+    basedata::Recipe r = basedata::recipe_tables(recipe_);
+    const std::string to = basedata::dish_key(xbase::ltrim(typed));
+    const std::uint32_t edited = dishes_[static_cast<std::size_t>(index)].recno;
+    if (dishes_[static_cast<std::size_t>(index)].name == to) return DishRename::none;
+    const bool renamed = basedata::rename_dish(r, typed);
+    // The cursor goes to the dish of that name (the renamed one, or the
+    // other that has it), the filter giving way when it hides that dish.
+    auto find = [&](auto accept) {
+        for (std::size_t i = 0; i < dishes_.size(); ++i)
+            if (accept(dishes_[i])) return static_cast<int>(i);
+        return -1;
+    };
+    auto target = [&](const DishEntry& e) { return renamed ? e.recno == edited : e.name == to; };
+    reload_dishes();
+    int at = find(target);
+    if (at < 0) {
+        group_ = -1;
+        set_words({});
+        reload_dishes();
+        at = find(target);
+    }
+    if (at < 0) at = find([&](const DishEntry& e) { return e.recno == edited; });
+    set_current_dish(at < 0 ? static_cast<int>(dishes_.size()) : at);
+    return renamed ? DishRename::renamed : DishRename::taken;
+}
+
+void PlanMaker::new_dish() {
+    basedata::Recipe r = basedata::recipe_tables(recipe_);
+    const std::uint32_t rec = basedata::add_dish(r);
+    group_ = -1;
+    set_words({});
+    reload_dishes();
+    int at = static_cast<int>(dishes_.size());
+    for (std::size_t i = 0; i < dishes_.size(); ++i)
+        if (dishes_[i].recno == rec) at = static_cast<int>(i);
+    set_current_dish(at);
+}
+
+bool PlanMaker::open_dish_editor() {
+    auto& g = core::g();
+    g.tdata(7) = plan_.id2;
+    g.tdir(1) = base_;
+    g.tdir(3) = recipe_;
+    clear_search();
+    if (core::olist_state("lb11") == 1) core::close_open_screen("lb11");
+    core::olist_mark("lb11", 1);
+    const std::string context = caption_.size() > 10 ? caption_.substr(10) : std::string();
+    return core::open_screen(core::screen::lbase11, {K("메뉴 등록.편집--") + context});
+}
+
+bool PlanMaker::register_recipe() {
+    if (view_ != PlanView::expanded) return open_dish_editor();
+    new_dish();
+    return true;
+}
+
+bool PlanMaker::open_picker(std::uint32_t line, std::string_view search_text) {
+    if (view_ != PlanView::expanded) return false;
+    if (!detail_.begin_pick(line, search_text)) return false;
+    id3 = 2;
+    return core::open_screen(core::screen::lbase21, {basedata::picker_caption(caption_)});
+}
+
+void PlanMaker::reload_base() {
+    const std::uint32_t at = dish_ < static_cast<int>(dishes_.size())
+                                 ? dishes_[static_cast<std::size_t>(dish_)].recno
+                                 : 0;
+    reload_dishes();
+    int index = static_cast<int>(dishes_.size());
+    for (std::size_t i = 0; i < dishes_.size(); ++i)
+        if (dishes_[i].recno == at) index = static_cast<int>(i);
+    const bool same =
+        index < static_cast<int>(dishes_.size()) &&
+        dishes_[static_cast<std::size_t>(index)].name == basedata::dish_key(detail_.dish());
+    if (same && view_ == PlanView::expanded && detail_.on_dish()) {
+        dish_ = index;
+        areas().get(basedata::dish_alias(recipe_)).go(at);
+        detail_.reload();
+    } else {
+        set_current_dish(index);
+    }
+}
+
+bool PlanMaker::take_pick() {
+    if (!detail_.pick_pending()) return false;
+    if (id3 == 2) id3 = 0;
+    return detail_.picked();
 }
 
 // ---------------------------------------------------------------- closings

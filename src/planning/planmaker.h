@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "planning/dayplan.h"
+#include "planning/plan_dishes.h"
 
 namespace planning {
 
@@ -62,6 +63,13 @@ struct DishEntry {
 
 // What the focus's arrival asks of the form.
 enum class FocusAction { none, recounted, close_with_message };
+
+// What leaving a dish name cell of the expanded view did.
+enum class DishRename {
+    none,     // nothing to rename (reduced view, no dish)
+    renamed,  // the dish and its lines took the new name
+    taken,    // another dish has that name: the cursor went to it
+};
 
 // What the close button did, for the form and the tests.
 struct CloseReport {
@@ -132,6 +140,35 @@ public:
     void add_line();          // "추가"
     const std::optional<PlanLine>& removed() const { return removed_; }
 
+    // ---- the expanded view (none of it runs in the reduced view)
+    PlanDishes& detail() { return detail_; }
+    const PlanDishes& detail() const { return detail_; }
+    // Leaving a dish name cell after typing (state 3): leading blanks go;
+    // the name of another dish keeps the dish and moves the cursor to that
+    // dish, a free name renames the dish and every line of its old name.
+    DishRename rename_dish(int index, std::string_view typed);
+    // A new dish: the filter cleared, the list on the dish with a blank name
+    // (one appended to the dish table when there is none), shown.
+    void new_dish();
+    // The dish editor, through the registry: the hand-off values, the
+    // filter cleared, the dish under the cursor left current, an open dish
+    // editor closed first, "lb11" marked open. False when it has no opener.
+    bool open_dish_editor();
+    // The register button with the recipe tooltip: a new dish in the
+    // expanded view, the dish editor in the reduced one.
+    bool register_recipe();
+    // Typing in a key cell of an ingredient line and leaving it, or a
+    // double-click on it: the picker with the search text, unless "lb21"
+    // shows one open. True when it was opened.
+    bool open_picker(std::uint32_t line, std::string_view search_text);
+    // Another screen may have changed the base tables (the window got the
+    // focus back): the dish list read again on the same dish, and in the
+    // expanded view its lines and total, the current line kept.
+    void reload_base();
+    // The ingredient grid got the focus back: a pick started here is taken
+    // once. True when the line changed.
+    bool take_pick();
+
     // ---- the head count
     int id3 = 0;  // the focus-return state
     // "인원": the hand-over values, the head count 0, the state 4 unless it
@@ -165,6 +202,7 @@ private:
     void fill_servings(int line);
     void set_words(const std::vector<std::string>& words);
     void release();
+    void show_current();
 
     DayPlan plan_;
     std::string caption_, menu_code_, week_, base_, recipe_;
@@ -176,6 +214,7 @@ private:
     std::optional<PlanLine> removed_;
     PlanView view_ = PlanView::reduced;
     bool saved_ = false;
+    PlanDishes detail_;
 };
 
 // Blink of the "New" and "☜" marks: which one is blue after a tick.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -20,12 +21,15 @@
 #include <tuple>
 #include <vector>
 
+#include "basedata/ui/lbase21.h"
 #include "core/globals.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/utility.h"
+#include "datastore/catalogue.h"
 #include "datastore/config_rules.h"
 #include "datastore/defaults.h"
+#include "datastore/setup_context.h"
 #include "day_fixture.h"
 #include "planning/planmaker.h"
 #include "planning/register.h"
@@ -488,7 +492,10 @@ TEST_F(Menu11Form, ViewsKeepTheirSizesAndTheLastViewOpensNext) {
     EXPECT_EQ(f->size(), QSize(469, 181));
     EXPECT_EQ(f->view_button()->text().toStdString(), "확장");
     EXPECT_FALSE(f->blink_timer()->isActive());
-    EXPECT_FALSE(f->button(QString::fromUtf8("등록"))->isEnabled());
+    // Without the dish and foodstuff screens their register buttons open nothing.
+    EXPECT_FALSE(f->dish_register()->isEnabled());
+    EXPECT_FALSE(f->food_register()->isEnabled());
+    EXPECT_EQ(f->line_grid()->rowCount(), 0);  // the reduced view shows no line
     f->press_toggle();
     EXPECT_EQ(f->size(), QSize(766, 361));
     EXPECT_EQ(f->view_button()->text().toStdString(), "축소");
@@ -514,6 +521,108 @@ TEST_F(Menu11Form, ViewsKeepTheirSizesAndTheLastViewOpensNext) {
     EXPECT_FALSE(g->blink_timer()->isActive());
     EXPECT_FALSE(g->new_mark()->isVisible());
     g->close();
+}
+
+TEST_F(Menu11Form, ExpandedViewEditsTheDishUnderTheCursorBesideTheFoodstuffList) {
+    datastore::SetupContext setup;
+    datastore::sfdo52(setup);
+    datastore::make_catalogue_template(tempx(), "sfdbf31");
+    {
+        auto f5 = Table::open(base() / "sfdbf5.dbf");
+        for (auto [name, calorie] : {std::pair{"두부", 80.0}, {"순두부", 50.0}, {"쌀", 350.0}}) {
+            f5->append_blank();
+            put_key(*f5, dayfixture::key(name));
+            f5->replace("calorie", calorie);
+            f5->replace("loss", 20.0);
+        }
+        auto r3 = Table::open(base() / "sfdbf3.dbf");
+        r3->append_blank();
+        r3->replace("menu", cp("밥"));
+        put_key(*r3, dayfixture::key("쌀"));
+        r3->replace("umass", 100.0);
+        r3->replace("ssort", "1");
+    }
+    dishes({"밥", "두부국"});
+    counts(100);
+    recorder_.add(core::screen::lbase11);
+    recorder_.add(core::screen::lbase21);
+    planning::store_view(planning::PlanView::expanded);
+    auto* f = show_form();
+    EXPECT_TRUE(f->dish_register()->isEnabled());
+    EXPECT_TRUE(f->food_register()->isEnabled());
+    // 두부국 sorts first and is shown first: its blank line is made.
+    ASSERT_EQ(f->line_grid()->rowCount(), 1);
+    EXPECT_EQ(f->line_grid()->item(0, 0)->text().toStdString(), "");
+    EXPECT_EQ(f->line_grid()->item(0, 5)->text().toStdString(), "5");
+    f->dish_list()->setCurrentCell(1, 0);
+    QTableWidget* lines = f->line_grid();
+    ASSERT_EQ(lines->rowCount(), 1);
+    EXPECT_EQ(lines->item(0, 0)->text().toStdString(), "쌀");
+    EXPECT_EQ(lines->item(0, 5)->text().toStdString(), "1");
+    EXPECT_EQ(lines->toolTip().toStdString(), "[밥]의 재료내역(기초자료)을 보여줍니다");
+    EXPECT_EQ(f->panel_value(0)->text().toStdString(), "   280.00");
+    EXPECT_EQ(f->food_box()->text().toStdString(), "쌀");
+    const QAbstractItemModel* foods = f->food_grid()->model();
+    EXPECT_EQ(foods->headerData(4, Qt::Horizontal).toString().toStdString(), "열량(Kcal)");
+
+    // "@두부" and Enter: only keys holding 두부, the box following the cursor.
+    f->food_box()->setText(QString::fromUtf8("@두부"));
+    QTest::keyClick(f->food_box(), Qt::Key_Return);
+    EXPECT_EQ(foods->rowCount(), 2);
+    EXPECT_EQ(f->food_box()->text().toStdString(), "두부");
+    f->food_grid()->setCurrentIndex(foods->index(1, 0));
+    EXPECT_EQ(f->food_box()->text().toStdString(), "순두부");
+    EXPECT_EQ(foods->rowCount(), 2);
+
+    // Typing in the key cell opens the picker with the typed text.
+    lines->setCurrentCell(0, 0);
+    lines->item(0, 0)->setText(QString::fromUtf8("  두"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder_.codes(), std::vector<std::string>{"lbase21"});
+    EXPECT_EQ(core::text_arg(recorder_.openings()[0].with, 0),
+              K("재료선택--식품.--학교.식당.1라인.중식.   05 / 07 (수)"));
+    EXPECT_EQ(recorder_.openings()[0].state.tdir(5), cp("두"));
+    EXPECT_EQ(lines->item(0, 0)->text().toStdString(), "쌀");  // the key stays until the pick
+    // While the picker is open, tdir(5) still holds the search text.
+    core::register_open_screen(basedata::lbase21_code, [] {});
+    f->focus_arrived();
+    EXPECT_EQ(lines->item(0, 0)->text().toStdString(), "쌀");
+    core::forget_open_screen(basedata::lbase21_code);
+    core::g().tdir(5) = dayfixture::key("두부");
+    f->focus_arrived();
+    EXPECT_EQ(lines->item(0, 0)->text().toStdString(), "두부");
+    EXPECT_EQ(f->panel_value(0)->text().toStdString(), "    64.00");
+
+    // The line commands: "추가" one line more, "옮김" becomes "붙임" and back.
+    f->press_line(3);
+    EXPECT_EQ(lines->rowCount(), 2);
+    EXPECT_EQ(lines->currentRow(), 1);
+    f->press_line(2);
+    EXPECT_EQ(f->line_button(2)->text().toStdString(), "붙임");
+    lines->setCurrentCell(0, 0);
+    f->press_line(2);
+    EXPECT_EQ(f->line_button(2)->text().toStdString(), "옮김");
+    EXPECT_EQ(lines->item(1, 0)->text().toStdString(), "두부");
+    f->press_line(0);  // "삭제" of the blank line now first
+    EXPECT_EQ(lines->rowCount(), 1);
+
+    // A new dish: the blink runs while its name is blank; naming it stops it.
+    f->press_recipe_register();
+    EXPECT_EQ(f->dish_list()->item(0, 0)->text().toStdString(), "");
+    EXPECT_TRUE(f->blink_timer()->isActive());
+    EXPECT_EQ(lines->rowCount(), 1);
+    f->dish_list()->item(0, 0)->setText(QString::fromUtf8("콩국"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->dish_list()->item(2, 0)->text().toStdString(), "콩국");
+    EXPECT_EQ(f->dish_list()->currentRow(), 2);
+    EXPECT_FALSE(f->blink_timer()->isActive());
+
+    f->press_food_register();
+    ASSERT_EQ(recorder_.codes().size(), 2u);
+    EXPECT_EQ(recorder_.codes()[1], "lbase21");
+    f->press_dish_register();
+    EXPECT_EQ(recorder_.codes().back(), "lbase11");
+    f->close();
 }
 
 TEST_F(Menu11Form, GridAndListDriveThePlanAndTheCloseButtonsHandOver) {

@@ -3,14 +3,17 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -19,8 +22,12 @@
 #include <functional>
 #include <vector>
 
+#include "basedata/foodstuff.h"
+#include "basedata/lbase11.h"
+#include "basedata/ui/lbase21.h"
 #include "core/lbase.h"
 #include "core/olist.h"
+#include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "platform/dialogs.h"
@@ -29,6 +36,9 @@
 #include "xbase/error.h"
 
 namespace planning::ui {
+
+using xbase::K;
+using xbase::Table;
 
 namespace {
 
@@ -146,7 +156,11 @@ menu11::menu11(const std::string& caption, const std::string& menu_code, QWidget
     dishes_->setFocus(Qt::OtherFocusReason);
 }
 
-menu11::~menu11() { leave_registry(); }
+menu11::~menu11() {
+    // The list's cursor goes with the logic, before the child widgets.
+    if (foods_) foods_->detach();
+    leave_registry();
+}
 
 void menu11::leave_registry() {
     auto& forms = open_forms();
@@ -211,12 +225,12 @@ void menu11::build() {
     dots_ = make_button(this, "...", {}, 197, 4, 38, 22);
     contains_ = make_button(this, "@", {}, 197, 28, 38, 22);
     take_ = make_button(this, "<<", qk("기초자료 식단 ->작성된 식단"), 197, 52, 38, 22);
-    auto* reg1 =
-        make_button(this, "등록", qk("기초자료에 새로운 식단을 등록합니다."), 197, 80, 38, 22);
+    reg1_ = make_button(this, "등록", qk("기초자료에 새로운 식단을 등록합니다."), 197, 80, 38, 22);
     toggle_ = make_button(this, "확장", {}, 197, 104, 38, 22);
     close1_ = make_button(this, "종료", {}, 197, 154, 38, 23);
-    // The dish editor is not in this run yet: its buttons stay disabled.
-    reg1->setEnabled(false);
+    // Enabled from the screen registry: without the dish editor it opens nothing.
+    reg1_->setEnabled(core::screen_registered(core::screen::lbase11));
+    connect(reg1_, &QPushButton::clicked, this, &menu11::press_dish_register);
     connect(dots_, &QPushButton::clicked, this, &menu11::press_dots);
     connect(contains_, &QPushButton::clicked, this, &menu11::press_contains);
     connect(take_, &QPushButton::clicked, this, &menu11::press_take);
@@ -250,10 +264,40 @@ void menu11::build() {
     dishes_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dishes_->setToolTip(qk("기초자료에 등록되어있는 자료를 보여줍니다."));
     dishes_->installEventFilter(this);
+    // Typing a dish name (expanded view) is state 3 until the cell is left.
+    auto* name_cell = new DishDelegate(dishes_, [this] { maker_.id3 = 3; });
+    dishes_->setItemDelegateForColumn(0, name_cell);
+    connect(name_cell, &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [self = QPointer<menu11>(this)] {
+            if (self && self->maker_.id3 == 3) self->maker_.id3 = 0;
+        });
+    });
+    connect(dishes_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_ || closed_) return;
+        const int row = item->row();
+        const std::string typed = platform::from_qstring(item->text());
+        QTimer::singleShot(0, this, [self = QPointer<menu11>(this), row, typed] {
+            if (!self || self->closed_) return;
+            try {
+                self->maker_.rename_dish(row, typed);
+            } catch (const std::exception& e) {
+                self->show_error(e);
+            }
+            self->refresh_dishes();
+            self->refresh_detail();
+            self->blink_for_dish();
+            self->dishes_->setFocus(Qt::OtherFocusReason);
+        });
+    });
     connect(dishes_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (filling_ || row < 0) return;
-        maker_.set_current_dish(row);
+        try {
+            maker_.set_current_dish(row);
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
         blink_for_dish();
+        refresh_detail();
     });
     connect(dishes_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         maker_.set_current_dish(row);
@@ -267,39 +311,7 @@ void menu11::build() {
         connect(keywords_[k], &QPushButton::clicked, this, [this, k] { press_keyword(k); });
     }
 
-    // The expanded view's part: the dish's ingredient lines and nutrients and
-    // the foodstuff list, where dishes are edited in place; shown, and
-    // disabled until that editing is built.
-    expanded_part_ = new QWidget(this);
-    expanded_part_->setGeometry(0, 181, expanded_width, expanded_height - 181);
-    auto* lines = make_table(expanded_part_, {qk("식품명"), qk("규격1"), qk("규격2"), qk("단위"),
-                                              qk("1인량"), qk("구분")});
-    lines->setGeometry(4, 2, 461, 150);
-    lines->setColumnWidth(0, 140);
-    for (int c = 1; c < 6; ++c) lines->setColumnWidth(c, 60);
-    lines->setEnabled(false);
-    auto* nutrients = new QLabel(qk("1인 영양량"), expanded_part_);
-    nutrients->setGeometry(4, 156, 461, 20);
-    nutrients->setEnabled(false);
-    auto* foods = make_table(this, {qk("식품명(기초자료)")});
-    foods->setParent(this);
-    foods->setObjectName("foods");
-    foods->setGeometry(470, 4, 292, 300);
-    foods->horizontalHeader()->setStretchLastSection(true);
-    foods->setEnabled(false);
-    auto* reg2 =
-        make_button(this, "등록", qk("기초자료에 새로운 레시피를 등록합니다"), 470, 308, 56, 23);
-    reg2->setEnabled(false);
-    reg2->setObjectName("expanded");
-    foods->setProperty("expanded", true);
-    reg2->setProperty("expanded", true);
-    new_mark_ = new QLabel(QStringLiteral("New"), this);
-    new_mark_->setGeometry(530, 310, 36, 20);
-    hand_mark_ = new QLabel(qk("☜"), this);
-    hand_mark_->setGeometry(566, 310, 24, 20);
-    close2_ = make_button(this, "종료", {}, 706, 334, 56, 23);
-    close2_->setProperty("expanded", true);
-    connect(close2_, &QPushButton::clicked, this, &menu11::press_close);
+    build_expanded();
 
     blink_ = new QTimer(this);
     blink_->setInterval(200);
@@ -310,6 +322,280 @@ void menu11::build() {
         new_mark_->setStyleSheet(marks_.new_blue ? blue : yellow);
         hand_mark_->setStyleSheet(marks_.new_blue ? yellow : blue);
     });
+}
+
+namespace {
+// No editor: the cell is shown, never typed in.
+class ReadOnlyDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        return nullptr;
+    }
+};
+}  // namespace
+
+void menu11::build_expanded() {
+    // Below the reduced view: the dish's ingredient lines, their commands
+    // and the nutrients per person.
+    expanded_part_ = new QWidget(this);
+    expanded_part_->setGeometry(0, reduced_height, reduced_width, expanded_height - reduced_height);
+    auto* heading1 = new QLabel(qk("기초자료 내용"), expanded_part_);
+    heading1->setGeometry(6, 0, 200, 16);
+    lines_ = make_table(expanded_part_, {qk("식품 재료명"), qk("규격1"), qk("규격2"), qk("단위"),
+                                         qk("일인당"), qk("SS")});
+    lines_->setGeometry(4, 17, 306, 134);
+    const int widths[] = {96, 50, 50, 32, 48, 24};
+    for (int c = 0; c < 6; ++c) lines_->setColumnWidth(c, widths[c]);
+    lines_->setToolTip(q(lines_tooltip()));
+    lines_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    lines_->setItemDelegateForColumn(5, new ReadOnlyDelegate(lines_));
+    auto* line_cell = new DishDelegate(lines_, [this] { maker_.id3 = 2; });
+    for (int c = 0; c < 5; ++c) lines_->setItemDelegateForColumn(c, line_cell);
+    connect(line_cell, &QAbstractItemDelegate::closeEditor, this, [this] {
+        QTimer::singleShot(0, this, [self = QPointer<menu11>(this)] {
+            if (self && self->maker_.id3 == 2 && !self->maker_.detail().pick_pending())
+                self->maker_.id3 = 0;
+        });
+    });
+    lines_->installEventFilter(this);
+    connect(lines_, &QTableWidget::currentCellChanged, this, [this](int row, int, int old, int) {
+        if (filling_ || row < 0 || row == old) return;
+        const auto& all = maker_.detail().lines();
+        if (row >= static_cast<int>(all.size())) return;
+        try {
+            maker_.detail().stand_on(all[static_cast<std::size_t>(row)]);
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
+        follow_line();
+    });
+    connect(lines_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_ || closed_) return;
+        const int row = item->row(), column = item->column();
+        const QString text = item->text();
+        QTimer::singleShot(0, this, [self = QPointer<menu11>(this), row, column, text] {
+            if (self && !self->closed_) self->line_edited(row, column, text);
+        });
+    });
+    connect(lines_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        const auto& all = maker_.detail().lines();
+        if (row < 0 || row >= static_cast<int>(all.size())) return;
+        const std::uint32_t line = all[static_cast<std::size_t>(row)];
+        try {
+            if (column == 5) {
+                maker_.detail().toggle_class(line);
+                refresh_lines();
+            } else if (column < 4) {
+                maker_.detail().stand_on(line);
+                maker_.open_picker(line, maker_.detail().current_key().substr(0, 20));
+            }
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
+    });
+
+    const char* commands[] = {"삭제", "복구", "옮김", "추가", "삽입"};
+    for (int i = 0; i < 5; ++i) {
+        line_buttons_[i] = make_button(expanded_part_, commands[i], {}, 4 + i * 38, 154, 38, 22);
+        connect(line_buttons_[i], &QPushButton::clicked, this, [this, i] { press_line(i); });
+    }
+    deleted_ = new QLabel(qk("삭제됨"), expanded_part_);
+    deleted_->setGeometry(198, 156, 60, 18);
+    deleted_->setStyleSheet("color: rgb(255, 0, 0);");
+    deleted_->hide();
+
+    const auto entries = basedata::panel_entries();
+    for (int i = 0; i < 9; ++i) {
+        const auto& e = entries[static_cast<std::size_t>(i)];
+        QString name = q(e.name);
+        if (!e.unit.empty()) name += "(" + q(e.unit) + ")";
+        panel_names_[i] = new QLabel(name, expanded_part_);
+        panel_names_[i]->setGeometry(313, 17 + i * 17, 94, 16);
+        panel_names_[i]->setToolTip(name);
+        panel_values_[i] = new QLabel(expanded_part_);
+        panel_values_[i]->setGeometry(407, 17 + i * 17, 58, 16);
+        panel_values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        panel_values_[i]->setFrameShape(QFrame::Panel);
+        panel_values_[i]->setFrameShadow(QFrame::Sunken);
+    }
+
+    // Right of the reduced view: the whole foodstuff master with its search
+    // box, and the register buttons.
+    right_part_ = new QWidget(this);
+    right_part_->setGeometry(reduced_width, 0, expanded_width - reduced_width, expanded_height);
+    right_part_->setProperty("expanded", true);
+    auto* heading2 = new QLabel(qk("기초자료 내용"), right_part_);
+    heading2->setGeometry(2, 2, 200, 16);
+    food_box_ = new QLineEdit(right_part_);
+    food_box_->setGeometry(2, 20, 170, 22);
+    food_dots_ = make_button(right_part_, "...", {}, 174, 20, 30, 22);
+    food_contains_ = make_button(right_part_, "@", {}, 206, 20, 30, 22);
+    reg3_ = make_button(right_part_, "등록", qk("기초자료에 새로운 재료를 등록합니다."), 238, 20,
+                        54, 22);
+    reg3_->setEnabled(core::screen_registered(core::screen::lbase21));
+    connect(food_dots_, &QPushButton::clicked, this, &menu11::press_food_dots);
+    connect(food_contains_, &QPushButton::clicked, this, &menu11::press_food_contains);
+    connect(reg3_, &QPushButton::clicked, this, &menu11::press_food_register);
+    connect(food_box_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        maker_.detail().set_search_box(platform::from_qstring(text));
+    });
+    connect(food_box_, &QLineEdit::returnPressed, this, [this] {
+        press_food_dots();
+        food_box_->setFocus(Qt::OtherFocusReason);
+    });
+
+    reg2_ = make_button(right_part_, "등록", qk("기초자료에 새로운 레시피를 등록합니다"), 2, 334,
+                        54, 23);
+    connect(reg2_, &QPushButton::clicked, this, &menu11::press_recipe_register);
+    new_mark_ = new QLabel(QStringLiteral("New"), right_part_);
+    new_mark_->setGeometry(60, 336, 34, 20);
+    hand_mark_ = new QLabel(qk("☜"), right_part_);
+    hand_mark_->setGeometry(94, 336, 24, 20);
+    close2_ = make_button(right_part_, "종료", {}, 237, 334, 56, 23);
+    connect(close2_, &QPushButton::clicked, this, &menu11::press_close);
+}
+
+// The foodstuff list joins the right part once the expanded view has opened
+// the foodstuff master.
+void menu11::attach_food_list() {
+    if (foods_ || !maker_.detail().ready()) return;
+    basedata::FoodList& list = maker_.detail().foods();
+    Table& t5 = list.table();
+    const FoodHeaders& h = maker_.detail().headers();
+    std::vector<basedata::GridColumn> columns = {
+        {t5.field_index("foodstuffs"), K("재료명")}, {t5.field_index("std1"), K("규격1")},
+        {t5.field_index("std2"), K("규격2")},        {t5.field_index("unit"), K("단위")},
+        {t5.field_index("calorie"), h.energy},       {t5.field_index("loss"), h.loss}};
+    food_model_ = new basedata::ui::PageModel(list, std::move(columns), false, right_part_);
+    food_model_->set_mark_column(false);
+    food_model_->set_short_names(false);
+    food_bar_ = new QScrollBar(Qt::Vertical, right_part_);
+    food_bar_->setGeometry(279, 44, 16, 286);
+    foods_ = new basedata::ui::PageGrid(list, food_model_, food_bar_, right_part_);
+    foods_->setGeometry(1, 44, 278, 286);
+    foods_->verticalHeader()->hide();
+    // Six columns in the width of the right part: a smaller header font lets
+    // every header show whole.
+    QFont small = foods_->horizontalHeader()->font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1.5));
+    foods_->horizontalHeader()->setFont(small);
+    foods_->setToolTip(qk("기초자료에 등록된  재료의 전체 내역을 보여줍니다."));
+    const int food_widths[] = {58, 32, 32, 26, 74, 54};
+    for (int c = 0; c < 6; ++c) foods_->setColumnWidth(c, food_widths[c]);
+    for (int c = 4; c < 6; ++c) foods_->setItemDelegateForColumn(c, new ReadOnlyDelegate(foods_));
+    foods_->on_row_changed = [this](std::uint32_t recno) {
+        if (moving_foods_ || closed_) return;
+        maker_.detail().list_moved(recno);
+        food_box_->setText(q(maker_.detail().search_box()));
+    };
+    foods_->on_double_click = [this](int column) {
+        if (column > 3 || closed_) return;
+        try {
+            maker_.detail().take_food(foods_->current());
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
+        refresh_detail();
+        lines_->setFocus(Qt::OtherFocusReason);
+    };
+
+    foods_->show();
+    food_bar_->show();
+}
+
+void menu11::refresh_detail() {
+    if (!lines_) return;
+    const bool expanded = maker_.view() == PlanView::expanded;
+    if (!expanded) return;  // nothing of the expanded view runs in the reduced one
+    attach_food_list();
+    lines_->setToolTip(
+        q(maker_.detail().on_dish() ? lines_tooltip(maker_.detail().dish()) : lines_tooltip()));
+    refresh_lines();
+    refresh_panel();
+    follow_line();
+}
+
+void menu11::refresh_lines() {
+    PlanDishes& d = maker_.detail();
+    filling_ = true;
+    const auto& all = d.lines();
+    lines_->setRowCount(static_cast<int>(all.size()));
+    int current = -1;
+    try {
+        Table& t = d.recipe().lines;
+        for (int r = 0; r < static_cast<int>(all.size()); ++r) {
+            t.go(all[static_cast<std::size_t>(r)]);
+            if (all[static_cast<std::size_t>(r)] == d.current_line()) current = r;
+            const char* fields[] = {"foodstuffs", "std1", "std2", "unit", "umass", "ssort"};
+            for (int c = 0; c < 6; ++c) {
+                auto* item = new QTableWidgetItem(q(xbase::trim(t.str(fields[c]))));
+                if (c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                lines_->setItem(r, c, item);
+            }
+        }
+    } catch (const std::exception& e) {
+        filling_ = false;
+        show_error(e);
+        return;
+    }
+    if (current >= 0) lines_->setCurrentCell(current, std::max(0, lines_->currentColumn()));
+    filling_ = false;
+}
+
+void menu11::refresh_panel() {
+    const auto& p = maker_.detail().panel();
+    for (int i = 0; i < 9; ++i)
+        panel_values_[i]->setText(q(basedata::panel_number(p[static_cast<std::size_t>(i)])));
+}
+
+void menu11::follow_line() {
+    PlanDishes& d = maker_.detail();
+    bool deleted = false;
+    try {
+        deleted = d.current_deleted();
+    } catch (const std::exception&) {
+    }
+    deleted_->setVisible(deleted);
+    show_food_list();
+    food_box_->setText(q(d.search_box()));
+}
+
+void menu11::show_food_list() {
+    if (!foods_) return;
+    moving_foods_ = true;
+    const std::uint32_t at = maker_.detail().foods().table().recno();
+    foods_->refresh();
+    if (at && !maker_.detail().foods().table().eof()) foods_->go_to(at);
+    moving_foods_ = false;
+}
+
+void menu11::line_edited(int row, int column, const QString& text) {
+    PlanDishes& d = maker_.detail();
+    const auto& all = d.lines();
+    if (row < 0 || row >= static_cast<int>(all.size())) return;
+    const std::uint32_t line = all[static_cast<std::size_t>(row)];
+    try {
+        d.stand_on(line);
+        if (column < 4) {
+            // The typed text searches the picker; the line keeps its key
+            // until a foodstuff comes back.
+            const std::string search =
+                column == 0 ? platform::from_qstring(text) : d.current_key().substr(0, 20);
+            refresh_lines();
+            maker_.open_picker(line, search);
+        } else if (column == 4) {
+            QString t = text.trimmed();
+            t.remove(',');
+            d.set_quantity(line, t.toDouble());
+            if (maker_.id3 == 2) maker_.id3 = 0;
+            refresh_lines();
+            refresh_panel();
+        }
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
 }
 
 QPushButton* menu11::button(const QString& caption, int nth) const {
@@ -325,6 +611,9 @@ void menu11::apply_view() {
     expanded_part_->setVisible(expanded);
     for (auto* w : findChildren<QWidget*>())
         if (w->property("expanded").toBool()) w->setVisible(expanded);
+    dishes_->setEditTriggers(expanded ? QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
     toggle_->setText(qk(expanded ? "축소" : "확장"));
     toggle_->setToolTip(
         qk(expanded ? "이 창을 축소모드로 보여줍니다." : "이 창을 확장모드로 보여줍니다."));
@@ -353,6 +642,7 @@ void menu11::refresh() {
     refresh_grid();
     refresh_dishes();
     refresh_tooltips();
+    refresh_detail();
 }
 
 void menu11::refresh_grid() {
@@ -441,10 +731,107 @@ void menu11::press_add() {
 
 void menu11::press_headcount() { maker_.headcount(); }
 
+void menu11::press_dish_register() {
+    try {
+        maker_.open_dish_editor();
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+    refresh_dishes();
+}
+
+void menu11::press_recipe_register() {
+    try {
+        maker_.register_recipe();
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+    refresh_dishes();
+    refresh_detail();
+    blink_for_dish();
+    dishes_->setFocus(Qt::OtherFocusReason);
+}
+
+void menu11::press_food_register() {
+    try {
+        maker_.detail().open_foodstuff_editor(maker_.plan().id2);
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+}
+
+void menu11::press_line(int i) {
+    // The commands belong to the expanded view and act only there.
+    if (maker_.view() != PlanView::expanded || closed_) return;
+    PlanDishes& d = maker_.detail();
+    try {
+        switch (i) {
+            case 0:
+                d.delete_line();
+                break;
+            case 1:
+                d.recall_line();
+                break;
+            case 2:
+                d.press_move();
+                break;
+            case 3:
+                d.insert(basedata::InsertAt::after);
+                break;
+            case 4:
+                d.insert(basedata::InsertAt::before);
+                break;
+            default:
+                return;
+        }
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+    line_buttons_[2]->setText(qk(d.move_pending() ? "붙임" : "옮김"));
+    refresh_lines();
+    if (i <= 1) refresh_panel();
+    follow_line();
+    if (i == 2)
+        dishes_->setFocus(Qt::OtherFocusReason);
+    else if (i <= 1)
+        lines_->setFocus(Qt::OtherFocusReason);
+}
+
+void menu11::press_food_dots() {
+    if (maker_.view() != PlanView::expanded || !foods_) return;
+    maker_.detail().set_search_box(platform::from_qstring(food_box_->text()));
+    try {
+        maker_.detail().search_dots();
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+    food_box_->setText(q(maker_.detail().search_box()));
+    show_food_list();
+    foods_->setFocus(Qt::OtherFocusReason);
+}
+
+void menu11::press_food_contains() {
+    if (maker_.view() != PlanView::expanded || !foods_) return;
+    maker_.detail().set_search_box(platform::from_qstring(food_box_->text()));
+    try {
+        maker_.detail().search_contains();
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
+    food_box_->setText(q(maker_.detail().search_box()));
+    show_food_list();
+    foods_->setFocus(Qt::OtherFocusReason);
+}
+
 void menu11::press_toggle() {
-    maker_.toggle_view();
+    try {
+        maker_.toggle_view();
+    } catch (const std::exception& e) {
+        show_error(e);
+    }
     if (maker_.view() == PlanView::expanded) blink_for_dish();
     apply_view();
+    refresh_detail();
     dishes_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -457,6 +844,31 @@ void menu11::focus_arrived() {
     // While the head-count screen is still open, an arrival of the focus
     // (its own opening may hand it back for a moment) is not its return.
     if ((maker_.id3 == 1 || maker_.id3 == 4) && core::is_screen_open("lb51")) return;
+    if (maker_.detail().pick_pending()) {
+        // While the picker is still open, tdir(5) holds the search text, not
+        // its answer.
+        if (core::is_screen_open(basedata::lbase21_code)) return;
+        // The picker has gone: its answer goes into the line it was asked for.
+        try {
+            maker_.take_pick();
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
+        refresh_detail();
+        return;
+    }
+    if (maker_.id3 == 0) {
+        // The dish or foodstuff editor may have changed the base tables.
+        try {
+            maker_.reload_base();
+        } catch (const std::exception& e) {
+            show_error(e);
+        }
+        refresh_dishes();
+        refresh_detail();
+        if (foods_) foods_->refresh();
+        return;
+    }
     FocusAction a = maker_.focus_arrived();
     // The state 1 stands for the plan maker's own first arrival; when the
     // head-count screen has already gone, that arrival is its return too.
@@ -529,6 +941,33 @@ bool menu11::event(QEvent* e) {
 }
 
 bool menu11::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lines_ && !closed_) {
+        if (e->type() == QEvent::FocusIn && maker_.detail().pick_pending() &&
+            !core::is_screen_open(basedata::lbase21_code)) {
+            // The ingredient grid has the focus again after the picker.
+            try {
+                maker_.take_pick();
+            } catch (const std::exception& ex) {
+                show_error(ex);
+            }
+            QTimer::singleShot(0, this, [self = QPointer<menu11>(this)] {
+                if (self && !self->closed_) self->refresh_detail();
+            });
+        }
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down &&
+            lines_->currentRow() == lines_->rowCount() - 1 && maker_.detail().on_dish()) {
+            const int column = std::max(0, lines_->currentColumn());
+            try {
+                maker_.detail().down_on_last();
+            } catch (const std::exception& ex) {
+                show_error(ex);
+            }
+            refresh_lines();
+            lines_->setCurrentCell(lines_->rowCount() - 1, column);
+            follow_line();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress && !closed_) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

@@ -12,9 +12,16 @@
 #include "planning/planmaker.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class QTableWidget;
 class QTimer;
+
+namespace basedata::ui {
+class PageGrid;
+class PageModel;
+}  // namespace basedata::ui
 
 namespace planning::ui {
 
@@ -36,6 +43,22 @@ public:
     QLabel* hand_mark() const { return hand_mark_; }
     QTimer* blink_timer() const { return blink_; }
     bool closed() const { return closed_; }
+    // The expanded view: the ingredient grid, its five line buttons ("삭제",
+    // "복구", "옮김"/"붙임", "추가", "삽입"), the nutrient panel's values,
+    // the "삭제됨" label, the foodstuff list with its search box and buttons,
+    // and the three register buttons (dish editor, new dish, foodstuff).
+    QTableWidget* line_grid() const { return lines_; }
+    QPushButton* line_button(int i) const { return line_buttons_[i]; }
+    QLabel* panel_value(int i) const { return panel_values_[i]; }
+    QLabel* panel_name(int i) const { return panel_names_[i]; }
+    QLabel* deleted_label() const { return deleted_; }
+    basedata::ui::PageGrid* food_grid() const { return foods_; }
+    QLineEdit* food_box() const { return food_box_; }
+    QPushButton* food_dots() const { return food_dots_; }
+    QPushButton* food_contains() const { return food_contains_; }
+    QPushButton* dish_register() const { return reg1_; }
+    QPushButton* recipe_register() const { return reg2_; }
+    QPushButton* food_register() const { return reg3_; }
 
     // The whole form brought in line with the logic.
     void refresh();
@@ -50,7 +73,15 @@ public:
     void press_add();
     void press_headcount();
     void press_toggle();
-    void press_close();  // either "종료"
+    void press_close();            // either "종료"
+    void press_dish_register();    // "등록": the dish editor
+    void press_recipe_register();  // "등록": a new dish (the dish editor when reduced)
+    void press_food_register();    // "등록" of the foodstuff area
+    void press_line(int i);        // the line buttons, from 0
+    void press_food_dots();        // "..." of the foodstuff area
+    void press_food_contains();    // "@" of the foodstuff area
+    // The expanded view brought in line with the logic.
+    void refresh_detail();
     // The window received the focus (also called by tests).
     void focus_arrived();
     // After the window shows: the head-count screen when the day needs it.
@@ -70,6 +101,13 @@ private:
     void refresh_tooltips();
     void blink_for_dish();
     void show_error(const std::exception& e);
+    void build_expanded();
+    void refresh_lines();
+    void refresh_panel();
+    void follow_line();
+    void line_edited(int row, int column, const QString& text);
+    void show_food_list();
+    void attach_food_list();
     void finish();
     void leave_registry();
 
@@ -80,6 +118,18 @@ private:
     QPushButton *dots_ = nullptr, *contains_ = nullptr, *take_ = nullptr, *remove_ = nullptr;
     QPushButton *toggle_ = nullptr, *close1_ = nullptr, *close2_ = nullptr;
     QWidget* expanded_part_ = nullptr;
+    QWidget* right_part_ = nullptr;
+    QPushButton *reg1_ = nullptr, *reg2_ = nullptr, *reg3_ = nullptr;
+    QTableWidget* lines_ = nullptr;
+    std::array<QPushButton*, 5> line_buttons_{};
+    std::array<QLabel*, 9> panel_names_{}, panel_values_{};
+    QLabel* deleted_ = nullptr;
+    basedata::ui::PageModel* food_model_ = nullptr;
+    basedata::ui::PageGrid* foods_ = nullptr;
+    QScrollBar* food_bar_ = nullptr;
+    QLineEdit* food_box_ = nullptr;
+    QPushButton *food_dots_ = nullptr, *food_contains_ = nullptr;
+    bool moving_foods_ = false;
     QLabel *new_mark_ = nullptr, *hand_mark_ = nullptr;
     QTimer* blink_ = nullptr;
     BlinkMarks marks_;
