@@ -13,6 +13,7 @@
 #include "core/utility.h"
 #include "datastore/common_folders.h"
 #include "datastore/config_rules.h"
+#include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
 #include "planning/mealcount_copy.h"
 #include "planning/worklist.h"
@@ -273,7 +274,15 @@ bool CostSheetRun::open_head_count() {
 
 // ---- Focus
 
+bool CostSheetRun::waiting_for_head_count() const {
+    return (sheet_.id3 == 5 || sheet_.id3 == 42) && core::is_screen_open("lb51");
+}
+
 bool CostSheetRun::focus_returned() {
+    if (waiting_for_head_count()) {
+        sheet_.id3 = 42;
+        return true;
+    }
     bool release = false;
     auto run = [&] {
         if (sheet_.id3 == 42)
@@ -299,7 +308,10 @@ bool CostSheetRun::focus_returned() {
 void CostSheetRun::dispatch() {
     switch (sheet_.id3) {
         case 1:
-            if (hooks_.apply_pick) hooks_.apply_pick();
+            if (hooks_.apply_pick)
+                hooks_.apply_pick();
+            else
+                apply_pick(*this);
             sheet_.id3 = 0;
             break;
         case 2:
@@ -398,13 +410,7 @@ double CostSheetRun::total_amount() const {
     const double value = std::strtod(shown.c_str(), &end);
     if (!shown.empty() && end != nullptr && *end == '\0') return value;
     // A total too wide for its box: the amounts themselves.
-    double sum = 0;
-    Table& work = areas().get(worklist_alias);
-    for (std::uint32_t rec : live_rows(work)) {
-        work.go(rec);
-        sum += work.num("price");
-    }
-    return sum;
+    return worklist_amount(areas().get(worklist_alias));
 }
 
 void CostSheetRun::write_sheet(std::string_view date) {

@@ -60,11 +60,31 @@ std::string order_date(std::string_view day, std::string_view code);
 // The pre-order days stored for the whole code, 0 without a record.
 double pre_order_days(std::string_view code);
 
+// The item under the cost grid's active cell, as the last row change left
+// it (costsheet_edit.h). Record numbers are 0 when there is none.
+struct CurrentItem {
+    std::uint32_t sheet_recno = 0;  // the row of "sfdbf25"
+    int half = 1;                   // 1 the left half, 2 the right
+    int no = 0;                     // the item's position; 0: the cell holds no item
+    std::uint32_t work_recno = 0;   // its working-list row ("sfdbf24")
+    std::string key;                // foodstuff key, 44 bytes (a heading: the dish name)
+    std::string fss;                // short name as stored
+    double shown_mass = 0;          // mass1 or mass2 of the sheet row
+    bool header = false;            // a dish heading ("m")
+    // Dish order: the dish of the heading above the row and its rows.
+    std::string dish;
+    std::uint32_t dish_recno = 0;    // the heading's working-list row
+    std::uint32_t plan_recno = 0;    // "sfdbf1"
+    std::uint32_t line_recno = 0;    // "sfdbf2", the dish's line with the key
+    std::uint32_t recipe_recno = 0;  // the recipe line of the dish with the key
+};
+
 class CostSheetRun {
 public:
     // Steps the window supplies. Any may be empty.
     struct Hooks {
-        // Code 1: apply the picked foodstuff to the remembered row rec1.
+        // Code 1: apply the picked foodstuff to the remembered row rec1
+        // (without it, costsheet_edit.h's apply_pick runs).
         std::function<void()> apply_pick;
         // After the reload and the rebuild: the grids and the row change.
         std::function<void()> refreshed;
@@ -84,7 +104,11 @@ public:
     // remembered row gone) is retried once with code 1 on the working
     // list's last row; anything else, or a second error 5, goes on up.
     // Returns false when the sheet is to be released (head count of 0).
+    // While the head-count screen the sheet opened is still open, the
+    // sheet's own activations change nothing: the count is taken when that
+    // screen has closed, never before the user could type it.
     bool focus_returned();
+    bool waiting_for_head_count() const;
     // The window has lost the focus: posts the day's meal use (id3 41).
     bool focus_lost();
 
@@ -119,6 +143,10 @@ public:
     bool combined() const { return sheet_.combined(); }
     void set_views(const SheetViews& views) { views_ = views; }
     void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    const SheetViews& views() const { return views_; }
+    // The item of the last row change.
+    CurrentItem& current() { return current_; }
+    const CurrentItem& current() const { return current_; }
 
     PanelSheet panel_sheet() const { return planning::panel_sheet(sheet_); }
     MealUseSheet meal_use_sheet() const { return planning::meal_use_sheet(sheet_); }
@@ -145,6 +173,7 @@ private:
     SheetViews views_;
     Hooks hooks_;
     PublishReport published_;
+    CurrentItem current_;
 };
 
 }  // namespace planning

@@ -11,6 +11,7 @@
 #include "core/put_field.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
 
@@ -291,6 +292,16 @@ std::string total_text(double amount) {
     char buf[16];
     xbase::format_number(amount, 11, 0, buf);
     return std::string(buf, 11);
+}
+
+double worklist_amount(Table& work) {
+    xbase::KeepPlace keep(work);
+    double sum = 0;
+    for (std::uint32_t rec = 1; rec <= work.record_count(); ++rec) {
+        work.go(rec);
+        if (!work.deleted()) sum += work.num("price");
+    }
+    return sum;
 }
 
 void new24(CostSheet& sheet) {

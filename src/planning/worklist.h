@@ -87,6 +87,9 @@ void new24(CostSheet& sheet);
 // The total box: the amount as a whole number right-aligned in 11
 // characters ('*' throughout when it does not fit).
 std::string total_text(double amount);
+// The sum of the amounts of the working list's rows, summed afresh so that
+// repeated edits never drift by the box's rounding; the cursor stays.
+double worklist_amount(xbase::Table& work);
 
 // ---- The grid
 

@@ -402,6 +402,13 @@ TEST_F(CostSheetDay, AHeadCountTakenOnReturnSetsTheServingsAndAsks) {
         if (c.str("ssort") == "9") c.replace("stock", 300.0);
     }
     dialogs().answer(rebuild_question, platform::Answer::cancel);
+    // The sheet brought to the front while the head-count screen is still
+    // open waits for it: nothing is asked or taken.
+    sheet->focus_returned();
+    EXPECT_TRUE(dialogs().asked().empty());
+    EXPECT_EQ(servings(), (std::vector<double>{250, 250}));
+    EXPECT_EQ(sheet->run().sheet().id3, 42);
+    core::close_open_screen("lb51");
     sheet->focus_returned();
     ASSERT_EQ(dialogs().asked().size(), 1u);
     EXPECT_EQ(dialogs().asked()[0].default_answer, platform::Answer::cancel);
@@ -423,8 +430,13 @@ TEST_F(CostSheetDay, AHeadCountOfZeroEndsTheSheetSavingAsUsual) {
     hc.writes_on_open = 0;
     auto* sheet = open_sheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->focus_returned();
+    // Activated again and again while the head-count screen is open, the
+    // sheet stays: the user has not typed the count yet.
+    for (int i = 0; i < 3; ++i) sheet->focus_returned();
+    EXPECT_FALSE(sheet->released());
+    EXPECT_TRUE(dialogs().asked().empty());
     dialogs().answer(no_count_message, platform::Answer::ok);
+    core::close_open_screen("lb51");
     sheet->focus_returned();
     EXPECT_TRUE(sheet->released());
     EXPECT_EQ(cost_rows(work(), dayfixture::day).size(), 3u);

@@ -7,31 +7,42 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "basedata/ui/lbase51.h"
+#include "core/globals.h"
 #include "core/lbase.h"
+#include "core/lpopup.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/morva_ini.h"
+#include "planning/row_edits.h"
+#include "planning/ui/menu12_commands.h"
+#include "planning/ui/menu12_rows.h"
+#include "planning/ui/menu12_usage.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
+#include "xbase/numeric.h"
 #include "xbase/workareas.h"
 
 namespace planning::ui {
@@ -39,6 +50,7 @@ namespace planning::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using xbase::K;
 
 QPointer<menu12> g_open;
 
@@ -113,13 +125,72 @@ QLineEdit* figure_box(QWidget* parent, int width) {
     return b;
 }
 
+// The grid's columns, counted from 0: the class, name, mass, unit, unit
+// price and amount of each half, the divider between.
+enum Column { mark_col = 0, name_col, mass_col, unit_col, uprice_col, price_col };
+constexpr int divider = 6;
+int half_of(int column) { return column < divider ? 1 : 2; }
+int kind_of(int column) { return column < divider ? column : column - divider - 1; }
+
+// The sheet model with the cells the user may type into: every cell of a
+// half but the left class cell; the right class cell takes a mark only.
+class EditableSheet : public WorklistModel {
+public:
+    using Edited = std::function<void(const QModelIndex&, const QString&)>;
+    EditableSheet(QObject* parent, bool read_only) : WorklistModel(parent), read_only_(read_only) {}
+    void on_edit(Edited e) { edited_ = std::move(e); }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = WorklistModel::flags(index);
+        if (read_only_ || !index.isValid() || index.column() == divider ||
+            index.column() == mark_col)
+            return f;
+        return f | Qt::ItemIsEditable;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return WorklistModel::data(index, role == Qt::EditRole ? Qt::DisplayRole : role);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !edited_) return false;
+        edited_(index, value.toString());
+        return true;
+    }
+
+private:
+    bool read_only_;
+    Edited edited_;
+};
+
+// Tells the form when typing opens a cell's editor.
+class TypingDelegate : public QStyledItemDelegate {
+public:
+    TypingDelegate(QObject* parent, std::function<void(const QModelIndex&)> typing)
+        : QStyledItemDelegate(parent), typing_(std::move(typing)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        typing_(index);
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+private:
+    std::function<void(const QModelIndex&)> typing_;
+};
+
+constexpr std::string_view popup_form = "menu12";
+constexpr std::string_view popup_tag = "menu12.grid";
+
+double number_of(const QString& text) {
+    return xbase::parse_val(platform::from_qstring(text.trimmed()));
+}
+
 }  // namespace
 
 menu12::menu12(const std::string& caption, const std::string& menu_code, QWidget* parent)
     : QDialog(parent) {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    model_ = new WorklistModel(this);
+    auto* model = new EditableSheet(this, false);
+    model_ = model;
     run_.set_views({model_, nullptr});
     run_.set_hooks({nullptr, [this] { refresh(); }});
     run_.open(caption, menu_code);
@@ -127,10 +198,23 @@ menu12::menu12(const std::string& caption, const std::string& menu_code, QWidget
     run_.set_views({model_, nutrient_model_.get()});
     nutrient_model_->refresh();
     build();
+    auto* editable = static_cast<EditableSheet*>(model_);
+    if (run_.combined())
+        grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        editable->on_edit(
+            [this](const QModelIndex& at, const QString& text) { cell_left(at, text); });
     setWindowTitle(q(caption));
     focus_ = new core::FocusReturn(this, [this](const std::string&) { focus_returned(); });
     arm();
+    filling_ = true;
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, name_col));
+    filling_ = false;
     refresh();
+    attach_commands(*this);
+    attach_usage(*this);
+    attach_row_edits(*this);
+    row_change();
 }
 
 menu12::~menu12() {
@@ -148,8 +232,13 @@ void menu12::build() {
     auto* top = new QHBoxLayout;
     grid_ = new QTableView(this);
     grid_->setModel(model_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    grid_->setItemDelegate(new TypingDelegate(this, [this](const QModelIndex& at) { typing(at); }));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setToolTip(qk("경비계산 주(Main)창 입니다."));
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->installEventFilter(this);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->horizontalHeader()->setMinimumSectionSize(4);
@@ -173,6 +262,24 @@ void menu12::build() {
     side->addWidget(total_);
     top->addLayout(side);
     all->addLayout(top, 1);
+
+    // The usage of the current item, with the per-dish buttons beside it.
+    auto* usage_row = new QHBoxLayout;
+    usage_ = new QWidget(this);
+    usage_->setMinimumHeight(5 * 20 + 8);
+    usage_->setVisible(!combined);
+    usage_row->addWidget(usage_, 1);
+    auto* per_dish = new QVBoxLayout;
+    const char* per_dish_captions[3] = {"삭제", "복구", "추가"};
+    for (int i = 0; i < 3; ++i) {
+        per_dish_[i] = new core::lcommandbutton(this);
+        per_dish_[i]->setText(qk(per_dish_captions[i]));
+        per_dish_[i]->setVisible(!combined);
+        per_dish->addWidget(per_dish_[i]);
+    }
+    per_dish->addStretch(1);
+    usage_row->addLayout(per_dish);
+    all->addLayout(usage_row);
 
     // The nutrients per person.
     nutrients_ = new QTableView(this);
@@ -245,7 +352,13 @@ void menu12::build() {
     all->addLayout(bar);
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& now) { show_item(now); });
+            [this](const QModelIndex& now) {
+                if (!filling_) show_item(now);
+            });
+    connect(grid_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& at) { double_click(at); });
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { right_click(grid_->indexAt(p)); });
 
     if (auto p = datastore::window_position(costsheet_form)) {
         move(p->left, p->top);
@@ -261,13 +374,21 @@ void menu12::arm() {
     if (!focus_) return;
     const int id3 = run_.sheet().id3;
     // Codes that act on the next focus return; the others wait for nothing.
-    if (id3 == 1 || id3 == 2 || id3 == 5 || id3 == 42)
+    // The head count is also taken when its screen closes.
+    if (id3 == 5 || id3 == 42)
+        focus_->expect(std::to_string(id3), basedata::ui::current_lbase51());
+    else if (id3 == 1 || id3 == 2)
         focus_->expect(std::to_string(id3));
     else
         focus_->clear();
 }
 
 void menu12::refresh() {
+    // The engine's rebuilds reload the model too, which loses the grid's
+    // cell: the last one the row change ran for is taken back.
+    QModelIndex was = grid_->currentIndex();
+    const int row = was.isValid() ? was.row() : cell_row_;
+    const int column = was.isValid() ? was.column() : cell_column_;
     filling_ = true;
     model_->reload();
     if (nutrient_model_) nutrient_model_->refresh();
@@ -275,37 +396,277 @@ void menu12::refresh() {
     count_->setText(q(run_.panel().text8));
     const int order = run_.sheet().list_order;
     if (order >= 1 && order <= order_->count()) order_->setCurrentIndex(order - 1);
+    if (row >= 0 && row < model_->rowCount()) grid_->setCurrentIndex(model_->index(row, column));
     filling_ = false;
-    show_item(grid_->currentIndex());
+    row_change();
+}
+
+void menu12::row_change() { show_item(grid_->currentIndex()); }
+
+std::uint32_t menu12::sheet_record(int row) const {
+    if (row < 0) return 0;
+    auto& t25 = xbase::WorkAreas::global().get(sheet_alias);
+    int shown = -1;
+    for (std::uint32_t rec = 1; rec <= t25.record_count(); ++rec) {
+        t25.go(rec);
+        if (t25.deleted() && xbase::deleted_hidden()) continue;
+        if (++shown == row) return rec;
+    }
+    return 0;
+}
+
+bool menu12::is_current(const QModelIndex& at) const {
+    const CurrentItem& cur = run_.current();
+    return at.isValid() && cur.sheet_recno == sheet_record(at.row()) &&
+           cur.half == half_of(at.column());
 }
 
 void menu12::show_item(const QModelIndex& at) {
-    if (released_) return;
-    const int no = at.isValid() ? model_->position_at(at) : 0;
-    StockFigures f;
+    if (released_ || !at.isValid() || at.column() == divider) return;
+    cell_row_ = at.row();
+    cell_column_ = at.column();
     try {
-        auto& work = xbase::WorkAreas::global().get(worklist_alias);
-        if (no > 0 && seek_position(work, no)) {
-            const std::string key =
-                work.str("foodstuffs") + work.str("std1") + work.str("std2") + work.str("unit");
-            new29(run_.panel(), key, work.num("mass"));
-            f = new4c(run_.meal_use_sheet(), key);
-        } else {
-            new29(run_.panel(), std::string(44, ' '), 0);
+        RowView view = planning::row_change(run_, sheet_record(at.row()), half_of(at.column()));
+        if (view.skipped) return;
+        view_ = std::move(view);
+        if (kind_of(at.column()) == mass_col) run_.rec3 = run_.current().shown_mass;
+        if (view_.line_added) {
+            // The list was rebuilt: the grid follows once this change is over.
+            QTimer::singleShot(0, this, [this] { refresh(); });
         }
-        if (nutrient_model_) nutrient_model_->refresh();
     } catch (const std::exception& e) {
-        report(e, "show_item", __LINE__);
+        report(e, "row_change", __LINE__);
+        return;
     }
+    if (nutrient_model_) nutrient_model_->refresh();
+    const StockFigures& f = view_.stock;
     const std::string texts[4] = {f.text4, f.text5, f.text6, f.text7};
-    for (int i = 0; i < 4; ++i) stock_[i]->setText(q(texts[i]));
+    for (int i = 0; i < 4; ++i) {
+        stock_[i]->setText(q(texts[i]));
+        stock_[i]->setToolTip(q(view_.stock_tips[i]));
+    }
+    nutrients_->setToolTip(q(view_.nutrient_tip));
+    if (view_.item && !view_.header) {
+        bar_[3]->setToolTip(q(view_.delete_tip));
+        graph_->setToolTip(q(view_.graph_tip));
+    }
+    if (hooks_.row_changed) hooks_.row_changed(view_);
+}
+
+void menu12::typing(const QModelIndex& at) {
+    switch (kind_of(at.column())) {
+        case name_col:
+        case unit_col:
+        case uprice_col:
+            run_.sheet().id3 = 2;
+            break;
+        case mass_col:
+        case price_col:
+            run_.sheet().id3 = 3;
+            break;
+        default:
+            break;
+    }
+}
+
+void menu12::cell_left(const QModelIndex& at, const QString& text) {
+    if (released_) return;
+    const int kind = kind_of(at.column());
+    CostSheet& sheet = run_.sheet();
+    try {
+        // The edited cell is the current item; a change of cell that
+        // reached the view first is undone here.
+        if (!is_current(at))
+            planning::row_change(run_, sheet_record(at.row()), half_of(at.column()));
+        const CurrentItem& cur = run_.current();
+        const int code = sheet.id3;
+        bool picker = false;
+        switch (kind) {
+            case mark_col:
+                type_mark(sheet_record(at.row()), platform::from_qstring(text));
+                break;
+            case name_col:
+                if (code != 2) break;
+                sheet.id3 = 0;
+                if (xbase::rtrim(platform::from_qstring(text)) != xbase::rtrim(cur.fss))
+                    picker = name_pick(run_, platform::from_qstring(text));
+                break;
+            case unit_col:
+                if (code != 2) break;
+                sheet.id3 = 0;
+                if (xbase::rtrim(platform::from_qstring(text)) !=
+                    xbase::rtrim(std::string_view(cur.key).substr(40)))
+                    picker = unit_pick(run_);
+                break;
+            case uprice_col:
+                if (code != 2) break;
+                sheet.id3 = 0;
+                if (cur.header)
+                    viewrecipe(run_, cur.fss);
+                else if (cur.no != 0)
+                    pricechange1(run_, number_of(text));
+                break;
+            case mass_col:
+                if (code != 3) break;
+                mass_edit(run_, number_of(text));
+                break;
+            case price_col:
+                if (code != 3) break;
+                sheet.id3 = 0;
+                if (cur.header)
+                    viewrecipe(run_, cur.fss);
+                else if (cur.no != 0)
+                    pricechange2(run_, number_of(text));
+                break;
+            default:
+                break;
+        }
+        arm();
+        (void)picker;
+    } catch (const std::exception& e) {
+        sheet.id3 = 0;
+        report(e, "cell_left", __LINE__);
+    }
+    // The grid is rebuilt once the view has closed its editor.
+    QTimer::singleShot(0, this, [this] {
+        if (!released_) refresh();
+    });
+}
+
+void menu12::double_click(const QModelIndex& at) {
+    if (released_ || !at.isValid() || at.column() == divider) return;
+    try {
+        if (!is_current(at)) show_item(at);
+        bool changed = false;
+        switch (kind_of(at.column())) {
+            case mark_col:
+                changed = toggle_class(run_);
+                break;
+            case name_col:
+                name_pick(run_, platform::from_qstring(at.data().toString()));
+                break;
+            case unit_col:
+                unit_pick(run_);
+                break;
+            default:
+                break;
+        }
+        arm();
+        if (changed) refresh();
+    } catch (const std::exception& e) {
+        report(e, "double_click", __LINE__);
+    }
+}
+
+void menu12::right_click(const QModelIndex& at) {
+    if (released_ || !at.isValid() || kind_of(at.column()) != name_col || at.column() == divider)
+        return;
+    try {
+        if (!is_current(at)) show_item(at);
+        const CurrentItem& cur = run_.current();
+        if (cur.no == 0) return;
+        if (cur.header) {
+            if (hooks_.per_dish_delete) hooks_.per_dish_delete();
+            return;
+        }
+        if (!core::g().lpopup) core::create_lpopup();
+        core::lpopup* popup = core::g().lpopup;
+        popup_no_ = cur.no;
+        connect(popup, &core::lpopup::left, this, &menu12::popup_left, Qt::SingleShotConnection);
+        popup->change(popup_form, xbase::rtrim(cur.fss), K("찾아보기"), K("복사"), K("붙여넣기"),
+                      K("삭제"), K("복구"), K("급식인원"), popup_tag, false);
+        popup->button(3)->setEnabled(static_cast<bool>(hooks_.bar_insert));
+        popup->button(4)->setEnabled(static_cast<bool>(hooks_.bar_delete));
+        popup->button(5)->setEnabled(static_cast<bool>(hooks_.bar_restore));
+        popup->button(6)->setEnabled(!run_.combined());
+        popup->show_at(QCursor::pos());
+    } catch (const std::exception& e) {
+        report(e, "right_click", __LINE__);
+    }
+}
+
+void menu12::popup_left() {
+    if (released_) return;
+    auto& g = core::g();
+    core::lpopup* popup = g.lpopup;
+    // Only a word from this sheet's own pop-up, and only once.
+    if (!popup || popup->opener() != popup_tag) return;
+    const std::string word = core::text_of(g.tdir(5));
+    if (word.empty()) {
+        // A copy (it leaves no word): the dish screen's copy as it is now is
+        // no longer the newer one.
+        dish_copy_seen_ = popup->fss(core::lpopup::Caller::dish);
+        return;
+    }
+    g.tdir(5) = std::string();
+    try {
+        if (word == "search") {
+            name_pick(run_, run_.current().fss);
+        } else if (word == "recover") {
+            if (!hooks_.bar_insert) return;
+            // The newer of the two copies: a key copied on the dish screen
+            // after this sheet's own last copy wins, and gets its short name.
+            std::string kept = core::text_of(g.tdir(4));
+            const std::string dish_copy = popup->fss(core::lpopup::Caller::dish);
+            if (!xbase::trim(dish_copy).empty() &&
+                (dish_copy != dish_copy_seen_ || xbase::trim(kept).empty()))
+                kept = dish_copy;
+            hooks_.bar_insert();
+            paste_pick(run_, paste_value(kept), popup_no_);
+        } else if (word == "delete") {
+            if (hooks_.bar_delete) hooks_.bar_delete();
+        } else if (word == "undelete") {
+            if (hooks_.bar_restore) hooks_.bar_restore();
+        } else if (word == "new4a") {
+            if (!run_.combined()) run_.open_head_count();
+        }
+    } catch (const std::exception& e) {
+        report(e, "popup_left", __LINE__);
+    }
+    arm();
+    refresh();
+}
+
+bool menu12::grid_key(QKeyEvent* k) {
+    if (!(k->modifiers() & Qt::ControlModifier)) return false;
+    const int key = k->key();
+    if (key != Qt::Key_Y && key != Qt::Key_I && key != Qt::Key_A) return false;
+    const QModelIndex at = grid_->currentIndex();
+    if (!at.isValid() || at.column() == divider) return true;
+    // The keys act from the half's class cell.
+    grid_->setCurrentIndex(model_->index(at.row(), half_of(at.column()) == 1 ? 0 : divider + 1));
+    const CurrentItem& cur = run_.current();
+    if (cur.no == 0) return true;
+    if (cur.header) {
+        if (hooks_.per_dish_delete) hooks_.per_dish_delete();
+    } else if (key == Qt::Key_Y) {
+        if (hooks_.bar_delete) hooks_.bar_delete();
+    } else if (key == Qt::Key_I) {
+        if (hooks_.bar_restore) hooks_.bar_restore();
+    } else if (hooks_.bar_insert) {
+        hooks_.bar_insert();
+    }
+    return true;
 }
 
 void menu12::focus_returned() {
     if (released_ || releasing_) return;
+    if (run_.waiting_for_head_count()) {
+        // The sheet came to the front over the head-count screen it waits
+        // for: that screen goes back on top.
+        run_.focus_returned();
+        arm();
+        if (QWidget* counts = basedata::ui::current_lbase51()) {
+            counts->raise();
+            counts->activateWindow();
+        }
+        return;
+    }
     bool keep = true;
+    const int before = run_.sheet().id3;
     try {
         keep = run_.focus_returned();
+        if (keep && hooks_.focus_returned) hooks_.focus_returned(before);
     } catch (const std::exception& e) {
         // Shown once, here, with the handler's place; raised again it would
         // reach the event loop's own report a second time.
@@ -398,6 +759,25 @@ bool menu12::event(QEvent* e) {
 }
 
 bool menu12::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == grid_ &&
+        (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Ctrl+A is the grid's own select-all otherwise.
+            if ((k->modifiers() & Qt::ControlModifier) &&
+                (k->key() == Qt::Key_Y || k->key() == Qt::Key_I || k->key() == Qt::Key_A)) {
+                e->accept();
+                return true;
+            }
+            return false;
+        }
+        try {
+            if (grid_key(k)) return true;
+        } catch (const std::exception& x) {
+            report(x, "grid_key", __LINE__);
+            return true;
+        }
+    }
     if (watched == order_) {
         if (e->type() == QEvent::FocusIn) run_.order_focus_in();
         if (e->type() == QEvent::FocusOut) run_.order_focus_out();

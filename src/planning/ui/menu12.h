@@ -7,20 +7,24 @@
 // toolbar, the calculator and the hide button. Modeless; one at a time.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/focus_return.h"
 #include "planning/costsheet.h"
+#include "planning/costsheet_edit.h"
 #include "planning/nutrition_panel.h"
 #include "planning/worklist.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class QWidget;
 
 namespace planning::ui {
 
@@ -31,6 +35,19 @@ public:
     // the window is shown.
     menu12(const std::string& caption, const std::string& menu_code, QWidget* parent = nullptr);
     ~menu12() override;
+
+    // Steps other parts of the sheet plug in; the form calls each when set.
+    struct Hooks {
+        // After every row change of the cost grid, with what it found.
+        std::function<void(const RowView&)> row_changed;
+        // The command bar's delete, restore and insert of the current row,
+        // and the per-dish delete of the current dish heading. The keys and
+        // pop-up entries that run them are enabled only while they are set.
+        std::function<void()> bar_delete, bar_restore, bar_insert, per_dish_delete;
+        // After the dispatch of a focus return, with the id3 it had before.
+        std::function<void(int id3_before)> focus_returned;
+    };
+    Hooks& hooks() { return hooks_; }
 
     CostSheetRun& run() { return run_; }
     QTableView* cost_grid() const { return grid_; }
@@ -43,6 +60,18 @@ public:
     QPushButton* graph_button() const { return graph_; }
     QPushButton* from_button() const { return from_; }
     QPushButton* hide_button() const { return hide_; }
+    // The place of the usage grid and the standard boxes: an empty widget
+    // without a layout.
+    QWidget* usage_area() const { return usage_; }
+    // The stock boxes 1 to 4: "이월", "입고", "출고", "재고".
+    QLineEdit* stock_box(int i) const { return i >= 1 && i <= 4 ? stock_[i - 1] : nullptr; }
+    // The per-dish buttons 1 to 3: "삭제", "복구", "추가" (hidden on a
+    // combined path; the form connects nothing to them).
+    QPushButton* per_dish_button(int n) const {
+        return n >= 1 && n <= 3 ? per_dish_[n - 1] : nullptr;
+    }
+    // What the last row change found.
+    const RowView& row_view() const { return view_; }
     QToolButton* calculator_button() const { return calc_; }
     bool released() const { return released_; }
 
@@ -58,8 +87,15 @@ public:
     void choose_order(int order);
     // The closing sequence, then the unload (or the re-opening on another day).
     void release();
-    // Brings the grids, boxes and figures in line with the tables.
+    // Brings the grids, boxes and figures in line with the tables, then
+    // runs the row change.
     void refresh();
+    // The cost grid's row change for its current cell.
+    void row_change();
+    // Watches for the next focus return when the sheet's id3 asks for one
+    // (a pick, a reload after a child screen, the head count); a command
+    // that has set id3 and opened its screen calls it.
+    void arm();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -69,8 +105,15 @@ protected:
 
 private:
     void build();
-    void arm();
     void show_item(const QModelIndex& at);
+    std::uint32_t sheet_record(int row) const;
+    bool is_current(const QModelIndex& at) const;
+    void typing(const QModelIndex& at);
+    void cell_left(const QModelIndex& at, const QString& text);
+    void double_click(const QModelIndex& at);
+    void right_click(const QModelIndex& at);
+    void popup_left();
+    bool grid_key(QKeyEvent* k);
 
     CostSheetRun run_;
     WorklistModel* model_ = nullptr;
@@ -88,6 +131,13 @@ private:
     QPushButton* from_ = nullptr;
     QPushButton* hide_ = nullptr;
     QToolButton* calc_ = nullptr;
+    QWidget* usage_ = nullptr;
+    QPushButton* per_dish_[3] = {};
+    Hooks hooks_;
+    RowView view_;
+    int popup_no_ = 0;
+    std::string dish_copy_seen_;  // the dish screen's copy at this sheet's last copy
+    int cell_row_ = -1, cell_column_ = -1;
     bool filling_ = false;
     bool releasing_ = false;
     bool released_ = false;

@@ -1,0 +1,301 @@
+// The cost sheet's bar delete and restore in dish order: 50 pairs on one
+// item of a day of 15 dishes of 10 lines (165 list rows), each edit followed
+// by the row change, beside the same line and recipe writes made straight
+// through the engine: the item's line and recipe line deleted and its issue
+// lowered, then the dish's lines and recipe lines written again in order
+// with the item back in its place and its issue raised. The pairs are also
+// timed through the window's bar buttons, for information.
+//
+// Both sides end where they began (a pair puts the item back where it was);
+// the day's lines are compared with the start afterwards, so that the two
+// are known to have done the whole work.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basedata/foodstuff.h"
+#include "basedata/recipe.h"
+#include "bench_common.h"
+#include "bench_costsheet_day.h"
+#include "bench_fixture.h"
+#include "bench_ledger_term.h"
+#include "bench_registry.h"
+#include "core/day_key.h"
+#include "core/globals.h"
+#include "core/olist.h"
+#include "core/put_field.h"
+#include "datastore/catalogue.h"
+#include "datastore/setup_context.h"
+#include "planning/costsheet.h"
+#include "planning/costsheet_edit.h"
+#include "planning/costsheet_order.h"
+#include "planning/ledger.h"
+#include "planning/row_edits.h"
+#include "planning/ui/menu12.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using xbase::K;
+using xbase::Table;
+
+using costday::date_key;
+using costday::kCode;
+using costday::kDishes;
+using costday::kLines;
+
+constexpr int kPairs = 50;
+// The item edited: line 6 of dish 8, in the right half of the sheet.
+constexpr int kDish = 7;
+constexpr int kLine = 5;
+constexpr int kItemNo = kDish * (kLines + 1) + 2 + kLine;
+
+xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
+
+void config(Table& lc, const char* id1, const char* device, const char* modelid) {
+    lc.append_blank();
+    lc.replace("id1", id1);
+    lc.replace("device", K(device));
+    lc.replace("modelid", modelid);
+}
+
+// The sheet row and half that show a working-list position.
+std::pair<std::uint32_t, int> cell_of(int no) {
+    Table& sheet = areas().get(planning::sheet_alias);
+    for (std::uint32_t rec = 1; rec <= sheet.record_count(); ++rec) {
+        sheet.go(rec);
+        if (static_cast<int>(sheet.num("no1")) == no) return {rec, 1};
+        if (static_cast<int>(sheet.num("no2")) == no) return {rec, 2};
+    }
+    return {0, 1};
+}
+
+// The day's lines dish by dish, each dish's in stored order, for the check
+// that both sides ended where they began (a restored line is a new row, so
+// the day's order across dishes moves).
+std::vector<std::string> day_lines(const std::string& day) {
+    Table& l = areas().get("sfdbf2");
+    std::vector<std::string> out;
+    for (std::uint32_t rec : core::rows_of_date(l, "sfdbf2", day)) {
+        l.go(rec);
+        out.push_back(l.str("menu") + basedata::key_of(l) + l.str("mass") + l.str("ssort"));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return a.compare(0, 20, b, 0, 20) < 0;
+    });
+    return out;
+}
+
+// One pair straight on the tables: the writes a delete and a restore make
+// in the lines, the recipe lines and the stock list.
+struct BarePair {
+    std::string day, dish, recipe_alias;
+    void run() const {
+        Table& lines = areas().get("sfdbf2");
+        Table& recipe = areas().get(recipe_alias);
+        Table& stock = areas().get(planning::stock_list_table);
+        // The dish's lines and recipe lines, in stored order.
+        std::vector<std::uint32_t> own;
+        for (std::uint32_t rec : core::rows_of_date(lines, "sfdbf2", day)) {
+            lines.go(rec);
+            if (lines.str("menu") == dish) own.push_back(rec);
+        }
+        const std::vector<std::uint32_t> steps = basedata::dish_lines(recipe, dish);
+        struct Line {
+            std::string key, ssort;
+            double mass, uprice, price, umass;
+        };
+        std::vector<Line> seq;
+        for (std::size_t k = 0; k < own.size(); ++k) {
+            lines.go(own[k]);
+            recipe.go(steps[k]);
+            seq.push_back({basedata::key_of(lines), lines.str("ssort"), lines.num("mass"),
+                           lines.num("uprice"), lines.num("price"), recipe.num("umass")});
+        }
+        const Line item = seq[kLine];
+        auto issue = [&](double delta) {
+            core::use_order(stock, planning::stock_list_table);
+            if (!stock.seek(item.key)) return;
+            const double out = stock.num("output") + delta;
+            core::put_num(stock, "output", out);
+            core::put_num(stock, "outstock", stock.num("instock") + stock.num("input") - out);
+        };
+        // Delete.
+        lines.go(own[kLine]);
+        lines.remove();
+        recipe.go(steps[kLine]);
+        recipe.remove();
+        issue(-item.mass);
+        // Restore: the remaining slots in order, the last one appended.
+        std::vector<std::uint32_t> left_lines, left_steps;
+        for (std::size_t k = 0; k < own.size(); ++k)
+            if (k != static_cast<std::size_t>(kLine)) {
+                left_lines.push_back(own[k]);
+                left_steps.push_back(steps[k]);
+            }
+        issue(item.mass);
+        for (std::size_t k = 0; k < seq.size(); ++k) {
+            if (k < left_lines.size()) {
+                lines.go(left_lines[k]);
+                recipe.go(left_steps[k]);
+            } else {
+                lines.append_blank();
+                lines.replace("yyyy", day.substr(0, 4));
+                lines.replace("mm", day.substr(4, 2));
+                lines.replace("dd", day.substr(6, 2));
+                core::put_text(lines, "menu", dish);
+                recipe.append_blank();
+                core::put_text(recipe, "menu", dish);
+            }
+            core::put_key(lines, seq[k].key);
+            core::put_num(lines, "mass", seq[k].mass);
+            core::put_num(lines, "uprice", seq[k].uprice);
+            core::put_num(lines, "price", seq[k].price);
+            core::put_text(lines, "ssort", seq[k].ssort);
+            core::put_key(recipe, seq[k].key);
+            core::put_text(recipe, "ssort", seq[k].ssort);
+            core::put_num(recipe, "umass", seq[k].umass);
+        }
+    }
+};
+
+void run_row_edits_bench(const fs::path& dir) {
+    widgets();
+    platform::set_program_folder(dir);
+    core::g().reset();
+    core::g().clanguage = "local";
+    NoDialogs none("row_edits");
+    platform::DialogService* before = platform::set_dialogs(&none);
+    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx";
+    for (const auto& f : {base, work, tempx}) fs::create_directories(f);
+    const std::string day = date_key(0);
+
+    using datastore::Folder;
+    make_catalogue_table(dir, Folder::program, "ldefine");
+    make_catalogue_table(dir, Folder::program, "lconfig");
+    make_catalogue_table(dir, Folder::program, "olist");
+    areas().use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    auto& lc = areas().use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    datastore::SetupContext ctx;
+    datastore::sfdo52(ctx);
+    config(lc, "u@", "기준환경", "el22");
+    config(lc, "e@", "회계기간", "2003");
+    planning::store_list_order(4);
+    costday::make_foodstuffs(base, false);
+    costday::make_dishes_and_plan(base, work, day);
+    fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
+    fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a");
+    fill_catalogue_table(work, Folder::work, "sfdbf2", "sfdbf2");
+    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22");
+    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) {
+        for (int r = 0; r < 2; ++r) {
+            c.append_blank();
+            term::put_date(c, day);
+            c.replace("foodstuffs", r == 1 ? K("총액") : K("학년"));
+            c.replace("std1", r == 1 ? "0$" : "1+");
+            c.replace("ssort", r == 1 ? "B" : "9");
+            c.replace("stock", r == 1 ? 0.0 : 250.0);
+        }
+    });
+    make_catalogue_table(work, Folder::work, "sfdbf4");
+    make_catalogue_table(work, Folder::work, "sfdbf41");
+    for (const char* t :
+         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
+          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
+        datastore::make_catalogue_template(tempx, t);
+    planning::open_work_tables(tempx);
+
+    auto& g = core::g();
+    auto hand_off = [&] {
+        g.tymd(1) = day;
+        g.tymd(8) = std::string("14");
+        g.tdata(7) = std::string(kCode);
+        g.tdir(1) = "basedata\\";
+        g.tdir(2) = "workdata\\";
+        g.tdir(3) = "sfdbf";
+    };
+    const std::string caption = K("경비계산--학교.식당.1라인.중식.   01 / 01 (수)");
+
+    // The engine: the sheet's run without its window, the row change after
+    // each edit as the window runs it.
+    hand_off();
+    auto run = std::make_unique<planning::CostSheetRun>();
+    run->open(caption, "menu1100");
+    planning::open_row_edit_tables();
+    const std::vector<std::string> start = day_lines(day);
+    const auto [sheet_row, half] = cell_of(kItemNo);
+    if (sheet_row == 0) {
+        std::fprintf(stderr, "row_edits bench: item %d not laid out\n", kItemNo);
+        std::exit(1);
+    }
+    auto engine_pairs = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            planning::row_change(*run, sheet_row, half);
+            planning::bar_delete(*run);
+            planning::row_change(*run, run->rec1, half);
+            planning::bar_restore(*run);
+        }
+        planning::row_change(*run, sheet_row, half);
+    };
+    engine_pairs(2);
+    const double engine = seconds([&] { engine_pairs(kPairs); });
+    const bool engine_same = day_lines(day) == start;
+    const std::string dish = xbase::pad_bytes(K("요리") + std::to_string(10 + kDish), 20);
+
+    // The bare writes on the same open tables.
+    const BarePair bare_pair{day, dish, run->sheet().m123};
+    const double bare = seconds([&] {
+        for (int i = 0; i < kPairs; ++i) bare_pair.run();
+    });
+    const bool bare_same = day_lines(day) == start;
+    run.reset();
+
+    // Through the window's bar buttons.
+    hand_off();
+    core::olist_mark("me12", 1);
+    auto* sheet = planning::ui::open_menu12(caption, "menu1100");
+    QApplication::processEvents();
+    QTableView* grid = sheet->cost_grid();
+    grid->setCurrentIndex(grid->model()->index(static_cast<int>(sheet_row) - 1, half == 1 ? 2 : 9));
+    auto window_pairs = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            sheet->bar_button(4)->click();
+            sheet->bar_button(5)->click();
+        }
+    };
+    window_pairs(2);
+    const double window = seconds([&] { window_pairs(kPairs); });
+    const bool window_same = day_lines(day) == start;
+    sheet->release();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (!engine_same || !bare_same || !window_same)
+        std::fprintf(stderr, "row_edits bench: a side did not end where it began (%d %d %d)\n",
+                     engine_same, bare_same, window_same);
+    std::printf("%-44s %9.4f s   bare  %9.4f s   ratio %6.2f (aim: at most 2)\n",
+                "dish order: 50 bar delete+restore pairs", engine, bare,
+                bare > 0 ? engine / bare : 0.0);
+    std::printf("  (through the window's buttons: %.4f s, %.2f times the engine)\n", window,
+                engine > 0 ? window / engine : 0.0);
+    std::fflush(stdout);
+    platform::set_dialogs(before);
+    areas().close_all();
+}
+
+const bool added = add_bench("row_edits", run_row_edits_bench);
+
+}  // namespace
+}  // namespace bench
