@@ -22,6 +22,7 @@
 #include "datastore/defaults.h"
 #include "datastore/setup_context.h"
 #include "planning/costsheet_commands.h"
+#include "planning/costsheet_fixture.h"
 #include "planning/day_fixture.h"
 #include "planning/ledger.h"
 #include "planning/register.h"
@@ -33,15 +34,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using costsheetfixture::caption_utf8;
+using costsheetfixture::Rows;
+using costsheetfixture::trimmed;
 using dayfixture::cp;
 using dayfixture::key;
 using dayfixture::name_of;
 using xbase::K;
-using Rows = std::vector<std::string>;
-
-std::string trimmed(const std::string& s) { return std::string(xbase::trim(s)); }
-
-const char* const caption_utf8 = "경비계산--학교.식당.1라인.중식.   05 / 07 (수)";
 
 // ---- The day moves, without a window
 
@@ -81,36 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Days, DayMove,
                              MoveCase{"no_digits", "20030507", "", 1, "20030508", "25"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-class CommandsFolder : public dayfixture::DayFolder {
-protected:
-    void SetUp() override {
-        DayFolder::SetUp();
-        using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
-        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
-        for (const char* name :
-             {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
-            datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        config("u@", "기준환경", "el22");
-        config("e@", "회계기간", "2003");
-    }
-    void config(const char* id1, const char* device, const char* modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("modelid", modelid);
-    }
-};
+using CommandsFolder = costsheetfixture::SheetFolder;
 
 TEST_F(CommandsFolder, TheCaptionEndsInTheNewDateWhateverTheWeekdaysLength) {
     const std::string korean = K(caption_utf8);
@@ -129,50 +99,13 @@ TEST_F(CommandsFolder, TheCaptionEndsInTheNewDateWhateverTheWeekdaysLength) {
 
 // ---- Through the window
 
-class Commands : public CommandsFolder {
+class Commands : public costsheetfixture::CostSheetDay {
 protected:
     void SetUp() override {
-        CommandsFolder::SetUp();
-        seed_cost_day();
-        seed_ledger(planning::StockKind::food);
-        counts(250);
-        auto& g = core::g();
-        g.tymd(1) = std::string(dayfixture::day);
-        g.tymd(8) = std::string("24");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-        core::olist_mark("me12", 1);
-        dialogs_ = std::make_unique<testsupport::DialogScript>();
-        for (auto code : {core::screen::menu11, core::screen::menu12, core::screen::menu31})
-            if (!core::screen_registered(code)) foreign_.emplace_back(code);
-        planning::register_screens();
-    }
-    void TearDown() override {
-        if (auto* s = planning::ui::current_menu12()) s->release();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screens_.reset();
-        for (const auto& code : foreign_) core::unregister_screen(code);
-        dialogs_.reset();
-        DayFolder::TearDown();
+        CostSheetDay::SetUp();
+        register_planning({core::screen::menu11, core::screen::menu12, core::screen::menu31});
     }
 
-    // The day's meal counts: group 9 of `persons` and the "총액" row.
-    void counts(double persons) {
-        areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
-        auto& c = t("sfdbf4a");
-        auto row = [&](const char* name, const char* std1, const char* ssort, double v) {
-            c.append_blank();
-            put_date(c, dayfixture::day);
-            c.replace("foodstuffs", cp(name));
-            c.replace("std1", std1);
-            c.replace("ssort", ssort);
-            c.replace("stock", v);
-        };
-        row("1 학년", "1+", "9", persons);
-        row("총액", "0$", "B", 0);
-    }
     // The "총액" row's figure; `set` writes one first.
     double day_total(double set = -1) {
         auto& c = t("sfdbf4a");
@@ -189,8 +122,7 @@ protected:
     // the bar reads the registry when it is built).
     planning::ui::menu12* open_sheet(std::initializer_list<std::string_view> recorded = {}) {
         screens_ = std::make_unique<testsupport::RecordingScreens>(recorded);
-        core::open_screen(core::screen::menu12, {K(caption_utf8), std::string("menu1100")});
-        return planning::ui::current_menu12();
+        return show_sheet();
     }
     testsupport::RecordingScreens& screens() { return *screens_; }
 
@@ -210,18 +142,7 @@ protected:
         }
         return out;
     }
-    static Rows cost_rows() {
-        auto& tb = t("sfdbf22");
-        Rows out;
-        for (std::uint32_t rec = 1; rec <= tb.record_count(); ++rec) {
-            tb.go(rec);
-            if (tb.deleted() || tb.str("yyyy") + tb.str("mm") + tb.str("dd") != dayfixture::day)
-                continue;
-            out.push_back(name_of(tb.str("foodstuffs")) + " " + trimmed(tb.str("mass")) + " " +
-                          trimmed(tb.str("price")) + " [" + tb.str("id2") + "]");
-        }
-        return out;
-    }
+    static Rows cost_rows() { return day_costs(t("sfdbf22"), dayfixture::day); }
     // The ledger's carried rows of 20030508 and the food stock master, sorted.
     static Rows later_stock() {
         Rows out;
@@ -247,17 +168,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    static void activate(QWidget* w) {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
-    }
-
-    testsupport::ScriptedDialogs& dialogs() { return **dialogs_; }
-
-    std::unique_ptr<testsupport::DialogScript> dialogs_;
-    std::unique_ptr<testsupport::RecordingScreens> screens_;
-    std::vector<std::string> foreign_;
 };
 
 struct ButtonCase {
@@ -440,22 +350,7 @@ TEST_F(Commands, FromHandsTheDayToTheChooserAndPastesItsCopyOnce) {
 
     // Confirmed on another path's day: its line and cost row, as the
     // chooser copies them (without a path code), replace the day's.
-    auto& lines = t("sfdbf21");
-    lines.append_blank();
-    lines.replace("menu", cp("죽"));
-    put_key(lines, key("쌀", "일반미"));
-    lines.replace("mass", 2.0);
-    lines.replace("uprice", 2000.0);
-    lines.replace("price", 4000.0);
-    lines.replace("ssort", "1");
-    auto& costs = t("sfdbf241");
-    costs.append_blank();
-    put_key(costs, key("쌀", "일반미"));
-    costs.replace("fss", cp("쌀"));
-    costs.replace("mass", 2.0);
-    costs.replace("uprice", 2000.0);
-    costs.replace("price", 4000.0);
-    costs.replace("ssort", "1");
+    chooser_copy();
     activate(sheet);
     const Rows pasted = {"쌀 2.000 4000.00 [1111 ]"};
     EXPECT_EQ(cost_rows(), pasted);

@@ -25,6 +25,7 @@
 #include "datastore/setup_context.h"
 #include "planning/costsheet.h"
 #include "planning/costsheet_edit.h"
+#include "planning/costsheet_fixture.h"
 #include "planning/day_fixture.h"
 #include "planning/ledger.h"
 #include "planning/register.h"
@@ -35,16 +36,15 @@
 
 namespace {
 
+using costsheetfixture::caption_utf8;
+using costsheetfixture::Rows;
+using costsheetfixture::trimmed;
 using dayfixture::cp;
 using dayfixture::key;
 using dayfixture::name_of;
 using xbase::K;
-using Rows = std::vector<std::string>;
 
-std::string trimmed(const std::string& s) { return std::string(xbase::trim(s)); }
 std::string num(const xbase::Table& t, const char* f) { return trimmed(t.str(f)); }
-
-const char* const caption_utf8 = "경비계산--학교.식당.1라인.중식.   05 / 07 (수)";
 
 // A screen of the registry that only records how it was opened.
 struct Recorded {
@@ -52,62 +52,24 @@ struct Recorded {
     std::string caption;  // UTF-8
 };
 
-class EditDay : public dayfixture::DayFolder {
+class EditDay : public costsheetfixture::CostSheetDay {
 protected:
     void SetUp() override {
-        DayFolder::SetUp();
-        using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
-        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
-        for (const char* name :
-             {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
-            datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        config("u@", "기준환경", "el22");
-        config("e@", "회계기간", "2003");
-        seed_cost_day();
-        seed_ledger(planning::StockKind::food);
+        CostSheetDay::SetUp();
         food("현미", "", 340, 7, 0, 2500);  // the other foodstuff a pick brings
-        counts(250);
-        auto& g = core::g();
-        g.tymd(1) = std::string(dayfixture::day);
-        g.tymd(8) = std::string("24");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-        g.tdir(5) = std::string();
-        core::olist_mark("me12", 1);
-        dialogs_ = std::make_unique<testsupport::DialogScript>();
+        core::g().tdir(5) = std::string();
         record(core::screen::lbase21, picker_);
         record(core::screen::lbase11, dish_editor_);
     }
     void TearDown() override {
         run_.reset();
-        if (auto* s = planning::ui::current_menu12()) s->release();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_sheet();
         core::release_lpopup();
-        for (const auto& code : registered_) core::unregister_screen(code);
-        dialogs_.reset();
-        DayFolder::TearDown();
+        CostSheetDay::TearDown();
     }
 
-    static void config(const char* id1, const char* device, const char* modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("modelid", modelid);
-    }
-    void counts(double persons) {
+    // The day's group-9 count alone.
+    void counts(double persons) override {
         areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
         auto& c = t("sfdbf4a");
         c.append_blank();
@@ -118,28 +80,18 @@ protected:
         c.replace("stock", persons);
     }
     void record(std::string_view code, Recorded& r) {
-        registered_.emplace_back(code);
+        foreign_.emplace_back(code);
         core::register_screen(code, [&r](const core::ScreenArgs& with) {
             ++r.opened;
             r.caption = xbase::from_cp949(core::text_arg(with, 0));
         });
     }
 
-    // An engine run on the day in list order `order`.
-    planning::CostSheetRun& open_run(int order = 1) {
-        planning::store_list_order(order);
-        run_ = std::make_unique<planning::CostSheetRun>();
-        run_->open(K(caption_utf8), "menu1100");
-        return *run_;
-    }
     planning::ui::menu12* open_sheet(int order = 1) {
         planning::store_list_order(order);
-        for (auto code : {core::screen::menu11, core::screen::menu31, core::screen::menu12,
-                          core::screen::lbase51})
-            if (!core::screen_registered(code)) registered_.emplace_back(code);
-        planning::register_screens();
-        core::open_screen(core::screen::menu12, {K(caption_utf8), std::string("menu1100")});
-        return planning::ui::current_menu12();
+        register_planning({core::screen::menu11, core::screen::menu31, core::screen::menu12,
+                           core::screen::lbase51});
+        return show_sheet();
     }
 
     // The sheet row and half that show the nth row of a foodstuff (by the
@@ -256,19 +208,11 @@ protected:
             if (row.rfind(name + " ", 0) == 0) return row;
         return "";
     }
-    static std::string total(const planning::CostSheetRun& run) {
-        return trimmed(run.sheet().text3);
-    }
     // The picked-foodstuff value of the picker: key and short name.
     static std::string picked(const std::string& name, const std::string& std1 = "") {
         return key(name, std1) + xbase::pad_bytes(cp(name), 20);
     }
 
-    testsupport::ScriptedDialogs& dialogs() { return **dialogs_; }
-
-    std::unique_ptr<testsupport::DialogScript> dialogs_;
-    std::unique_ptr<planning::CostSheetRun> run_;
-    std::vector<std::string> registered_;
     Recorded picker_, dish_editor_;
 };
 

@@ -28,6 +28,7 @@
 #include "datastore/morva_ini.h"
 #include "datastore/setup_context.h"
 #include "planning/costsheet.h"
+#include "planning/costsheet_fixture.h"
 #include "planning/day_fixture.h"
 #include "planning/register.h"
 #include "planning/ui/menu12.h"
@@ -38,18 +39,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using costsheetfixture::caption_utf8;
+using costsheetfixture::config;
+using costsheetfixture::no_count_message;
+using costsheetfixture::rebuild_question;
+using costsheetfixture::Rows;
+using costsheetfixture::trimmed;
 using dayfixture::cp;
 using dayfixture::key;
 using dayfixture::name_of;
 using xbase::K;
-using Rows = std::vector<std::string>;
-
-std::string trimmed(const std::string& s) { return std::string(xbase::trim(s)); }
-
-const char* const caption_utf8 = "경비계산--학교.식당.1라인.중식.   05 / 07 (수)";
-const char* const rebuild_question =
-    "화면의 자료를 지우고,\r 식단짜기 자료를 사용하여 다시 작성합니다.";
-const char* const no_count_message = "[급식] 항목에 인원을 입력하십시오.";
 
 // A head-count screen for the registry: it enters itself as open and can
 // "close" with a head count written into the day's meal counts.
@@ -60,77 +59,18 @@ struct HeadCountScreen {
     int open_now() const { return opened - closed; }
 };
 
-class CostSheetDay : public dayfixture::DayFolder {
+class CostSheetDay : public costsheetfixture::CostSheetDay {
 protected:
-    void SetUp() override {
-        DayFolder::SetUp();
-        using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
-        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
-        for (const char* name :
-             {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
-            datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        config("u@", "기준환경", "", "el22");
-        config("e@", "회계기간", "", "2003");
-        seed_cost_day();
-        seed_ledger(planning::StockKind::food);
-        auto& g = core::g();
-        g.tymd(1) = std::string(dayfixture::day);
-        g.tymd(8) = std::string("24");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-        core::olist_mark("me12", 1);
-        dialogs_ = std::make_unique<testsupport::DialogScript>();
-    }
     void TearDown() override {
-        if (auto* s = planning::ui::current_menu12()) s->release();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_sheet();
         core::unregister_screen(core::screen::lbase51);
         core::unregister_screen(core::screen::menu12);
-        for (const auto& code : foreign_) core::unregister_screen(code);
-        dialogs_.reset();
-        DayFolder::TearDown();
+        costsheetfixture::CostSheetDay::TearDown();
     }
+    // The tests give the day its head count themselves, or the head-count
+    // screen does.
+    void seed_counts() override {}
 
-    static void config(const char* id1, const char* device, const char* id2, const char* modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("id2", id2);
-        lc.replace("modelid", modelid);
-    }
-    // The day's meal counts in the work folder: group 9 adding up to
-    // `persons`, and the "총액" money row of group B.
-    void counts(double persons) {
-        open_counts();
-        auto& c = t("sfdbf4a");
-        auto row = [&](const char* name, const char* std1, const char* ssort, double v) {
-            c.append_blank();
-            put_date(c, dayfixture::day);
-            c.replace("foodstuffs", cp(name));
-            c.replace("std1", std1);
-            c.replace("ssort", ssort);
-            c.replace("stock", v);
-        };
-        row("1 학년", "1+", "9", persons);
-        row("총액", "0$", "B", 0);
-    }
-    void open_counts() {
-        if (!areas().used("sfdbf4a"))
-            areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
-    }
     // A folder under workdata holding the common tables a copy needs.
     fs::path common_folder(const std::string& name,
                            std::vector<const char*> tables = {"sfdbf22", "sfdbf4a"}) {
@@ -155,27 +95,15 @@ protected:
     }
 
     planning::ui::menu12* open_sheet() {
-        // The subsystem's own registration; the other screens it registers
-        // are forgotten again at the end of the test.
-        for (auto code : {core::screen::menu11, core::screen::menu31})
-            if (!core::screen_registered(code)) foreign_.emplace_back(code);
-        planning::register_screens();
-        core::open_screen(core::screen::menu12, {K(caption_utf8), std::string("menu1100")});
-        return planning::ui::current_menu12();
+        register_planning({core::screen::menu11, core::screen::menu31});
+        return show_sheet();
     }
 
     // The rows of a day in a folder's sfdbf22: "name mass price [id2]", in
     // stored order.
     static Rows cost_rows(const fs::path& folder, const std::string& date) {
         auto tb = xbase::Table::open(folder / "sfdbf22.dbf");
-        Rows out;
-        for (std::uint32_t rec = 1; rec <= tb->record_count(); ++rec) {
-            tb->go(rec);
-            if (tb->deleted() || tb->str("yyyy") + tb->str("mm") + tb->str("dd") != date) continue;
-            out.push_back(name_of(tb->str("foodstuffs")) + " " + trimmed(tb->str("mass")) + " " +
-                          trimmed(tb->str("price")) + " [" + tb->str("id2") + "]");
-        }
-        return out;
+        return day_costs(*tb, date);
     }
     static Rows dates_of(const fs::path& folder) {
         auto tb = xbase::Table::open(folder / "sfdbf22.dbf");
@@ -218,20 +146,16 @@ protected:
         return out;
     }
 
-    testsupport::ScriptedDialogs& dialogs() { return **dialogs_; }
-
-    std::unique_ptr<testsupport::DialogScript> dialogs_;
     HeadCountScreen hc_;
-    std::vector<std::string> foreign_;
 };
 
 // ---- The road of a day: built at opening, saved and published at closing
 
 TEST_F(CostSheetDay, OpensBuildsAndPublishesTheDay) {
     counts(250);
-    config("p@", "공통경로일지", "", "common1");
-    config("p@", "공통경로발주", "", "order1");
-    config("o ", "사전발주일자", dayfixture::path_code, "2");
+    config("p@", "공통경로일지", "common1");
+    config("p@", "공통경로발주", "order1");
+    config("o ", "사전발주일자", "2", dayfixture::path_code);
     planning::store_list_order(1);  // "가나다순": by key, class "1" first
     const fs::path common1 = common_folder("common1");
     const fs::path order1 = common_folder("order1");
@@ -287,10 +211,10 @@ class Publishing : public CostSheetDay, public ::testing::WithParamInterface<Fol
 TEST_P(Publishing, CopiesWhereTheFoldersSay) {
     const FolderCase& c = GetParam();
     counts(250);
-    if (*c.dayrep) config("p@", "공통경로일지", "", c.dayrep);
-    if (*c.order) config("p@", "공통경로발주", "", c.order);
-    if (c.preorder) config("o ", "사전발주일자", c.preorder_id2, c.preorder);
-    if (c.upper) config("p@", "상위경로입출", "", c.upper);
+    if (*c.dayrep) config("p@", "공통경로일지", c.dayrep);
+    if (*c.order) config("p@", "공통경로발주", c.order);
+    if (c.preorder) config("o ", "사전발주일자", c.preorder, c.preorder_id2);
+    if (c.upper) config("p@", "상위경로입출", c.upper);
     const fs::path common1 = common_folder("common1");
     const fs::path order1 = common_folder("order1");
     const fs::path upper1 = common_folder("upper1", {"sfdbf4", "sfdbf41"});
@@ -332,8 +256,8 @@ TEST_F(CostSheetDay, SkipsACommonFolderThatIsTheWorkFolder) {
     // The work folder is itself workdata\common1\2003\, which the day-report
     // kind names: no copy is made there, and the order copy still is.
     counts(250);
-    config("p@", "공통경로일지", "", "common1");
-    config("p@", "공통경로발주", "", "order1");
+    config("p@", "공통경로일지", "common1");
+    config("p@", "공통경로발주", "order1");
     const fs::path order1 = common_folder("order1");
     const fs::path own = work() / "common1" / "2003";
     fs::create_directories(own);
@@ -354,8 +278,8 @@ TEST_F(CostSheetDay, SkipsACommonFolderThatIsTheWorkFolder) {
 
 TEST_F(CostSheetDay, AMissingCommonTableIsReportedAndTheClosingGoesOn) {
     counts(250);
-    config("p@", "공통경로일지", "", "common1");
-    config("p@", "공통경로발주", "", "order1");
+    config("p@", "공통경로일지", "common1");
+    config("p@", "공통경로발주", "order1");
     common_folder("common1", {"sfdbf4a"});  // no sfdbf22
     const fs::path order1 = common_folder("order1");
     dialogs().answer(platform::Answer::ok);
@@ -606,22 +530,9 @@ TEST_F(CostSheetDay, ACopyFromAnotherDateIsPastedOnce) {
     planning::CostSheetRun run;
     run.open(K(caption_utf8), "menu1100");
     // The chooser left one line and one cost row of another day.
+    chooser_copy();
     auto& lines = t("sfdbf21");
-    lines.append_blank();
-    lines.replace("menu", cp("죽"));
-    put_key(lines, key("쌀", "일반미"));
-    lines.replace("mass", 2.0);
-    lines.replace("uprice", 2000.0);
-    lines.replace("price", 4000.0);
-    lines.replace("ssort", "1");
     auto& costs = t("sfdbf241");
-    costs.append_blank();
-    put_key(costs, key("쌀", "일반미"));
-    costs.replace("fss", cp("쌀"));
-    costs.replace("mass", 2.0);
-    costs.replace("uprice", 2000.0);
-    costs.replace("price", 4000.0);
-    costs.replace("ssort", "1");
 
     run.sheet().id3 = 2;
     ASSERT_TRUE(run.focus_returned());

@@ -35,16 +35,8 @@ protected:
         make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
         for (const char* name : {"sfdbf25", "sfdbf27"})
             datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", "u@");
-        lc.replace("device", K("기준환경"));
-        lc.replace("modelid", "el22");
+        dayfixture::open_settings(root());
+        dayfixture::config("u@", "기준환경", "el22");
         areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
         areas().use(tempx(), "sfdbf27", "sfdbf27", xbase::OpenMode::exclusive);
         auto& c = t("sfdbf4a");

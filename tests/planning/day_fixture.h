@@ -9,16 +9,20 @@
 // seed_cost_day() stores the cost-list day: three foodstuffs, two dishes,
 // both planned for 250 persons. seed_ledger() stores the stock ledger around
 // that day for the kind given. Names are given in UTF-8 and stored as CP949.
+// open_settings() and config() serve the tests that add the program folder's
+// settings tables.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/scratch_folder.h"
 #include "datastore/catalogue.h"
+#include "datastore/defaults.h"
 #include "datastore/setup_context.h"
 #include "planning/ledger.h"
 #include "xbase/codepage.h"
@@ -43,6 +47,28 @@ inline std::string key(const std::string& name, const std::string& std1 = "",
 // The name of a stored key as UTF-8, without blanks.
 inline std::string name_of(const std::string& stored_key) {
     return xbase::from_cp949(xbase::rtrim(stored_key.substr(0, 20)));
+}
+
+// A setting row of the open lconfig; id2 stays blank unless given.
+inline void config(const char* id1, const char* device, const char* modelid,
+                   const char* id2 = nullptr) {
+    auto& lc = xbase::WorkAreas::global().get("lconfig");
+    lc.append_blank();
+    lc.replace("id1", id1);
+    lc.replace("device", xbase::K(device));
+    if (id2 != nullptr) lc.replace("id2", id2);
+    lc.replace("modelid", modelid);
+}
+
+// The program folder's ldefine and lconfig open, in the local language,
+// with the set-up's defaults stored (among them the default nutrient list).
+inline void open_settings(const std::filesystem::path& root) {
+    auto& areas = xbase::WorkAreas::global();
+    areas.use(root, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(root, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    core::g().clanguage = "local";
+    datastore::SetupContext ctx;
+    datastore::sfdo52(ctx);
 }
 
 class DayFolder : public testfolder::ProgramFolder {
@@ -94,6 +120,31 @@ protected:
         t.replace("yyyy", date.substr(0, 4));
         t.replace("mm", date.substr(4, 2));
         t.replace("dd", date.substr(6, 2));
+    }
+
+    // Dishes of the base data, in stored order, written through a table of
+    // their own.
+    void dishes(std::initializer_list<const char*> names) const {
+        auto t = xbase::Table::open(base_ / "sfdbf9.dbf");
+        for (const char* n : names) {
+            t->append_blank();
+            t->replace("menu", cp(n));
+        }
+    }
+    // The set-up's meal-count rows of the day in a table of that layout:
+    // `fed` persons in group 9's "1 학년", none in the other rows.
+    static void meal_counts(xbase::Table& c, double fed) {
+        for (const auto& r : datastore::meal_count_rows()) {
+            c.append_blank();
+            put_date(c, day);
+            c.replace("foodstuffs", xbase::K(r.foodstuffs));
+            c.replace("std1", xbase::K(r.std1));
+            c.replace("std2", xbase::K(r.std2));
+            c.replace("ssort", r.ssort);
+            const bool fed_row =
+                std::string(r.ssort) == "9" && std::string(r.foodstuffs) == "1 학년";
+            c.replace("stock", fed_row ? fed : 0.0);
+        }
     }
 
     // ---- The cost-list day

@@ -31,16 +31,8 @@ protected:
         using datastore::Folder;
         make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
         make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);  // the default nutrient list
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", "u@");
-        lc.replace("device", K("기준환경"));
-        lc.replace("modelid", "el22");
+        dayfixture::open_settings(root());  // the default nutrient list
+        dayfixture::config("u@", "기준환경", "el22");
 
         make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
         make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));

@@ -62,17 +62,7 @@ protected:
         g.tdir(1) = "basedata\\";
         g.tdir(2) = "workdata\\";
         g.tdir(3) = "sfdbf";
-        auto counts = Table::open(work() / "sfdbf4a.dbf");
-        for (const auto& r : datastore::meal_count_rows()) {
-            counts->append_blank();
-            put_date(*counts, dayfixture::day);
-            counts->replace("foodstuffs", K(r.foodstuffs));
-            counts->replace("std1", K(r.std1));
-            counts->replace("std2", K(r.std2));
-            counts->replace("ssort", r.ssort);
-            const bool fed = std::string(r.ssort) == "9" && std::string(r.foodstuffs) == "1 학년";
-            counts->replace("stock", fed ? 100.0 : 0.0);
-        }
+        meal_counts(*Table::open(work() / "sfdbf4a.dbf"), 100);
         recorder_.add(core::screen::lbase21);
         recorder_.add(core::screen::lbase11);
     }
@@ -81,13 +71,6 @@ protected:
         DayFolder::TearDown();
     }
 
-    void dishes(std::initializer_list<const char*> names) {
-        auto t = Table::open(base() / "sfdbf9.dbf");
-        for (const char* n : names) {
-            t->append_blank();
-            t->replace("menu", cp(n));
-        }
-    }
     // Lines of one dish in stored order, each a foodstuff of that name (kg).
     void lines(const char* dish, std::initializer_list<const char*> foods, double umass = 1) {
         auto t = Table::open(base() / "sfdbf3.dbf");

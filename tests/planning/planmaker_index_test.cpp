@@ -78,28 +78,9 @@ protected:
         DayFolder::TearDown();
     }
 
-    // Dishes of the base data, in stored order.
-    void dishes(std::initializer_list<const char*> names) {
-        auto t = Table::open(base() / "sfdbf9.dbf");
-        for (const char* n : names) {
-            t->append_blank();
-            t->replace("menu", cp(n));
-        }
-    }
     // The day's meal counts, persons fed `fed` (group 9, "1 학년").
     void counts(double fed, const fs::path& folder = {}) {
-        auto t = Table::open((folder.empty() ? work() : folder) / "sfdbf4a.dbf");
-        for (const auto& r : datastore::meal_count_rows()) {
-            t->append_blank();
-            put_date(*t, dayfixture::day);
-            t->replace("foodstuffs", K(r.foodstuffs));
-            t->replace("std1", K(r.std1));
-            t->replace("std2", K(r.std2));
-            t->replace("ssort", r.ssort);
-            const bool fed_row =
-                std::string(r.ssort) == "9" && std::string(r.foodstuffs) == "1 학년";
-            t->replace("stock", fed_row ? fed : 0.0);
-        }
+        meal_counts(*Table::open((folder.empty() ? work() : folder) / "sfdbf4a.dbf"), fed);
     }
     // A common folder under workdata with a plan and meal-count table, and
     // its record for every path.

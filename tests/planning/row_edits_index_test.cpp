@@ -24,6 +24,7 @@
 #include "datastore/setup_context.h"
 #include "planning/costsheet.h"
 #include "planning/costsheet_edit.h"
+#include "planning/costsheet_fixture.h"
 #include "planning/costsheet_order.h"
 #include "planning/day_fixture.h"
 #include "planning/ledger.h"
@@ -37,92 +38,23 @@
 
 namespace {
 
+using costsheetfixture::caption_utf8;
+using costsheetfixture::rebuild_question;
+using costsheetfixture::Rows;
+using costsheetfixture::trimmed;
 using dayfixture::cp;
 using dayfixture::key;
 using dayfixture::name_of;
 using planning::BarEdit;
 using planning::PerDish;
 using xbase::K;
-using Rows = std::vector<std::string>;
 
-std::string trimmed(const std::string& s) { return std::string(xbase::trim(s)); }
-
-const char* const caption_utf8 = "경비계산--학교.식당.1라인.중식.   05 / 07 (수)";
-const char* const rebuild_question =
-    "화면의 자료를 지우고,\r 식단짜기 자료를 사용하여 다시 작성합니다.";
-
-class RowEditDay : public dayfixture::DayFolder {
+class RowEditDay : public costsheetfixture::CostSheetDay {
 protected:
-    void SetUp() override {
-        DayFolder::SetUp();
-        using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
-        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
-        for (const char* name :
-             {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
-            datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        config("u@", "기준환경", "el22");
-        config("e@", "회계기간", "2003");
-        seed_cost_day();
-        seed_ledger(planning::StockKind::food);
-        counts(250);
-        auto& g = core::g();
-        g.tymd(1) = std::string(dayfixture::day);
-        g.tymd(8) = std::string("24");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-        core::olist_mark("me12", 1);
-        dialogs_ = std::make_unique<testsupport::DialogScript>();
-    }
-    void TearDown() override {
-        run_.reset();
-        if (auto* s = planning::ui::current_menu12()) s->release();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screens_.reset();
-        for (const auto& code : foreign_) core::unregister_screen(code);
-        dialogs_.reset();
-        DayFolder::TearDown();
-    }
-
-    void config(const char* id1, const char* device, const char* modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("modelid", modelid);
-    }
-    void counts(double persons) {
-        areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
-        auto& c = t("sfdbf4a");
-        auto row = [&](const char* name, const char* std1, const char* ssort, double v) {
-            c.append_blank();
-            put_date(c, dayfixture::day);
-            c.replace("foodstuffs", cp(name));
-            c.replace("std1", std1);
-            c.replace("ssort", ssort);
-            c.replace("stock", v);
-        };
-        row("1 학년", "1+", "9", persons);
-        row("총액", "0$", "B", 0);
-    }
-
     // ---- The sheet without its window
 
     planning::CostSheetRun& open_run(int order) {
-        planning::store_list_order(order);
-        run_ = std::make_unique<planning::CostSheetRun>();
-        run_->open(K(caption_utf8), "menu1100");
+        CostSheetDay::open_run(order);
         planning::open_row_edit_tables();
         return *run_;
     }
@@ -227,14 +159,7 @@ protected:
     }
     // The stock list's issue and stock of a foodstuff: "output outstock".
     static std::string issue(const std::string& k) {
-        auto& l = t(planning::stock_list_table);
-        for (std::uint32_t rec = 1; rec <= l.record_count(); ++rec) {
-            l.go(rec);
-            if (!l.deleted() &&
-                l.str("foodstuffs") + l.str("std1") + l.str("std2") + l.str("unit") == k)
-                return trimmed(l.str("output")) + " " + trimmed(l.str("outstock"));
-        }
-        return "none";
+        return row_of(planning::stock_list_table, k, "output", "outstock");
     }
     // The usage row of a dish ("" the first filler row).
     static std::uint32_t usage_row(const std::string& dish) {
@@ -252,7 +177,7 @@ protected:
         u.go(rec);
         return trimmed(u.str("mass"));
     }
-    std::string total() const { return trimmed(run_->sheet().text3); }
+    std::string total() const { return CostSheetDay::total(*run_); }
     // Everything a change could touch, for "nothing changed".
     Rows snapshot() const {
         Rows all = list();
@@ -270,24 +195,10 @@ protected:
 
     planning::ui::menu12* open_sheet(int order, std::initializer_list<std::string_view> recorded) {
         planning::store_list_order(order);
-        for (auto code : {core::screen::menu11, core::screen::menu12, core::screen::menu31})
-            if (!core::screen_registered(code)) foreign_.emplace_back(code);
-        planning::register_screens();
+        register_planning({core::screen::menu11, core::screen::menu12, core::screen::menu31});
         screens_ = std::make_unique<testsupport::RecordingScreens>(recorded);
-        core::open_screen(core::screen::menu12, {K(caption_utf8), std::string("menu1100")});
-        return planning::ui::current_menu12();
+        return show_sheet();
     }
-    static void activate(QWidget* w) {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
-    }
-    testsupport::ScriptedDialogs& dialogs() { return **dialogs_; }
-
-    std::unique_ptr<planning::CostSheetRun> run_;
-    std::unique_ptr<testsupport::DialogScript> dialogs_;
-    std::unique_ptr<testsupport::RecordingScreens> screens_;
-    std::vector<std::string> foreign_;
 };
 
 // ---- The bar in list order 1

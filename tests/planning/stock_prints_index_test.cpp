@@ -278,8 +278,9 @@ TEST_F(StockPrints, ExportItemTexts) {
             planning::export_item_text(cp(c.name), cp(c.std1), cp(c.std2), cp(c.unit));
         ASSERT_EQ(text.size(), 26u) << c.name;
         EXPECT_EQ(utf8(xbase::rtrim(text)), c.expected) << c.name;
-        if (std::string_view(c.unit) == "모" || std::string_view(c.unit) == "개")
+        if (std::string_view(c.unit) == "모" || std::string_view(c.unit) == "개") {
             EXPECT_EQ(text[14], ':') << c.name;
+        }
     }
 }
 

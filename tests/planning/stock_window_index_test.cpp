@@ -30,6 +30,7 @@ using planning::AdjustBox;
 using planning::StockKind;
 using planning::StockMode;
 using Rows = std::vector<std::string>;
+using dayfixture::config;
 using xbase::K;
 namespace fs = std::filesystem;
 
@@ -58,14 +59,6 @@ protected:
         g.tdata(7) = std::string(dayfixture::path_code);
         g.tdir(1) = "basedata\\";
         g.tdir(2) = "workdata\\";
-    }
-
-    void config(const std::string& id1, const char* device, const std::string& modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("modelid", modelid);
     }
 
     // The list row of an item's name; 0 when missing.

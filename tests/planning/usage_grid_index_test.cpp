@@ -25,6 +25,7 @@
 #include "datastore/setup_context.h"
 #include "planning/costsheet.h"
 #include "planning/costsheet_edit.h"
+#include "planning/costsheet_fixture.h"
 #include "planning/day_fixture.h"
 #include "planning/ledger.h"
 #include "planning/register.h"
@@ -36,80 +37,34 @@
 
 namespace {
 
+using costsheetfixture::caption_utf8;
+using costsheetfixture::no_count_message;
+using costsheetfixture::rebuild_question;
+using costsheetfixture::Rows;
+using costsheetfixture::trimmed;
 using dayfixture::cp;
 using dayfixture::key;
 using dayfixture::name_of;
 using planning::UsageColumn;
 using planning::UsageResult;
 using xbase::K;
-using Rows = std::vector<std::string>;
 
-std::string trimmed(const std::string& s) { return std::string(xbase::trim(s)); }
 std::string utf8(const std::string& cp949) { return xbase::from_cp949(xbase::trim(cp949)); }
 // A short name without its standard: "쌀(일반미)" is 쌀.
 std::string short_of(const std::string& fss) { return fss.substr(0, fss.find('(')); }
 
-const char* const caption_utf8 = "경비계산--학교.식당.1라인.중식.   05 / 07 (수)";
-const char* const rebuild_question =
-    "화면의 자료를 지우고,\r 식단짜기 자료를 사용하여 다시 작성합니다.";
-const char* const no_count_message = "[급식] 항목에 인원을 입력하십시오.";
-
-class UsageDay : public dayfixture::DayFolder {
+class UsageDay : public costsheetfixture::CostSheetDay {
 protected:
-    void SetUp() override {
-        DayFolder::SetUp();
-        using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
-        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
-        for (const char* name :
-             {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
-            datastore::make_catalogue_template(tempx(), name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
-        datastore::SetupContext ctx;
-        datastore::sfdo52(ctx);
-        config("u@", "기준환경", "el22");
-        config("e@", "회계기간", "2003");
-        seed_cost_day();
-        seed_ledger(planning::StockKind::food);
-        counts(250);
-        auto& g = core::g();
-        g.tymd(1) = std::string(dayfixture::day);
-        g.tymd(8) = std::string("24");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-        core::olist_mark("me12", 1);
-        dialogs_ = std::make_unique<testsupport::DialogScript>();
-    }
     void TearDown() override {
-        if (auto* s = planning::ui::current_menu12()) s->release();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        close_sheet();
         for (auto code : {core::screen::lbase11, core::screen::lbase51, core::screen::menu12})
             core::unregister_screen(code);
-        for (const auto& code : foreign_) core::unregister_screen(code);
-        run_.reset();
-        dialogs_.reset();
-        DayFolder::TearDown();
+        CostSheetDay::TearDown();
     }
 
-    static void config(const char* id1, const char* device, const char* modelid) {
-        auto& lc = t("lconfig");
-        lc.append_blank();
-        lc.replace("id1", id1);
-        lc.replace("device", K(device));
-        lc.replace("modelid", modelid);
-    }
     // The day's group-9 count in the work folder (one row, replaced).
-    void counts(double persons) {
-        if (!areas().used("sfdbf4a"))
-            areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
+    void counts(double persons) override {
+        open_counts();
         auto& c = t("sfdbf4a");
         for (std::uint32_t rec = 1; rec <= c.record_count(); ++rec) {
             c.go(rec);
@@ -129,9 +84,7 @@ protected:
     // ---- The engine without the window
 
     planning::CostSheetRun& run(int order = 1) {
-        run_ = std::make_unique<planning::CostSheetRun>();
-        run_->open(K(caption_utf8), "menu1100");
-        run_->choose_order(order);
+        start_run().choose_order(order);
         return *run_;
     }
     // The row change onto the n-th item showing this name (1-based).
@@ -197,14 +150,7 @@ protected:
     }
     // The day cost row of a key: "mass price".
     static std::string cost_row(const std::string& k) {
-        auto& c = t("sfdbf22");
-        for (std::uint32_t rec = 1; rec <= c.record_count(); ++rec) {
-            c.go(rec);
-            if (!c.deleted() &&
-                c.str("foodstuffs") + c.str("std1") + c.str("std2") + c.str("unit") == k)
-                return trimmed(c.str("mass")) + " " + trimmed(c.str("price"));
-        }
-        return "none";
+        return row_of("sfdbf22", k, "mass", "price");
     }
     // The current item: its working-list row and its half of the sheet row,
     // each "mass price".
@@ -217,7 +163,6 @@ protected:
         return trimmed(w.str("mass")) + " " + trimmed(w.str("price")) + " | " +
                trimmed(s.str("mass" + side)) + " " + trimmed(s.str("price" + side));
     }
-    static std::string total(const planning::CostSheetRun& r) { return trimmed(r.sheet().text3); }
 
     // ---- The window
 
@@ -239,11 +184,8 @@ protected:
         return opened_;
     }
     planning::ui::menu12* open_sheet(int order = 1) {
-        for (auto code : {core::screen::menu11, core::screen::menu31})
-            if (!core::screen_registered(code)) foreign_.emplace_back(code);
-        planning::register_screens();
-        core::open_screen(core::screen::menu12, {K(caption_utf8), std::string("menu1100")});
-        auto* sheet = planning::ui::current_menu12();
+        register_planning({core::screen::menu11, core::screen::menu31});
+        auto* sheet = show_sheet();
         if (sheet != nullptr) sheet->choose_order(order);
         return sheet;
     }
@@ -285,12 +227,7 @@ protected:
         return typing;
     }
 
-    testsupport::ScriptedDialogs& dialogs() { return **dialogs_; }
-
-    std::unique_ptr<testsupport::DialogScript> dialogs_;
-    std::unique_ptr<planning::CostSheetRun> run_;
     Opened opened_;
-    std::vector<std::string> foreign_;
 };
 
 // ---- The steps of the usage edit
