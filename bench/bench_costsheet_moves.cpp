@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,45 +54,24 @@ constexpr int kPresses = 22;
 constexpr int kFirstDay = 33;  // Monday 3 February 2003, the month's first school day
 constexpr int kPaths = 20;
 
-// Calendar days from 2003-01-01, as the day buttons count them.
-std::string day_key(int day) {
-    using namespace std::chrono;
-    const year_month_day d{sys_days{year{2003} / January / 1} + days{day}};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
-}
+// The day buttons count calendar days from 2003-01-01.
+using term::calendar_day_key;
 
-std::string path_code(int p) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d ", 1111 + p);
-    return buf;
-}
-
-void meal_counts(Table& c, const std::string& day, const std::string& code) {
-    for (int r = 0; r < 10; ++r) {
-        c.append_blank();
-        term::put_date(c, day);
-        c.replace("foodstuffs", r == 9 ? K("총액") : K("학년") + std::to_string(r));
-        c.replace("std1", r == 9 ? "0$" : std::to_string(r) + "+");
-        c.replace("ssort", r == 9 ? "B" : "9");
-        c.replace("stock", r == 9 ? 0.0 : 25.0);
-        c.replace("id2", code);
-    }
-}
+using costday::config;
+using costday::meal_counts;
+using costday::path_code;
 
 // The plan of every day of the month and its meal counts; the dishes and
 // their lines come from the shared cost-sheet day.
 void make_month(const fs::path& base, const fs::path& work) {
     using datastore::Folder;
     costday::make_foodstuffs(base, false);
-    costday::make_dishes_and_plan(base, work, day_key(kFirstDay));
+    costday::make_dishes_and_plan(base, work, calendar_day_key(kFirstDay));
     fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [](Table& p) {
         for (int d = kFirstDay; d <= kFirstDay + kPresses; ++d)
             for (int n = 0; n < costday::kDishes; ++n) {
                 p.append_blank();
-                term::put_date(p, day_key(d));
+                term::put_date(p, calendar_day_key(d));
                 char no[4];
                 std::snprintf(no, sizeof no, "%2d", n + 1);
                 p.replace("n", no);
@@ -103,7 +81,8 @@ void make_month(const fs::path& base, const fs::path& work) {
             }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [](Table& c) {
-        for (int d = kFirstDay; d <= kFirstDay + kPresses; ++d) meal_counts(c, day_key(d), "");
+        for (int d = kFirstDay; d <= kFirstDay + kPresses; ++d)
+            meal_counts(c, calendar_day_key(d), "");
     });
     fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
     fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a");
@@ -116,7 +95,7 @@ void make_common(const fs::path& folder) {
             for (int p = 1; p < kPaths; ++p)
                 for (int i = 0; i < 20; ++i) {
                     t.append_blank();
-                    term::put_date(t, day_key(d));
+                    term::put_date(t, calendar_day_key(d));
                     term::put_key(t, term::item_key(i * 4));
                     t.replace("mass", 5.0);
                     t.replace("uprice", 1000.0);
@@ -127,16 +106,8 @@ void make_common(const fs::path& folder) {
     });
     fill_catalogue_table(folder, Folder::work, "sfdbf4a", "sfdbf4a", [](Table& t) {
         for (int d = 0; d < term::kDays; ++d)
-            for (int p = 1; p < kPaths; ++p) meal_counts(t, day_key(d), path_code(p));
+            for (int p = 1; p < kPaths; ++p) meal_counts(t, calendar_day_key(d), path_code(p));
     });
-}
-
-void config(Table& lc, const char* id1, const char* device, const char* id2, const char* modelid) {
-    lc.append_blank();
-    lc.replace("id1", id1);
-    lc.replace("device", K(device));
-    lc.replace("id2", id2);
-    lc.replace("modelid", modelid);
 }
 
 // A full roll ends by rewriting the stock master from the term's last date;
@@ -165,31 +136,21 @@ void run_costsheet_moves_bench(const fs::path& dir) {
     for (const auto& f : {base, work, tempx}) fs::create_directories(f);
 
     auto& areas = xbase::WorkAreas::global();
-    make_catalogue_table(dir, datastore::Folder::program, "ldefine");
-    make_catalogue_table(dir, datastore::Folder::program, "lconfig");
-    make_catalogue_table(dir, datastore::Folder::program, "olist");
-    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    auto& lc = areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    datastore::SetupContext ctx;
-    datastore::sfdo52(ctx);
+    Table& lc = costday::open_program_tables(dir);
     config(lc, "u@", "기준환경", "", "el22");
     config(lc, "e@", "회계기간", "", "2003");
     config(lc, "p@", "공통경로일지", "", "common1");
     config(lc, "p@", "공통경로발주", "", "order1");
     config(lc, "o ", "사전발주일자", costday::kCode, "2");
-    term::make_term(work, day_key, term::MasterDates::every_item);
+    term::make_term(work, calendar_day_key, term::MasterDates::every_item);
     make_month(base, work);
     make_common(work / "common1" / "2003");
     make_common(work / "order1" / "2003");
-    for (const char* t :
-         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
-          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
-        datastore::make_catalogue_template(tempx, t);
-    planning::open_work_tables(tempx);
+    costday::make_sheet_work_tables(tempx);
     planning::register_screens();
 
     auto& g = core::g();
-    const std::string first = day_key(kFirstDay);
+    const std::string first = calendar_day_key(kFirstDay);
     const std::string caption = K("경비계산--학교.식당.1라인.중식.   02 / 03 (월)");
     // Each month starts on the first day with its lines and cost lists to
     // build again, as a month not yet costed has them.
@@ -220,7 +181,7 @@ void run_costsheet_moves_bench(const fs::path& dir) {
                 planning::ui::current_menu12()->bar_button(9)->click();
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 auto* now = planning::ui::current_menu12();
-                if (now == nullptr || now->run().sheet().ymd1 != day_key(kFirstDay + i)) {
+                if (now == nullptr || now->run().sheet().ymd1 != calendar_day_key(kFirstDay + i)) {
                     std::fprintf(stderr, "costsheet_moves bench: press %d did not move\n", i);
                     std::exit(1);
                 }

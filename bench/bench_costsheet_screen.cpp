@@ -45,48 +45,24 @@ namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
-using xbase::K;
 using xbase::Table;
 
 using term::item_key;
 using term::put_date;
 using term::put_key;
 
+using costday::config;
 using costday::date_key;
 using costday::kCode;
-using costday::kDayItems;
-using costday::kDishes;
-using costday::kLines;
+using costday::meal_counts;
+using costday::path_code;
 constexpr int kPaths = 20;
 constexpr int kCommonDays = 200;
 
-std::string path_code(int p) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d ", 1111 + p);
-    return buf;
-}
-void meal_count_rows(Table& c, const std::string& day, const std::string& code) {
-    for (int r = 0; r < 10; ++r) {
-        c.append_blank();
-        put_date(c, day);
-        c.replace("foodstuffs", r == 9 ? K("총액") : K("학년") + std::to_string(r));
-        c.replace("std1", r == 9 ? "0$" : std::to_string(r) + "+");
-        c.replace("ssort", r == 9 ? "B" : "9");
-        c.replace("stock", r == 9 ? 0.0 : 25.0);
-        c.replace("id2", code);
-    }
-}
-
 void make_day(const fs::path& base, const fs::path& work, const std::string& day) {
-    using datastore::Folder;
-    costday::make_foodstuffs(base, false);
-    costday::make_dishes_and_plan(base, work, day);
-    fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
-    fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a");
-    fill_catalogue_table(work, Folder::work, "sfdbf2", "sfdbf2");
-    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22");
-    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a",
-                         [&](Table& c) { meal_count_rows(c, day, ""); });
+    costday::make_day_tables(base, work, day, false);
+    fill_catalogue_table(work, datastore::Folder::work, "sfdbf4a", "sfdbf4a",
+                         [&](Table& c) { meal_counts(c, day, ""); });
 }
 
 // A common folder shared by the work paths: their cost lists and counts.
@@ -108,16 +84,8 @@ void make_common(const fs::path& folder) {
     });
     fill_catalogue_table(folder, Folder::work, "sfdbf4a", "sfdbf4a", [](Table& t) {
         for (int d = 0; d < kCommonDays; ++d)
-            for (int p = 0; p < kPaths; ++p) meal_count_rows(t, date_key(d), path_code(p));
+            for (int p = 0; p < kPaths; ++p) meal_counts(t, date_key(d), path_code(p));
     });
-}
-
-void config(Table& lc, const char* id1, const char* device, const char* id2, const char* modelid) {
-    lc.append_blank();
-    lc.replace("id1", id1);
-    lc.replace("device", K(device));
-    lc.replace("id2", id2);
-    lc.replace("modelid", modelid);
 }
 
 void run_costsheet_screen_bench(const fs::path& dir) {
@@ -132,13 +100,7 @@ void run_costsheet_screen_bench(const fs::path& dir) {
     const std::string day = date_key(0);
 
     auto& areas = xbase::WorkAreas::global();
-    make_catalogue_table(dir, datastore::Folder::program, "ldefine");
-    make_catalogue_table(dir, datastore::Folder::program, "lconfig");
-    make_catalogue_table(dir, datastore::Folder::program, "olist");
-    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    auto& lc = areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    datastore::SetupContext ctx;
-    datastore::sfdo52(ctx);
+    Table& lc = costday::open_program_tables(dir);
     config(lc, "u@", "기준환경", "", "el22");
     config(lc, "e@", "회계기간", "", "2003");
     config(lc, "p@", "공통경로일지", "", "common1");
@@ -148,27 +110,15 @@ void run_costsheet_screen_bench(const fs::path& dir) {
     make_day(base, work, day);
     make_common(work / "common1" / "2003");
     make_common(work / "order1" / "2003");
-    for (const char* t :
-         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
-          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
-        datastore::make_catalogue_template(tempx, t);
     // The stock roll-forward also uses the stock window's work tables.
-    planning::open_work_tables(tempx);
+    costday::make_sheet_work_tables(tempx);
 
     auto& g = core::g();
-    auto hand_off = [&] {
-        g.tymd(1) = day;
-        g.tymd(8) = std::string("14");
-        g.tdata(7) = std::string(kCode);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-    };
-    const std::string caption = K("경비계산--학교.식당.1라인.중식.   01 / 01 (수)");
+    const std::string caption = costday::first_day_caption();
 
     // Through the window: opened by the registry's opener, released.
     auto screen_once = [&] {
-        hand_off();
+        costday::hand_off(day);
         core::olist_mark("me12", 1);
         auto* sheet = planning::ui::open_menu12(caption, "menu1100");
         QApplication::processEvents();

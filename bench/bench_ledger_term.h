@@ -8,6 +8,7 @@
 // the caller's: the window's day moves count calendar days, the bare roll
 // does not care.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -75,6 +76,17 @@ inline std::unique_ptr<xbase::Table> new_table(const std::filesystem::path& fold
     const std::filesystem::path path = folder / (std::string(name) + ".dbf");
     xbase::Table::create(path, def.fields);
     return xbase::Table::open(path, xbase::OpenMode::exclusive);
+}
+
+// Calendar days from 2003-01-01, as the windows' day moves count them: the
+// key of day d.
+inline std::string calendar_day_key(int day) {
+    using namespace std::chrono;
+    const year_month_day d{sys_days{year{2003} / January / 1} + days{day}};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+    return buf;
 }
 
 // Which master rows carry the last day: only the items the ledger meets, or

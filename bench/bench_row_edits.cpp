@@ -65,13 +65,6 @@ constexpr int kItemNo = kDish * (kLines + 1) + 2 + kLine;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
-void config(Table& lc, const char* id1, const char* device, const char* modelid) {
-    lc.append_blank();
-    lc.replace("id1", id1);
-    lc.replace("device", K(device));
-    lc.replace("modelid", modelid);
-}
-
 // The sheet row and half that show a working-list position.
 std::pair<std::uint32_t, int> cell_of(int no) {
     Table& sheet = areas().get(planning::sheet_alias);
@@ -183,51 +176,10 @@ void run_row_edits_bench(const fs::path& dir) {
     for (const auto& f : {base, work, tempx}) fs::create_directories(f);
     const std::string day = date_key(0);
 
-    using datastore::Folder;
-    make_catalogue_table(dir, Folder::program, "ldefine");
-    make_catalogue_table(dir, Folder::program, "lconfig");
-    make_catalogue_table(dir, Folder::program, "olist");
-    areas().use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    auto& lc = areas().use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    datastore::SetupContext ctx;
-    datastore::sfdo52(ctx);
-    config(lc, "u@", "기준환경", "el22");
-    config(lc, "e@", "회계기간", "2003");
-    planning::store_list_order(4);
-    costday::make_foodstuffs(base, false);
-    costday::make_dishes_and_plan(base, work, day);
-    fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
-    fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a");
-    fill_catalogue_table(work, Folder::work, "sfdbf2", "sfdbf2");
-    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22");
-    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) {
-        for (int r = 0; r < 2; ++r) {
-            c.append_blank();
-            term::put_date(c, day);
-            c.replace("foodstuffs", r == 1 ? K("총액") : K("학년"));
-            c.replace("std1", r == 1 ? "0$" : "1+");
-            c.replace("ssort", r == 1 ? "B" : "9");
-            c.replace("stock", r == 1 ? 0.0 : 250.0);
-        }
-    });
-    make_catalogue_table(work, Folder::work, "sfdbf4");
-    make_catalogue_table(work, Folder::work, "sfdbf41");
-    for (const char* t :
-         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
-          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
-        datastore::make_catalogue_template(tempx, t);
-    planning::open_work_tables(tempx);
+    costday::make_edit_day(dir, base, work, tempx, day, 4, false);
 
-    auto& g = core::g();
-    auto hand_off = [&] {
-        g.tymd(1) = day;
-        g.tymd(8) = std::string("14");
-        g.tdata(7) = std::string(kCode);
-        g.tdir(1) = "basedata\\";
-        g.tdir(2) = "workdata\\";
-        g.tdir(3) = "sfdbf";
-    };
-    const std::string caption = K("경비계산--학교.식당.1라인.중식.   01 / 01 (수)");
+    auto hand_off = [&] { costday::hand_off(day); };
+    const std::string caption = costday::first_day_caption();
 
     // The engine: the sheet's run without its window, the row change after
     // each edit as the window runs it.

@@ -10,7 +10,6 @@
 // row and writes only what it must.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,14 +37,7 @@ namespace fs = std::filesystem;
 constexpr int kPresses = 22;
 
 // Calendar days from 2003-01-01, as the window's day moves count them.
-std::string day_key(int day) {
-    using namespace std::chrono;
-    const year_month_day d{sys_days{year{2003} / January / 1} + days{day}};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
-}
+using term::calendar_day_key;
 
 void run_month(const fs::path& dir) {
     using datastore::Folder;
@@ -59,14 +51,14 @@ void run_month(const fs::path& dir) {
         make_catalogue_table(dir, Folder::program, t);
     make_catalogue_table(work, Folder::work, "sfdbf22");
     make_catalogue_table(base, Folder::base, "sfdbf5");
-    term::make_term(work, day_key, term::MasterDates::every_item);
+    term::make_term(work, calendar_day_key, term::MasterDates::every_item);
 
     auto& areas = xbase::WorkAreas::global();
     areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
     areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     areas.use(dir, "olist");
     auto& g = core::g();
-    g.tymd(1) = day_key(0);
+    g.tymd(1) = calendar_day_key(0);
     g.tymd(8) = std::string("14");
     g.tdata(7) = std::string("1111 ");
     g.tdir(1) = "basedata\\";

@@ -33,6 +33,7 @@
 #include "planning/costsheet_edit.h"
 #include "planning/costsheet_order.h"
 #include "planning/ledger.h"
+#include "planning/row_keys.h"
 #include "planning/usage_grid.h"
 #include "planning/worklist.h"
 #include "platform/dialogs.h"
@@ -57,17 +58,6 @@ constexpr int kEdits = 50;
 constexpr int kItem = 3;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-void config(Table& lc, const char* id1, const char* device, const char* modelid) {
-    lc.append_blank();
-    lc.replace("id1", id1);
-    lc.replace("device", K(device));
-    lc.replace("modelid", modelid);
-}
-
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
 
 // The use typed by edit i.
 double use_of(int i) { return 2.0 + (i % 5) * 0.5; }
@@ -108,49 +98,10 @@ void run_usage_edits_bench(const fs::path& dir) {
     for (const auto& f : {base, work, tempx}) fs::create_directories(f);
     const std::string day = date_key(0);
 
-    using datastore::Folder;
-    make_catalogue_table(dir, Folder::program, "ldefine");
-    make_catalogue_table(dir, Folder::program, "lconfig");
-    make_catalogue_table(dir, Folder::program, "olist");
-    areas().use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    auto& lc = areas().use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    datastore::SetupContext ctx;
-    datastore::sfdo52(ctx);
-    config(lc, "u@", "기준환경", "el22");
-    config(lc, "e@", "회계기간", "2003");
-    planning::store_list_order(1);
-    costday::make_foodstuffs(base, true);
-    costday::make_dishes_and_plan(base, work, day);
-    fill_catalogue_table(base, Folder::base, "sfdbf5s", "sfdbf5s");
-    fill_catalogue_table(base, Folder::base, "sf<standard>5a", "sfel225a");
-    fill_catalogue_table(work, Folder::work, "sfdbf2", "sfdbf2");
-    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22");
-    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](Table& c) {
-        for (int r = 0; r < 2; ++r) {
-            c.append_blank();
-            term::put_date(c, day);
-            c.replace("foodstuffs", r == 1 ? K("총액") : K("학년"));
-            c.replace("std1", r == 1 ? "0$" : "1+");
-            c.replace("ssort", r == 1 ? "B" : "9");
-            c.replace("stock", r == 1 ? 0.0 : 250.0);
-        }
-    });
-    make_catalogue_table(work, Folder::work, "sfdbf4");
-    make_catalogue_table(work, Folder::work, "sfdbf41");
-    for (const char* t :
-         {"sfdbf21", "sfdbf23", "sfdbf24", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27",
-          "sfdbf42", "sfdbf43", "sfdbf44", "sfdbf4c", "sfdbf4c1"})
-        datastore::make_catalogue_template(tempx, t);
-    planning::open_work_tables(tempx);
+    costday::make_edit_day(dir, base, work, tempx, day, 1, true);
 
-    auto& g = core::g();
-    g.tymd(1) = day;
-    g.tymd(8) = std::string("14");
-    g.tdata(7) = std::string(kCode);
-    g.tdir(1) = "basedata\\";
-    g.tdir(2) = "workdata\\";
-    g.tdir(3) = "sfdbf";
-    const std::string caption = K("경비계산--학교.식당.1라인.중식.   01 / 01 (수)");
+    costday::hand_off(day);
+    const std::string caption = costday::first_day_caption();
 
     auto run = std::make_unique<planning::CostSheetRun>();
     run->open(caption, "menu1100");
@@ -165,7 +116,8 @@ void run_usage_edits_bench(const fs::path& dir) {
             t25.go(rec);
             for (int half : {1, 2}) {
                 const int no = static_cast<int>(t25.num(half == 1 ? "no1" : "no2"));
-                if (no > 0 && planning::seek_position(list, no) && key_of(list) == key) {
+                if (no > 0 && planning::seek_position(list, no) &&
+                    planning::stored_key(list) == key) {
                     w.sheet = rec;
                     w.half = half;
                     w.work = list.recno();
@@ -197,7 +149,7 @@ void run_usage_edits_bench(const fs::path& dir) {
         Table& lines = areas().get("sfdbf2");
         for (std::uint32_t rec : core::rows_of_date(lines, "sfdbf2", day)) {
             lines.go(rec);
-            if (key_of(lines) == key && lines.str("menu") == dish) {
+            if (planning::stored_key(lines) == key && lines.str("menu") == dish) {
                 w.line = rec;
                 break;
             }
@@ -205,7 +157,7 @@ void run_usage_edits_bench(const fs::path& dir) {
         Table& recipe = areas().get(run->sheet().m123);
         for (std::uint32_t rec : basedata::dish_lines(recipe, xbase::rtrim(dish))) {
             recipe.go(rec);
-            if (key_of(recipe) == key) {
+            if (planning::stored_key(recipe) == key) {
                 w.recipe = rec;
                 break;
             }
@@ -213,7 +165,7 @@ void run_usage_edits_bench(const fs::path& dir) {
         Table& t22 = areas().get("sfdbf22");
         for (std::uint32_t rec : core::rows_of_date(t22, "sfdbf22", day)) {
             t22.go(rec);
-            if (key_of(t22) == key) {
+            if (planning::stored_key(t22) == key) {
                 w.cost = rec;
                 break;
             }

@@ -8,6 +8,7 @@
 #include "core/day_key.h"
 #include "core/put_field.h"
 #include "planning/ledger.h"
+#include "planning/row_keys.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -19,13 +20,8 @@ namespace {
 using xbase::Table;
 
 constexpr std::size_t key_length = 44;
-constexpr std::size_t code_width = 5;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
 
 using core::put_key;
 using core::put_num;
@@ -39,10 +35,6 @@ void put_date(Table& t, std::string_view date) {
     put_text(t, "dd", d.substr(6, 2));
 }
 
-// Rows of one work path are told apart by the first four bytes of the code.
-std::string path_of(std::string_view code) {
-    return xbase::pad_bytes(code, code_width).substr(0, 4);
-}
 bool no_meal_time(std::string_view id2) { return id2.size() < 4 || id2[3] == ' '; }
 
 }  // namespace
@@ -63,7 +55,7 @@ LineSlots LineSlots::from_current(Table& lines, std::string_view date) {
 void newssort(std::string_view alias) {
     Table& t = areas().get(alias);
     Table& master = areas().get(master_alias);
-    const std::string key = key_of(t);
+    const std::string key = stored_key(t);
     // A new stock-master row carries the print mark like every other; the
     // class is the default of the step below.
     ensure_master(master, key, ' ');
@@ -93,7 +85,7 @@ void new21(const CostSheet& sheet, LineSlots& slots) {
             newssort(sheet.m123);
             recipe.go(rec);
         }
-        const std::string key = key_of(recipe);
+        const std::string key = stored_key(recipe);
         put_text(lines, "ssort", recipe.str("ssort"));
         put_key(lines, key);
         put_num(lines, "mass", man * recipe.num("umass") / 1000.0);
@@ -127,7 +119,7 @@ void new2(const CostSheet& sheet) {
 
 void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
                        const std::vector<CostRow>& rows) {
-    const std::string path = path_of(code);
+    const std::string path = path_part(code);
     struct F {
         int yyyy, mm, dd, name, std1, std2, unit, fss, mass, uprice, price, ssort, id2;
     } f{t22.field_index("yyyy"),       t22.field_index("mm"),    t22.field_index("dd"),
@@ -192,7 +184,7 @@ void new22(const CostSheet& sheet, std::string_view date) {
     std::map<std::string, std::size_t> index;
     for (std::uint32_t rec : rows_of_date(lines, "sfdbf2", sheet.ymd1)) {
         lines.go(rec);
-        const std::string key = key_of(lines);
+        const std::string key = stored_key(lines);
         auto [it, added] = index.emplace(key, sums.size());
         if (added) {
             CostRow row;
@@ -239,7 +231,7 @@ void save22(const CostSheet& sheet, std::string_view date) {
         CostRow row;
         row.fss = std::string(xbase::rtrim(t.str("fss")));
         if (row.fss.empty()) return true;  // the entry row
-        row.key = key_of(t);
+        row.key = stored_key(t);
         row.mass = t.num("mass");
         row.uprice = t.num("uprice");
         row.price = t.num("price");

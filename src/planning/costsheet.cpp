@@ -16,6 +16,7 @@
 #include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
 #include "planning/mealcount_copy.h"
+#include "planning/row_keys.h"
 #include "planning/worklist.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -152,14 +153,6 @@ std::optional<datastore::CommonFolder> resolve(datastore::CommonKind kind, const
     }
 }
 
-std::string date_key_of(std::chrono::sys_days d) {
-    const std::chrono::year_month_day ymd{d};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return buf;
-}
-
 }  // namespace
 
 // ---- The order date
@@ -189,7 +182,7 @@ std::string order_date(std::string_view day, std::string_view code) {
     const unsigned d = static_cast<unsigned>(std::atoi(std::string(day.substr(6, 2)).c_str()));
     const std::chrono::sys_days at{std::chrono::year{y} / std::chrono::month{m} /
                                    std::chrono::day{d}};
-    return date_key_of(at - std::chrono::days{days});
+    return day_key_of(at - std::chrono::days{days});
 }
 
 // ---- Opening

@@ -1,7 +1,6 @@
 #include "planning/costsheet_commands.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "core/put_field.h"
 #include "core/screens.h"
 #include "planning/costlist.h"
+#include "planning/row_keys.h"
 #include "planning/worklist.h"
 #include "platform/dialogs.h"
 #include "xbase/codepage.h"
@@ -38,14 +38,6 @@ std::chrono::sys_days day_of(std::string_view key) {
     if (!ymd.ok())
         throw xbase::Error(xbase::errc::invalid_argument, "not a date: '" + std::string(key) + "'");
     return std::chrono::sys_days{ymd};
-}
-
-std::string key_of_day(std::chrono::sys_days d) {
-    const std::chrono::year_month_day ymd{d};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return buf;
 }
 
 // 1 Sunday .. 7 Saturday.
@@ -104,7 +96,7 @@ void reprice(Table& t, Table& t5) {
 // ---- The day moves
 
 std::string moved_day(std::string_view day, int direction) {
-    return key_of_day(day_of(day) + std::chrono::days{direction < 0 ? -1 : 1});
+    return day_key_of(day_of(day) + std::chrono::days{direction < 0 ? -1 : 1});
 }
 
 std::string moved_week_digits(std::string_view ymd8, std::string_view new_day, int direction) {

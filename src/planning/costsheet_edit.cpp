@@ -15,6 +15,7 @@
 #include "core/screens.h"
 #include "planning/costsheet_order.h"
 #include "planning/ledger.h"
+#include "planning/row_keys.h"
 #include "planning/worklist.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -36,9 +37,6 @@ constexpr std::size_t pick_length = 64;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
 std::string field(const char* name, int half) { return name + std::to_string(half); }
 
@@ -63,7 +61,7 @@ std::vector<std::uint32_t> lines_with(const CostSheet& sheet, std::string_view k
     std::vector<std::uint32_t> out;
     for (std::uint32_t rec : day_lines(sheet)) {
         lines.go(rec);
-        if (key_of(lines) != key) continue;
+        if (stored_key(lines) != key) continue;
         if (!dish.empty() && lines.str("menu") != basedata::dish_key(dish)) continue;
         out.push_back(rec);
     }
@@ -77,7 +75,7 @@ std::vector<std::uint32_t> recipe_lines(const CostSheet& sheet, std::string_view
     KeepRow keep(recipe);
     for (std::uint32_t rec : basedata::dish_lines(recipe, dish)) {
         recipe.go(rec);
-        if (key_of(recipe) == key) out.push_back(rec);
+        if (stored_key(recipe) == key) out.push_back(rec);
     }
     return out;
 }
@@ -85,11 +83,11 @@ std::vector<std::uint32_t> recipe_lines(const CostSheet& sheet, std::string_view
 // theirs, as the cost list's rewrite does.
 std::vector<std::uint32_t> own_cost_rows(const CostSheet& sheet, std::string_view key) {
     Table& t22 = areas().get("sfdbf22");
-    const std::string path = xbase::pad_bytes(sheet.id2, 5).substr(0, 4);
+    const std::string path = path_part(sheet.id2);
     std::vector<std::uint32_t> out;
     for (std::uint32_t rec : core::rows_of_date(t22, "sfdbf22", sheet.ymd1)) {
         t22.go(rec);
-        if (t22.str("id2").substr(0, 4) == path && key_of(t22) == key) out.push_back(rec);
+        if (t22.str("id2").substr(0, 4) == path && stored_key(t22) == key) out.push_back(rec);
     }
     return out;
 }
@@ -235,7 +233,7 @@ double price_rows(const std::string& key, double u, std::uint32_t except) {
     double total = 0;
     for (std::uint32_t rec = 1; rec <= work.record_count(); ++rec) {
         work.go(rec);
-        if (work.deleted() || rec == except || key_of(work) != key) continue;
+        if (work.deleted() || rec == except || stored_key(work) != key) continue;
         put_num(work, "uprice", u);
         put_num(work, "price", u * work.num("mass"));
         total += work.num("price");
@@ -287,7 +285,7 @@ RowView row_change(CostSheetRun& run, std::uint32_t sheet_recno, int half) {
         return view;
     }
     cur.work_recno = work.recno();
-    cur.key = key_of(work);
+    cur.key = stored_key(work);
     cur.fss = work.str("fss");
     cur.header = work.str("ssort") == "m";
     view.item = true;
@@ -623,7 +621,7 @@ void mass_edit(CostSheetRun& run, double new_mass) {
     Table& t4c = areas().get(stock_list_table);
     for (std::uint32_t rec = 1; rec <= t4c.record_count(); ++rec) {
         t4c.go(rec);
-        if (t4c.deleted() || key_of(t4c) != cur.key) continue;
+        if (t4c.deleted() || stored_key(t4c) != cur.key) continue;
         put_num(t4c, "output", t4c.num("output") - run.rec3 + new_mass);
         put_num(t4c, "outstock", t4c.num("instock") + t4c.num("input") - t4c.num("output"));
         break;
@@ -704,14 +702,14 @@ void mass_edit(CostSheetRun& run, double new_mass) {
 void pricechange1(CostSheetRun& run, double uprice) {
     CurrentItem& cur = checked_item(run);
     Table& work = areas().get(worklist_alias);
-    const std::string key = key_of(work);
+    const std::string key = stored_key(work);
     const double u = stored_value(uprice, 2);
     double key_total = 0;
     {
         KeepRow keep(work);
         for (std::uint32_t rec = 1; rec <= work.record_count(); ++rec) {
             work.go(rec);
-            if (work.deleted() || key_of(work) != key) continue;
+            if (work.deleted() || stored_key(work) != key) continue;
             put_num(work, "uprice", u);
             put_num(work, "price", u * work.num("mass"));
             key_total += work.num("price");
@@ -726,7 +724,7 @@ void pricechange1(CostSheetRun& run, double uprice) {
 void pricechange2(CostSheetRun& run, double amount) {
     CurrentItem& cur = checked_item(run);
     Table& work = areas().get(worklist_alias);
-    const std::string key = key_of(work);
+    const std::string key = stored_key(work);
     if (work.num("mass") == 0) {
         // Nothing to divide the amount by: the row keeps no amount and no
         // unit price. The key's other rows, its lines and the master keep

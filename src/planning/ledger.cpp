@@ -7,6 +7,7 @@
 
 #include "core/day_key.h"
 #include "datastore/common_folders.h"
+#include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
@@ -20,7 +21,6 @@ using xbase::K;
 using xbase::Table;
 
 constexpr std::size_t key_length = 44;
-constexpr std::size_t name_length = 20;
 constexpr std::size_t date_length = 8;
 constexpr std::size_t smemo_width = 7;
 constexpr std::size_t code_width = 5;
@@ -53,9 +53,6 @@ std::string key_of(const Table& t, const Cols& c) {
 }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
 std::string padded_key(std::string_view key) { return padded(key, key_length); }
-bool blank_name(std::string_view key) {
-    return xbase::rtrim(key.substr(0, std::min(key.size(), name_length))).empty();
-}
 
 // Writes only what differs, so that a second run over unchanged rows leaves
 // the files as they are.
@@ -81,7 +78,6 @@ void put_key(Table& t, const Cols& c, std::string_view key) {
     put_text(t, c.std2, k.substr(30, 10));
     put_text(t, c.unit, k.substr(40, 4));
 }
-
 
 // A key in a table ordered by the item key (the tag given).
 bool seek_key(Table& t, std::string_view tag, std::string_view key) {
@@ -142,9 +138,9 @@ void normalise_row(Table& t, const Cols& c, Row& r) {
 
 // How far a read of the ledger goes from its first date.
 enum class Reach {
-    only_date,        // the rows of `from` itself
-    first_later,      // and those of the first later date
-    through_end,      // and every later date
+    only_date,    // the rows of `from` itself
+    first_later,  // and those of the first later date
+    through_end,  // and every later date
 };
 
 // The rows of the ledger from the first date at or after `from`, in the
@@ -160,8 +156,10 @@ std::vector<Row> read_from(Table& ledger, const Cols& c, std::string_view from, 
         if (r.date != from) {
             if (reach == Reach::only_date) break;
             if (reach == Reach::first_later && r.date > from) {
-                if (later.empty()) later = r.date;
-                else if (r.date != later) break;
+                if (later.empty())
+                    later = r.date;
+                else if (r.date != later)
+                    break;
             }
         }
         rows.push_back(std::move(r));
@@ -354,7 +352,7 @@ bool sum_day(Table& ledger, Table& summary, std::string_view date) {
     std::map<std::string, Balance> sums;
     for (Row& r : rows_of(ledger, c, date)) {
         normalise_row(ledger, c, r);
-        if (blank_name(r.key)) continue;
+        if (blank_key_name(r.key)) continue;
         Balance& b = sums[r.key];
         b.input += r.input;
         b.output += r.output;
@@ -536,7 +534,7 @@ void new41(const StockWindow& w) {
         const double in = staging.num(s.input);
         const double out = staging.num(s.output);
         staging.skip(1);
-        if (blank_name(key)) continue;
+        if (blank_key_name(key)) continue;
         if (used < adjustments.size()) {
             ledger.go(adjustments[used++]);
             put_key(ledger, c, key);

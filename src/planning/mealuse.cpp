@@ -9,6 +9,7 @@
 #include "core/put_field.h"
 #include "core/screens.h"
 #include "planning/ledger.h"
+#include "planning/row_keys.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -21,8 +22,6 @@ using xbase::K;
 using xbase::Table;
 
 constexpr std::size_t key_length = 44;
-constexpr std::size_t name_length = 20;
-constexpr std::size_t code_bytes = 4;  // a work path's rows share these bytes of `id2`
 
 // Every master row the cost sheet adds: there is no supplies mode here.
 constexpr char sheet_master_class = '5';
@@ -31,12 +30,6 @@ xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 bool combined(std::string_view code) { return code.size() >= 5 && code[4] == '@'; }
 
-std::string path_part(std::string_view id2) {
-    return xbase::pad_bytes(id2, 5).substr(0, code_bytes);
-}
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
 void put_date(Table& t, std::string_view date) {
     core::put_text(t, "yyyy", date.substr(0, 4));
     core::put_text(t, "mm", date.substr(4, 2));
@@ -70,7 +63,7 @@ void post(Table& ledger, const MealUseSheet& sheet) {
     };
     std::vector<Use> uses;
     each_of_date(areas().get("sfdbf22"), "sfdbf22", sheet.ymd1, [&](Table& t) {
-        uses.push_back({key_of(t), t.num("mass")});
+        uses.push_back({stored_key(t), t.num("mass")});
     });
 
     std::size_t next = 0;
@@ -139,7 +132,7 @@ void new42(const MealUseSheet& sheet) {
 
 StockFigures new4c(const MealUseSheet&, std::string_view key) {
     StockFigures f;
-    const bool blank = xbase::rtrim(key.substr(0, std::min(key.size(), name_length))).empty();
+    const bool blank = blank_key_name(key);
     if (!blank) {
         Table& list = areas().get(stock_list_table);
         core::use_order(list, stock_list_table);

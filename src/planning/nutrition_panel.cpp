@@ -13,6 +13,7 @@
 #include "basedata/nutrition_standard.h"
 #include "core/day_key.h"
 #include "core/put_field.h"
+#include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -28,21 +29,11 @@ using Values = std::array<double, kPanelNutrients>;
 
 constexpr std::size_t key_length = 44;
 constexpr std::size_t name_length = 20;
-constexpr std::size_t code_bytes = 4;  // a work path's rows share these bytes of `id2`
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string cell_field(int n) { return "name" + std::to_string(n); }
 
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
-bool blank_name(std::string_view key) {
-    return xbase::rtrim(key.substr(0, std::min(key.size(), name_length))).empty();
-}
-std::string path_part(std::string_view id2) {
-    return xbase::pad_bytes(id2, 5).substr(0, code_bytes);
-}
 // The name an override row carries: the work-path code, blank-padded.
 std::string override_name(std::string_view code) {
     return xbase::pad_bytes(xbase::pad_bytes(code, 5), name_length);
@@ -144,7 +135,7 @@ Weighted weigh(Table& counts, std::string_view day, const std::string* path, Int
 // the unit of a counted item), for every nutrient.
 bool item_values(const NutritionPanel& panel, std::string_view key, double mass, Values& out) {
     out = {};
-    if (blank_name(key)) return false;
+    if (blank_key_name(key)) return false;
     Table& f5 = areas().get("sfdbf5");
     core::use_order(f5, "sfdbf5");
     if (!f5.seek(xbase::pad_bytes(key, key_length))) return false;
@@ -263,7 +254,7 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
         std::vector<std::pair<std::string, double>> items;
         for (list.go_top(); !list.eof(); list.skip(1)) {
             if (xbase::rtrim(list.str("ssort")) == "m") continue;  // a dish header
-            items.emplace_back(key_of(list), list.num("mass"));
+            items.emplace_back(stored_key(list), list.num("mass"));
         }
         list.go(at);
         for (const auto& [key, mass] : items)
@@ -276,7 +267,7 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
         t22.seek_near(sheet.ymd1);
         for (; !t22.eof() && core::day_key(t22) == sheet.ymd1; t22.skip(1))
             if (path_part(t22.str("id2")) == panel.nbld)
-                items.emplace_back(key_of(t22), t22.num("mass"));
+                items.emplace_back(stored_key(t22), t22.num("mass"));
         for (const auto& [key, mass] : items)
             if (item_values(panel, key, mass, v))
                 for (int n = 0; n < kPanelNutrients; ++n) sums[n] += v[n];
@@ -301,7 +292,7 @@ void new29(const NutritionPanel& panel) {
     if (list.eof() || list.bof())
         new29(panel, {}, 0);
     else
-        new29(panel, key_of(list), list.num("mass"));
+        new29(panel, stored_key(list), list.num("mass"));
 }
 
 PanelRowStyle new271(int row) {

@@ -11,6 +11,7 @@
 #include "core/put_field.h"
 #include "core/screens.h"
 #include "datastore/common_folders.h"
+#include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -25,13 +26,6 @@ using xbase::Table;
 constexpr std::size_t key_length = 44;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
-bool blank_name(std::string_view key) {
-    return xbase::rtrim(key.substr(0, std::min<std::size_t>(key.size(), 20))).empty();
-}
 
 using core::put_key;
 using core::put_num;
@@ -258,7 +252,8 @@ void StockWindowSet::roll_upper() {
     std::vector<std::pair<std::string, std::pair<double, double>>> adjustments;
     while (!ledger.eof() && core::day_key(ledger) == ymd1) {
         if (row_kind(ledger.str("smemo")) == RowKind::adjustment)
-            adjustments.push_back({key_of(ledger), {ledger.num("input"), ledger.num("output")}});
+            adjustments.push_back(
+                {stored_key(ledger), {ledger.num("input"), ledger.num("output")}});
         ledger.skip(1);
     }
     core::use_order(running, running_table);
@@ -333,7 +328,7 @@ std::string StockWindowSet::current_list_key() const {
     Table& list = areas().get(stock_list_table);
     if (list_recno_ == 0 || list_recno_ > list.record_count()) return {};
     list.go(list_recno_);
-    return key_of(list);
+    return stored_key(list);
 }
 
 void StockWindowSet::select_row(std::uint32_t recno) {
@@ -536,7 +531,7 @@ void StockWindowSet::list_picker(std::string_view filter) {
     if (picker_alias_.empty()) return;
     Table& t = areas().get(picker_alias_);
     for (t.go_top(); !t.eof(); t.skip(1)) {
-        if (!filter.empty() && key_of(t).find(filter) == std::string::npos) continue;
+        if (!filter.empty() && stored_key(t).find(filter) == std::string::npos) continue;
         picker_rows_.push_back(t.recno());
     }
 }
@@ -604,7 +599,7 @@ std::string StockWindowSet::picker_key(std::uint32_t recno) const {
     Table& t = areas().get(picker_alias_);
     if (recno > t.record_count()) return {};
     t.go(recno);
-    return key_of(t);
+    return stored_key(t);
 }
 
 std::vector<StockWindowSet::Line> StockWindowSet::picker_lines() {
@@ -626,7 +621,7 @@ std::vector<StockWindowSet::Line> StockWindowSet::picker_lines() {
 
 void StockWindowSet::picker_confirm() {
     const std::string key = picker_key(picker_current);
-    if (!key.empty() && !blank_name(key)) {
+    if (!key.empty() && !blank_key_name(key)) {
         Table& master = areas().get(master_alias);
         // The supplies master is the picker's own table: its row is the item.
         find_or_add_master(master, key, "5", "P");

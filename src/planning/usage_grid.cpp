@@ -8,6 +8,7 @@
 #include "core/put_field.h"
 #include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
+#include "planning/row_keys.h"
 #include "planning/worklist.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -21,20 +22,8 @@ namespace {
 using xbase::Table;
 
 constexpr std::size_t key_length = 44;
-constexpr std::size_t name_length = 20;
-constexpr std::size_t code_bytes = 4;  // a work path's rows share these bytes of `id2`
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_of(const Table& t) {
-    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
-}
-bool blank_name(std::string_view key) {
-    return xbase::rtrim(key.substr(0, std::min(key.size(), name_length))).empty();
-}
-std::string path_part(std::string_view id2) {
-    return xbase::pad_bytes(id2, 5).substr(0, code_bytes);
-}
 
 double mass3(double v) { return stored_value(v, 3); }
 double amount2(double v) { return stored_value(v, 2); }
@@ -70,7 +59,7 @@ std::uint32_t line_of(const CostSheet& sheet, const std::string& key, const Usag
     std::vector<std::uint32_t> with_key;
     for (std::uint32_t rec : core::rows_of_date(lines, "sfdbf2", sheet.ymd1)) {
         lines.go(rec);
-        if (!lines.deleted() && key_of(lines) == key) with_key.push_back(rec);
+        if (!lines.deleted() && stored_key(lines) == key) with_key.push_back(rec);
     }
     if (n < with_key.size()) {
         lines.go(with_key[n]);
@@ -89,7 +78,7 @@ std::uint32_t recipe_line_of(const CostSheet& sheet, const std::string& dish,
     Table& lines = areas().get(sheet.m123);
     for (std::uint32_t rec : basedata::dish_lines(lines, xbase::rtrim(dish))) {
         lines.go(rec);
-        if (key_of(lines) == key) return rec;
+        if (stored_key(lines) == key) return rec;
     }
     return 0;
 }
@@ -112,7 +101,8 @@ bool seek_cost_row(const CostSheet& sheet, const std::string& key) {
     const std::string mine = path_part(sheet.id2);
     for (std::uint32_t rec : core::rows_of_date(t22, "sfdbf22", sheet.ymd1)) {
         t22.go(rec);
-        if (!t22.deleted() && key_of(t22) == key && path_part(t22.str("id2")) == mine) return true;
+        if (!t22.deleted() && stored_key(t22) == key && path_part(t22.str("id2")) == mine)
+            return true;
     }
     return false;
 }
@@ -188,7 +178,7 @@ void propagate(CostSheetRun& run, const std::string& key, const UsageRow& row,
     new27(run.panel_sheet(), run.panel());
     if (item.work_recno > 0) {
         work.go(item.work_recno);
-        new29(run.panel(), key_of(work), work.num("mass"));
+        new29(run.panel(), stored_key(work), work.num("mass"));
     } else {
         new29(run.panel(), key, total);
     }
@@ -223,7 +213,7 @@ UsageResult usage_edit(CostSheetRun& run, std::uint32_t recno, UsageColumn colum
 
     const CurrentItem& item = run.current();
     const bool foodstuff = item.no > 0 && !item.header && item.work_recno > 0 &&
-                           !blank_name(item.key) && !run.combined();
+                           !blank_key_name(item.key) && !run.combined();
     const std::string key = xbase::pad_bytes(item.key, key_length);
     // A row without a dish line behind it takes no per person or servings;
     // nothing at all stands behind a cell without a foodstuff.

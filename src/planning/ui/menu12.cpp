@@ -57,21 +57,6 @@ QPointer<menu12> g_open;
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// An error no handler of the sheet absorbs goes to the error dialog with the
-// handler's name and line, as the application object shows every error;
-// without the shell's windows (a test of the sheet alone), to a plain box.
-void report(const std::exception& e, std::string_view handler, int line) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, handler, line, e.what());
-        return;
-    }
-    platform::message_box(std::string(handler) + "," + std::to_string(line) + "\n" +
-                              std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
-}
-
 // The main window's toolbar; the screen works without it.
 void show_toolbar(bool shown) {
     if (const auto& show = core::windows().show_toolbar) show(shown);
@@ -184,6 +169,19 @@ double number_of(const QString& text) {
 }
 
 }  // namespace
+
+void report_handler_error(const std::exception& e, std::string_view handler, int line) {
+    int number = 0;
+    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
+    if (core::windows().report_error) {
+        core::windows().report_error(number, handler, line, e.what());
+        return;
+    }
+    const std::string where =
+        line > 0 ? std::string(handler) + "," + std::to_string(line) : std::string(handler);
+    platform::message_box(where + "\n" + std::to_string(number) + "\n" + e.what(), "morva95",
+                          platform::Buttons::ok, platform::Icon::stop);
+}
 
 menu12::menu12(const std::string& caption, const std::string& menu_code, QWidget* parent)
     : QDialog(parent) {
@@ -435,7 +433,7 @@ void menu12::show_item(const QModelIndex& at) {
             QTimer::singleShot(0, this, [this] { refresh(); });
         }
     } catch (const std::exception& e) {
-        report(e, "row_change", __LINE__);
+        report_handler_error(e, "row_change", __LINE__);
         return;
     }
     if (nutrient_model_) nutrient_model_->refresh();
@@ -525,7 +523,7 @@ void menu12::cell_left(const QModelIndex& at, const QString& text) {
         (void)picker;
     } catch (const std::exception& e) {
         sheet.id3 = 0;
-        report(e, "cell_left", __LINE__);
+        report_handler_error(e, "cell_left", __LINE__);
     }
     // The grid is rebuilt once the view has closed its editor.
     QTimer::singleShot(0, this, [this] {
@@ -554,7 +552,7 @@ void menu12::double_click(const QModelIndex& at) {
         arm();
         if (changed) refresh();
     } catch (const std::exception& e) {
-        report(e, "double_click", __LINE__);
+        report_handler_error(e, "double_click", __LINE__);
     }
 }
 
@@ -581,7 +579,7 @@ void menu12::right_click(const QModelIndex& at) {
         popup->button(6)->setEnabled(!run_.combined());
         popup->show_at(QCursor::pos());
     } catch (const std::exception& e) {
-        report(e, "right_click", __LINE__);
+        report_handler_error(e, "right_click", __LINE__);
     }
 }
 
@@ -621,7 +619,7 @@ void menu12::popup_left() {
             if (!run_.combined()) run_.open_head_count();
         }
     } catch (const std::exception& e) {
-        report(e, "popup_left", __LINE__);
+        report_handler_error(e, "popup_left", __LINE__);
     }
     arm();
     refresh();
@@ -670,7 +668,7 @@ void menu12::focus_returned() {
     } catch (const std::exception& e) {
         // Shown once, here, with the handler's place; raised again it would
         // reach the event loop's own report a second time.
-        report(e, "focus_returned", __LINE__);
+        report_handler_error(e, "focus_returned", __LINE__);
     }
     if (!keep) {
         release();
@@ -685,7 +683,7 @@ void menu12::focus_lost() {
     try {
         run_.focus_lost();
     } catch (const std::exception& e) {
-        report(e, "focus_lost", __LINE__);
+        report_handler_error(e, "focus_lost", __LINE__);
     }
 }
 
@@ -693,7 +691,7 @@ void menu12::press_rebuild() {
     try {
         run_.ask_rebuild();
     } catch (const std::exception& e) {
-        report(e, "press_rebuild", __LINE__);
+        report_handler_error(e, "press_rebuild", __LINE__);
     }
     refresh();
 }
@@ -702,7 +700,7 @@ void menu12::choose_order(int order) {
     try {
         run_.choose_order(order);
     } catch (const std::exception& e) {
-        report(e, "choose_order", __LINE__);
+        report_handler_error(e, "choose_order", __LINE__);
     }
     refresh();
 }
@@ -731,7 +729,7 @@ void menu12::release() {
         core::forget_open_screen(costsheet_olist);
         hide();
         deleteLater();
-        report(e, "release", __LINE__);
+        report_handler_error(e, "release", __LINE__);
         return;
     }
     released_ = true;
@@ -742,7 +740,7 @@ void menu12::release() {
         try {
             core::open_screen(core::screen::menu12, {unload.caption, unload.menu_code});
         } catch (const std::exception& e) {
-            report(e, "release", __LINE__);
+            report_handler_error(e, "release", __LINE__);
         }
     }
 }
@@ -774,7 +772,7 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
         try {
             if (grid_key(k)) return true;
         } catch (const std::exception& x) {
-            report(x, "grid_key", __LINE__);
+            report_handler_error(x, "grid_key", __LINE__);
             return true;
         }
     }
@@ -785,7 +783,7 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
         try {
             if (run_.open_head_count()) arm();
         } catch (const std::exception& x) {
-            report(x, "eventFilter", __LINE__);
+            report_handler_error(x, "eventFilter", __LINE__);
         }
         return true;
     }

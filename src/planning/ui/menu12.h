@@ -7,9 +7,11 @@
 // toolbar, the calculator and the hide button. Modeless; one at a time.
 
 #include <QDialog>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/focus_return.h"
 #include "planning/costsheet.h"
@@ -142,6 +144,12 @@ private:
     bool releasing_ = false;
     bool released_ = false;
 };
+
+// An error no handler of the sheet absorbs goes to the error dialog with the
+// handler's name and line (0: a command, named only), as the application
+// object shows every error; without the shell's windows (a test of the sheet
+// alone), to a plain box.
+void report_handler_error(const std::exception& e, std::string_view handler, int line = 0);
 
 // The registry's opener: a cost sheet open already is released first.
 menu12* open_menu12(const std::string& caption, const std::string& menu_code);

@@ -7,29 +7,12 @@
 #include <string_view>
 
 #include "core/screens.h"
-#include "core/windows.h"
 #include "planning/costsheet_commands.h"
 #include "planning/ui/menu12.h"
-#include "platform/dialogs.h"
-#include "xbase/error.h"
 
 namespace planning::ui {
 
 namespace {
-
-// An error of a command goes to the error dialog with the command's name,
-// as every handler of the sheet reports it; without the shell's windows (a
-// test of the sheet alone), to a plain box.
-void report(const std::exception& e, std::string_view handler) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, handler, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(handler) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
-}
 
 void connect_command(menu12& form, QPushButton* button, const char* handler,
                      std::function<void()> command) {
@@ -40,7 +23,7 @@ void connect_command(menu12& form, QPushButton* button, const char* handler,
                          try {
                              command();
                          } catch (const std::exception& e) {
-                             report(e, handler);
+                             report_handler_error(e, handler);
                          }
                      });
 }

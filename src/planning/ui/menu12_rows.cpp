@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/windows.h"
 #include "planning/row_edits.h"
 #include "planning/ui/menu12.h"
 #include "planning/usage_grid.h"
-#include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
-#include "xbase/error.h"
 
 namespace planning::ui {
 
@@ -22,19 +19,6 @@ namespace {
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// As every handler of the sheet reports what it does not absorb.
-void report(const std::exception& e, std::string_view handler, int line) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, handler, line, e.what());
-        return;
-    }
-    platform::message_box(std::string(handler) + "," + std::to_string(line) + "\n" +
-                              std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
-}
 
 constexpr int bar_delete_button = 4;
 constexpr int bar_restore_button = 5;
@@ -52,7 +36,7 @@ public:
         try {
             done = edit(form_.run());
         } catch (const std::exception& e) {
-            report(e, handler, __LINE__);
+            report_handler_error(e, handler, __LINE__);
         }
         if (done == BarEdit::per_dish) {
             per_dish_delete();
@@ -88,7 +72,7 @@ public:
         try {
             add_to_dish(run, run.dishes[static_cast<std::size_t>(row)]);
         } catch (const std::exception& e) {
-            report(e, "dish_box", __LINE__);
+            report_handler_error(e, "dish_box", __LINE__);
         }
         form_.dish_box()->hide();
         form_.row_change();
@@ -105,7 +89,7 @@ public:
         try {
             if (!planning::open_plan_maker(form_.run())) return;
         } catch (const std::exception& e) {
-            report(e, "dish_box", __LINE__);
+            report_handler_error(e, "dish_box", __LINE__);
             return;
         }
         plan_maker_open_ = true;
@@ -120,7 +104,7 @@ public:
         try {
             plan_maker_returned(form_.run());
         } catch (const std::exception& e) {
-            report(e, "dish_box", __LINE__);
+            report_handler_error(e, "dish_box", __LINE__);
         }
         fill_box();
         form_.dish_box()->hide();
@@ -140,7 +124,7 @@ private:
         try {
             done = step();
         } catch (const std::exception& e) {
-            report(e, handler, __LINE__);
+            report_handler_error(e, handler, __LINE__);
             done = PerDish::changed;  // whatever was written shows
         }
         if (done == PerDish::plan_maker) {

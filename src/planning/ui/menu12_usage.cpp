@@ -11,34 +11,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/windows.h"
 #include "planning/costsheet_edit.h"
 #include "planning/ui/menu12.h"
 #include "planning/usage_grid.h"
-#include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
-#include "xbase/error.h"
 
 namespace planning::ui {
 
 namespace {
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
-
-// An error of a handler goes to the error dialog with the handler's name and
-// line; without the shell's windows (a test of the sheet alone) to a box.
-void report(const std::exception& e, std::string_view handler, int line) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, handler, line, e.what());
-        return;
-    }
-    platform::message_box(std::string(handler) + "," + std::to_string(line) + "\n" +
-                              std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
-}
 
 // A typed cell of the sheet's lower grids: `id3` is 3 from the first
 // keystroke until the cell is left, and the typed value is acted on only
@@ -124,7 +107,9 @@ public:
         row->addLayout(standards);
         model_->reload({});
 
-        model_->failed = [](const std::exception& e) { report(e, "usage_edit", __LINE__); };
+        model_->failed = [](const std::exception& e) {
+            report_handler_error(e, "usage_edit", __LINE__);
+        };
         model_->edited = [this](UsageResult r) {
             // After the editor has been closed: the cost grid's reset would
             // otherwise take the usage grid's rows away under its commit.
@@ -175,7 +160,7 @@ private:
         try {
             viewrecipe(form_.run(), xbase::rtrim(r.menu));
         } catch (const std::exception& e) {
-            report(e, "open_dish", __LINE__);
+            report_handler_error(e, "open_dish", __LINE__);
         }
     }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small readings of the day's tables that the cost list, the cost sheet's
+// grids, the nutrient panel, the stock window and the ledgers all make the
+// same way: the foodstuff key of a row as stored, whether a key names
+// anything, the bytes of `id2` one work path's rows share, and the day key
+// of a calendar day.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+
+namespace planning {
+
+// The 44-byte foodstuff key of the current row: its four key fields as they
+// are stored, side by side.
+inline std::string stored_key(const xbase::Table& t) {
+    return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");
+}
+
+// True when the name part of a key (its first 20 bytes) is blank.
+inline bool blank_key_name(std::string_view key) {
+    return xbase::rtrim(key.substr(0, std::min<std::size_t>(key.size(), 20))).empty();
+}
+
+// The bytes of `id2` all rows of one work path share: the first four of the
+// code padded to its five.
+inline std::string path_part(std::string_view id2) { return xbase::pad_bytes(id2, 5).substr(0, 4); }
+
+// The day key "yyyymmdd" of a calendar day.
+inline std::string day_key_of(std::chrono::sys_days d) {
+    const std::chrono::year_month_day ymd{d};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return buf;
+}
+
+}  // namespace planning
