@@ -346,7 +346,7 @@ void menu11::build_expanded() {
     lines_ = make_table(expanded_part_, {qk("식품 재료명"), qk("규격1"), qk("규격2"), qk("단위"),
                                          qk("일인당"), qk("SS")});
     lines_->setGeometry(4, 17, 306, 134);
-    const int widths[] = {96, 50, 50, 32, 48, 24};
+    const int widths[] = {88, 46, 46, 30, 62, 24};
     for (int c = 0; c < 6; ++c) lines_->setColumnWidth(c, widths[c]);
     lines_->setToolTip(q(lines_tooltip()));
     lines_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
