@@ -779,15 +779,20 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
     if (watched == order_) {
         if (e->type() == QEvent::FocusIn) run_.order_focus_in();
         if (e->type() == QEvent::FocusOut) run_.order_focus_out();
-    } else if (watched == count_ && e->type() == QEvent::MouseButtonDblClick && !run_.combined()) {
-        try {
-            if (run_.open_head_count()) arm();
-        } catch (const std::exception& x) {
-            report_handler_error(x, "eventFilter", __LINE__);
-        }
+    } else if (watched == count_ && e->type() == QEvent::MouseButtonDblClick) {
+        press_count_box();
         return true;
     }
     return QDialog::eventFilter(watched, e);
+}
+
+void menu12::press_count_box() {
+    if (released_ || run_.combined()) return;
+    try {
+        if (run_.open_head_count()) arm();
+    } catch (const std::exception& x) {
+        report_handler_error(x, "press_count_box", __LINE__);
+    }
 }
 
 menu12* open_menu12(const std::string& caption, const std::string& menu_code) {

@@ -86,6 +86,9 @@ public:
     void press_close() { release(); }
     void press_hide() { hide(); }
     void press_calculator();
+    // The count box's double-click (and right-click): the head-count screen
+    // for the day, taken when it returns; nothing on a combined path.
+    void press_count_box();
     void choose_order(int order);
     // The closing sequence, then the unload (or the re-opening on another day).
     void release();

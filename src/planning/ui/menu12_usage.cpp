@@ -1,11 +1,9 @@
 #include "planning/ui/menu12_usage.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -55,19 +53,17 @@ private:
 // The count box's right-click runs what its double-click runs.
 class CountBoxClicks : public QObject {
 public:
-    using QObject::QObject;
+    CountBoxClicks(menu12& form, QObject* parent) : QObject(parent), form_(form) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::ContextMenu) return false;
-        auto* box = qobject_cast<QWidget*>(watched);
-        if (box == nullptr) return false;
-        const QPointF at(1, 1);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at, box->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &twice);
+        form_.press_count_box();
         return true;  // no context menu of the box itself
     }
+
+private:
+    menu12& form_;
 };
 
 // What the form adds below its cost grid.
@@ -126,7 +122,7 @@ public:
 
         if (QLineEdit* count = form_.count_box()) {
             count->setContextMenuPolicy(Qt::DefaultContextMenu);
-            count->installEventFilter(new CountBoxClicks(count));
+            count->installEventFilter(new CountBoxClicks(form_, count));
         }
 
         auto before = form_.hooks().row_changed;
