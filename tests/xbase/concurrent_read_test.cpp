@@ -93,6 +93,10 @@ TEST(ConcurrentRead, AReaderNeverSeesHalfAChangeOfAnotherProcess) {
             std::string prev;
             int n = 0;
             for (t->go_top(); !t->eof(); t->skip()) {
+                // A row the writer is still appending is met at its blank
+                // key and may hold its real one when the record is read:
+                // only committed rows, whose keys stay, are in order.
+                if (t->recno() > static_cast<std::uint32_t>(known)) continue;
                 std::string id = t->str("ID");
                 if (id < prev) throw Error(errc::damaged, "walk out of order");
                 prev = id;
