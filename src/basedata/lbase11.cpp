@@ -222,6 +222,16 @@ bool DishEditor::name_left(std::string_view typed) {
     return rename_dish(r_, typed);
 }
 
+void DishEditor::store_cooking(std::string_view typed) {
+    if (!on_dish()) return;
+    std::string stored;
+    for (char c : typed) {
+        if (c == '\n') stored += '\r';
+        stored += c;
+    }
+    if (stored != r_.dishes.str("cook")) r_.dishes.replace("cook", stored);
+}
+
 void DishEditor::go_line(std::uint32_t line) {
     current_line_ = line;
     if (line) r_.lines.go(line);

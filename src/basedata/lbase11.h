@@ -118,6 +118,10 @@ public:
     // Leaving the cell: in the name-edited state the dish takes the typed
     // name (refused silently when it exists). True when renamed.
     bool name_left(std::string_view typed);
+    // The cooking text as typed (line ends "\n") into the current dish, with
+    // CR LF line ends as the memo field holds them; nothing is written when
+    // it holds that already.
+    void store_cooking(std::string_view typed);
 
     // ---- the line grid
 

@@ -71,6 +71,12 @@ bool ask(const std::string& cp949_text, const char* title, platform::Answer pres
                                  platform::Icon::question, preselected) == platform::Answer::ok;
 }
 
+// The configuration table in its own work area, opened when no area holds it.
+void use_lconfig(xbase::WorkAreas& areas) {
+    if (!areas.used("lconfig"))
+        areas.use(platform::program_folder(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- opening
@@ -92,8 +98,7 @@ std::string picker_caption(std::string_view caller_caption) {
 void open_lbase21_tables(std::string_view base_folder) {
     auto& areas = xbase::WorkAreas::global();
     const std::string selected = areas.current_alias();
-    if (!areas.used("lconfig"))
-        areas.use(platform::program_folder(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    use_lconfig(areas);
     const auto folder = platform::host_path(base_folder);
     areas.use(folder, "sfdbf5", main_alias, xbase::OpenMode::shared, foodstuff_tag);
     areas.use(folder, "sfdbf5", reference_alias, xbase::OpenMode::shared, foodstuff_tag);
@@ -105,8 +110,7 @@ void open_lbase21_tables(std::string_view base_folder) {
 void open_intake_tables(std::string_view base_folder, std::string_view standard) {
     auto& areas = xbase::WorkAreas::global();
     const std::string selected = areas.current_alias();
-    if (!areas.used("lconfig"))
-        areas.use(platform::program_folder(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    use_lconfig(areas);
     try {
         for (const auto& [alias, code] :
              {std::pair{main_alias, standard}, {reference_alias, "dbf"}}) {

@@ -205,9 +205,6 @@ bool dish_name_taken(Table& dishes, const std::string& key) {
     return false;
 }
 
-// Whether the buffer holds what a first press of the move left there: the
-// picked-up line of the dish first, then the dish's other lines without a
-// dish name, as many as the dish had.
 // The current row carries the mark or not, as asked.
 void set_deleted(Table& t, bool deleted) {
     if (t.deleted() == deleted) return;
@@ -217,6 +214,9 @@ void set_deleted(Table& t, bool deleted) {
         t.recall();
 }
 
+// Whether the buffer holds what a first press of the move left there: the
+// picked-up line of the dish first, then the dish's other lines without a
+// dish name, as many as the dish had.
 bool holds_pick(Table& buffer, const LineMove& move) {
     if (buffer.record_count() != move.lines.size()) return false;
     const int menu = required_field(buffer, "menu");

@@ -51,12 +51,17 @@ struct Windows {
     // An error a screen's own handler does not absorb, shown as the
     // application object shows any: the error dialog with the place
     // (operation "," line), the number and the message, then the box.
-    std::function<void(int number, std::string_view operation, int line,
-                       std::string_view message)>
+    std::function<void(int number, std::string_view operation, int line, std::string_view message)>
         report_error;
 };
 
 Windows& windows();
+
+// Shows or hides the main window's toolbar; a screen works without one (a
+// test of the screen alone).
+inline void show_toolbar(bool shown) {
+    if (const auto& show = windows().show_toolbar) show(shown);
+}
 
 // The top left corner of the main window's work area (below its menu bar
 // and toolbar) on the screen, from which screens take their positions; the

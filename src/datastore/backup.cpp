@@ -1,7 +1,6 @@
 #include "datastore/backup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <system_error>
 
@@ -21,12 +20,6 @@ namespace {
 
 // The device name is the fixed Korean text, whatever the language.
 constexpr const char* backup_device = "백업 Drive";
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // The store's own files that are not data: the indexes (rebuilt by the
 // set-up run) and the scratch names of a replacement under way.
@@ -79,7 +72,7 @@ void copy_named(const fs::path& from_folder, const char* name, const fs::path& t
         if (!fs::is_regular_file(from, ec))
             throw xbase::Error(xbase::errc::file_missing, "File does not exist: " + from.string());
         fs::create_directories(to_folder);
-        if (lower(from.extension().string()) == ".dbf")
+        if (xbase::ascii_lower(from.extension().string()) == ".dbf")
             xbase::copy_table_pair(from, to_folder / name);
         else
             copy_plain(from, to_folder);
@@ -196,11 +189,13 @@ void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& rep
     std::sort(files.begin(), files.end());
     std::set<std::string> tables;  // stems of the tables, whose memo files go with them
     for (const auto& file : files)
-        if (lower(file.extension().string()) == ".dbf") tables.insert(lower(file.stem().string()));
+        if (xbase::ascii_lower(file.extension().string()) == ".dbf")
+            tables.insert(xbase::ascii_lower(file.stem().string()));
     for (const auto& file : files) {
-        const std::string extension = lower(file.extension().string());
+        const std::string extension = xbase::ascii_lower(file.extension().string());
         if (left_out(extension)) continue;
-        if (extension == ".fpt" && tables.contains(lower(file.stem().string()))) continue;
+        if (extension == ".fpt" && tables.contains(xbase::ascii_lower(file.stem().string())))
+            continue;
         if (file.filename().string().ends_with(".copy") && file.filename().string()[0] == '.')
             continue;  // a plain copy of ours left by a crash
         attempt(report, file, [&] {

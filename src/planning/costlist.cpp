@@ -28,13 +28,6 @@ using core::put_num;
 using core::put_text;
 using core::rows_of_date;
 
-void put_date(Table& t, std::string_view date) {
-    const std::string d = xbase::pad_bytes(date, 8);
-    put_text(t, "yyyy", d.substr(0, 4));
-    put_text(t, "mm", d.substr(4, 2));
-    put_text(t, "dd", d.substr(6, 2));
-}
-
 bool no_meal_time(std::string_view id2) { return id2.size() < 4 || id2[3] == ' '; }
 
 }  // namespace
@@ -77,7 +70,7 @@ void new21(const CostSheet& sheet, LineSlots& slots) {
             lines.go(slots.rows[slots.next]);
         } else {
             lines.append_blank();
-            put_date(lines, plan_date);
+            put_day_key(lines, plan_date);
         }
         ++slots.next;
         put_text(lines, "menu", dish);

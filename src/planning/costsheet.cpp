@@ -67,21 +67,6 @@ Table& scratch(std::string_view name, std::string_view tag = {}) {
     return areas().use(tempx(), name, name, xbase::OpenMode::exclusive, tag);
 }
 
-void put_date(Table& t, std::string_view date) {
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-}
-
-// The rows of `date` in a table ordered by date, in stored order.
-std::vector<std::uint32_t> rows_of_day(Table& t, std::string_view tag, std::string_view date) {
-    core::use_order(t, tag);
-    std::vector<std::uint32_t> out;
-    for (bool hit = t.seek(date); hit && !t.eof() && core::day_key(t) == date; t.skip(1))
-        out.push_back(t.recno());
-    return out;
-}
-
 // The live rows of a copy table in record order.
 std::vector<std::uint32_t> live_rows(Table& t) {
     std::vector<std::uint32_t> out;
@@ -100,7 +85,7 @@ void paste_copy(Table& copy, Table& day_table, std::string_view tag, std::string
                 std::string_view code, const std::vector<std::string_view>& fields) {
     const std::vector<std::uint32_t> copied = live_rows(copy);
     if (copied.empty()) return;
-    const std::vector<std::uint32_t> targets = rows_of_day(day_table, tag, date);
+    const std::vector<std::uint32_t> targets = core::rows_of_date(day_table, tag, date);
     std::size_t next = 0;
     for (std::uint32_t from : copied) {
         copy.go(from);
@@ -108,7 +93,7 @@ void paste_copy(Table& copy, Table& day_table, std::string_view tag, std::string
             day_table.go(targets[next++]);
         } else {
             day_table.append_blank();
-            put_date(day_table, date);
+            put_day_key(day_table, date);
         }
         for (std::string_view f : fields) day_table.replace(f, copy.str(f));
         day_table.replace("id2", code);
@@ -231,7 +216,7 @@ void CostSheetRun::open(const std::string& caption, const std::string& menu_code
     // 4. The dish box.
     dishes.clear();
     Table& plan = areas().get("sfdbf1");
-    for (std::uint32_t rec : rows_of_day(plan, "sfdbf1", sheet_.ymd1)) {
+    for (std::uint32_t rec : core::rows_of_date(plan, "sfdbf1", sheet_.ymd1)) {
         plan.go(rec);
         dishes.push_back(plan.str("menu"));
     }
@@ -241,10 +226,10 @@ void CostSheetRun::open(const std::string& caption, const std::string& menu_code
     if (!combined()) {
         sheet_.list_order = list_order_setting(false);
         Table* counts = areas().find("sfdbf4a");
-        if (counts == nullptr || rows_of_day(*counts, "sfdbf4a", sheet_.ymd1).empty())
+        if (counts == nullptr || core::rows_of_date(*counts, "sfdbf4a", sheet_.ymd1).empty())
             open_head_count();
-        if (rows_of_day(areas().get("sfdbf2"), "sfdbf2", sheet_.ymd1).empty()) new2(sheet_);
-        if (rows_of_day(areas().get("sfdbf22"), "sfdbf22", sheet_.ymd1).empty())
+        if (core::rows_of_date(areas().get("sfdbf2"), "sfdbf2", sheet_.ymd1).empty()) new2(sheet_);
+        if (core::rows_of_date(areas().get("sfdbf22"), "sfdbf22", sheet_.ymd1).empty())
             new22(sheet_, sheet_.ymd1);
     }
 
@@ -344,7 +329,7 @@ bool CostSheetRun::apply_head_count() {
         return false;
     }
     Table& plan = areas().get("sfdbf1");
-    for (std::uint32_t rec : rows_of_day(plan, "sfdbf1", sheet_.ymd1)) {
+    for (std::uint32_t rec : core::rows_of_date(plan, "sfdbf1", sheet_.ymd1)) {
         plan.go(rec);
         plan.replace("man", panel_.head_count);
     }
@@ -416,7 +401,7 @@ void CostSheetRun::write_sheet(std::string_view date) {
 void CostSheetRun::store_total() {
     Table* counts = areas().find("sfdbf4a");
     if (counts == nullptr) return;
-    for (std::uint32_t rec : rows_of_day(*counts, "sfdbf4a", sheet_.ymd1)) {
+    for (std::uint32_t rec : core::rows_of_date(*counts, "sfdbf4a", sheet_.ymd1)) {
         counts->go(rec);
         if (trimmed(counts->str("foodstuffs")) == K("총액") && counts->str("ssort") == "B") {
             counts->replace("stock", total_amount() / 1000.0);

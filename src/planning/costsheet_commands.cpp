@@ -30,11 +30,7 @@ xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::chrono::sys_days day_of(std::string_view key) {
     core::check_day_key(key);
-    const int y = std::atoi(std::string(key.substr(0, 4)).c_str());
-    const unsigned m = static_cast<unsigned>(std::atoi(std::string(key.substr(4, 2)).c_str()));
-    const unsigned d = static_cast<unsigned>(std::atoi(std::string(key.substr(6, 2)).c_str()));
-    const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
-                                          std::chrono::day{d}};
+    const std::chrono::year_month_day ymd = ymd_of_key(key);
     if (!ymd.ok())
         throw xbase::Error(xbase::errc::invalid_argument, "not a date: '" + std::string(key) + "'");
     return std::chrono::sys_days{ymd};

@@ -30,12 +30,6 @@ xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 bool combined(std::string_view code) { return code.size() >= 5 && code[4] == '@'; }
 
-void put_date(Table& t, std::string_view date) {
-    core::put_text(t, "yyyy", date.substr(0, 4));
-    core::put_text(t, "mm", date.substr(4, 2));
-    core::put_text(t, "dd", date.substr(6, 2));
-}
-
 // The rows of one date in a table whose order begins with the date key.
 template <class Visit>
 void each_of_date(Table& t, std::string_view tag, std::string_view date, Visit visit) {
@@ -73,7 +67,7 @@ void post(Table& ledger, const MealUseSheet& sheet) {
             ledger.go(day[next++].rec);
         } else {
             ledger.append_blank();
-            put_date(ledger, sheet.ymd1);
+            put_day_key(ledger, sheet.ymd1);
             core::put_text(ledger, "smemo", K("급식"));
             core::put_text(ledger, "id2", sheet.id2);
             core::put_num(ledger, "input", 0.0);
@@ -122,7 +116,7 @@ void new42(const MealUseSheet& sheet) {
     if (summary.record_count() == 0) {
         // One empty line for the list, as the stock window shows it.
         summary.append_blank();
-        put_date(summary, sheet.ymd1);
+        put_day_key(summary, sheet.ymd1);
         summary.flush();
     }
     Table& list = areas().get(stock_list_table);

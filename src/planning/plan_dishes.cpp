@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basedata/foodstuff.h"
+#include "core/day_key.h"
 #include "core/globals.h"
 #include "core/olist.h"
 #include "core/screens.h"
@@ -10,6 +11,7 @@
 #include "datastore/defaults.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
 
@@ -47,9 +49,8 @@ FoodHeaders food_headers() {
     Table* lc = areas().find("lconfig");
     if (!lc) return out;
     const std::string device(xbase::rtrim(datastore::nutrition_items_name()));
-    const std::string order = lc->order();
-    const std::uint32_t at = lc->recno();
-    if (!xbase::ascii_iequals(order, "lc")) lc->set_order("lc");
+    const xbase::KeepPlace place(*lc);
+    core::use_order(*lc, "lc");
     // "s " sorts before "s@": a main row of a number overrides the other.
     for (const char* id1 : {"s ", "s@"}) {
         const std::string prefix = core::lconfig_key(id1, device);
@@ -73,8 +74,6 @@ FoodHeaders food_headers() {
             (n == 1 ? out.energy : out.loss) = name + "(" + unit + ")";
         }
     }
-    if (!xbase::ascii_iequals(lc->order(), order)) lc->set_order(order);
-    lc->go(at);
     return out;
 }
 

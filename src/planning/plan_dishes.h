@@ -135,7 +135,7 @@ public:
     // "..." (also Enter in the box) and "@" on the box's text.
     void search_dots();
     void search_contains();
-    // An in-place edit of a name, specification or unit cell (fields 1 to 4).
+    // An in-place edit of a name, standard or unit cell (fields 1 to 4).
     basedata::CellEdit edit_food(std::uint32_t food, int field, std::string_view typed);
 
     // The register button of the foodstuff area: an open foodstuff screen

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "basedata/recipe.h"
+#include "core/day_key.h"
 #include "core/globals.h"
 #include "core/olist.h"
 #include "core/screens.h"
@@ -45,7 +46,7 @@ std::string from_byte9(const std::string& caption) {
 
 Table* lconfig() {
     Table* t = areas().find("lconfig");
-    if (t && t->order() != "lc") t->set_order("lc");
+    if (t) core::use_order(*t, "lc");
     return t;
 }
 
@@ -139,10 +140,9 @@ bool PlanMaker::open(std::string caption, std::string menu_code) {
         const auto first = lines();
         Table& d = areas().get(basedata::dish_alias(recipe_));
         d.set_order("sfdbf9");
-        dish_ = static_cast<int>(dishes_.size());
-        if (d.seek(trimmed(first.empty() ? std::string() : first[0].menu)))
-            for (std::size_t i = 0; i < dishes_.size(); ++i)
-                if (dishes_[i].recno == d.recno()) dish_ = static_cast<int>(i);
+        dish_ = d.seek(trimmed(first.empty() ? std::string() : first[0].menu))
+                    ? dish_index(d.recno())
+                    : static_cast<int>(dishes_.size());
         set_current_dish(dish_);
         view_ = stored_view();
         show_current();
@@ -272,6 +272,12 @@ void PlanMaker::reload_dishes() {
     });
 }
 
+int PlanMaker::dish_index(std::uint32_t recno) const {
+    for (std::size_t i = 0; i < dishes_.size(); ++i)
+        if (dishes_[i].recno == recno) return static_cast<int>(i);
+    return static_cast<int>(dishes_.size());
+}
+
 void PlanMaker::set_current_dish(int index) {
     dish_ = std::clamp(index, 0, static_cast<int>(dishes_.size()));
     // The dish under the cursor is the dish table's current row, which the
@@ -304,10 +310,7 @@ void PlanMaker::clear_search() {
     group_ = -1;
     set_words({});
     reload_dishes();
-    int index = static_cast<int>(dishes_.size());
-    for (std::size_t i = 0; i < dishes_.size(); ++i)
-        if (dishes_[i].recno == at) index = static_cast<int>(i);
-    set_current_dish(index);
+    set_current_dish(dish_index(at));
 }
 
 void PlanMaker::search_alpha() {
@@ -320,11 +323,7 @@ void PlanMaker::search_alpha() {
     Table& d = areas().get(basedata::dish_alias(recipe_));
     d.set_order("sfdbf9");
     d.seek_near(text);
-    int index = static_cast<int>(dishes_.size());
-    if (!d.eof())
-        for (std::size_t i = 0; i < dishes_.size(); ++i)
-            if (dishes_[i].recno == d.recno()) index = static_cast<int>(i);
-    set_current_dish(index);
+    set_current_dish(d.eof() ? static_cast<int>(dishes_.size()) : dish_index(d.recno()));
 }
 
 bool PlanMaker::search_contains() {
@@ -485,10 +484,7 @@ void PlanMaker::new_dish() {
     group_ = -1;
     set_words({});
     reload_dishes();
-    int at = static_cast<int>(dishes_.size());
-    for (std::size_t i = 0; i < dishes_.size(); ++i)
-        if (dishes_[i].recno == rec) at = static_cast<int>(i);
-    set_current_dish(at);
+    set_current_dish(dish_index(rec));
 }
 
 bool PlanMaker::open_dish_editor() {
@@ -521,9 +517,7 @@ void PlanMaker::reload_base() {
                                  ? dishes_[static_cast<std::size_t>(dish_)].recno
                                  : 0;
     reload_dishes();
-    int index = static_cast<int>(dishes_.size());
-    for (std::size_t i = 0; i < dishes_.size(); ++i)
-        if (dishes_[i].recno == at) index = static_cast<int>(i);
+    const int index = dish_index(at);
     const bool same =
         index < static_cast<int>(dishes_.size()) &&
         dishes_[static_cast<std::size_t>(index)].name == basedata::dish_key(detail_.dish());

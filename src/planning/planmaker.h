@@ -195,6 +195,8 @@ public:
 
 private:
     void reload_dishes();
+    // The index in dishes_ of the dish row `recno`; dishes_.size() when not listed.
+    int dish_index(std::uint32_t recno) const;
     void clear_search();
     void write_lines(const std::vector<PlanLine>& lines);
     void write_line(int line, const PlanLine& value);

@@ -16,6 +16,7 @@
 #include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
 #include "planning/nutrition_panel.h"
+#include "planning/row_keys.h"
 #include "planning/worklist.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -187,12 +188,6 @@ double per_person(double mass, double servings) {
     return servings == 0 ? 0.0 : stored_value(1000.0 * mass / servings, 3);
 }
 
-void put_day(Table& t, std::string_view date) {
-    t.replace("yyyy", date.substr(0, 4));
-    t.replace("mm", date.substr(4, 2));
-    t.replace("dd", date.substr(6, 2));
-}
-
 // The issue of the key in the stock list moved by `delta`, the stock
 // recomputed; a key without a stock-list row changes nothing.
 void move_issue(std::string_view key, double delta) {
@@ -218,7 +213,7 @@ void write_dish(const CostSheetRun& run, std::string_view dish, const std::vecto
             lines.go(targets[k]);
         } else {
             lines.append_blank();
-            put_day(lines, sheet.ymd1);
+            put_day_key(lines, sheet.ymd1);
             put_text(lines, "menu", dish);
         }
         put_key(lines, seq[k].key);
@@ -463,7 +458,7 @@ PerDish per_dish_delete(CostSheetRun& run, std::uint32_t usage_recno) {
         lines.go(*line);
         Table& stack = scratch(removed_lines_alias);
         stack.append_blank();
-        put_day(stack, sheet.ymd1);
+        put_day_key(stack, sheet.ymd1);
         put_text(stack, "menu", dish);
         put_text(stack, "ssort", lines.str("ssort"));
         put_key(stack, item->key);
@@ -509,7 +504,7 @@ PerDish per_dish_restore(CostSheetRun& run) {
     const double mass = stack.num("mass");
     Table& lines = areas().get("sfdbf2");
     lines.append_blank();
-    put_day(lines, sheet.ymd1);
+    put_day_key(lines, sheet.ymd1);
     put_text(lines, "menu", dish);
     put_text(lines, "ssort", stack.str("ssort"));
     put_key(lines, key);
@@ -540,7 +535,7 @@ bool add_to_dish(CostSheetRun& run, std::string_view dish) {
     const CostSheet& sheet = run.sheet();
     Table& lines = areas().get("sfdbf2");
     lines.append_blank();
-    put_day(lines, sheet.ymd1);
+    put_day_key(lines, sheet.ymd1);
     put_text(lines, "menu", d);
     put_text(lines, "ssort", item->ssort);
     put_key(lines, item->key);

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/error.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -62,29 +63,6 @@ std::string ascii_upper(std::string s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
-
-// A table the window also shows, put in the order a look-up needs and
-// given back its order and row afterwards.
-class LookupOrder {
-public:
-    LookupOrder(Table& t, std::string_view tag) : t_(t), order_(t.order()), recno_(t.recno()) {
-        if (!xbase::ascii_iequals(order_, tag)) t_.set_order(tag);
-    }
-    ~LookupOrder() {
-        try {
-            if (!xbase::ascii_iequals(t_.order(), order_)) t_.set_order(order_);
-            t_.go(recno_);
-        } catch (...) {
-        }
-    }
-    LookupOrder(const LookupOrder&) = delete;
-    LookupOrder& operator=(const LookupOrder&) = delete;
-
-private:
-    Table& t_;
-    std::string order_;
-    std::uint32_t recno_;
-};
 
 // Right-aligned, `decimals` decimals, like a numeric field of that width.
 std::string number_text(double value, int width, int decimals) {
@@ -450,9 +428,14 @@ void newrep41(const StockPrintContext& ctx) {
 
     Table* prices = ctx.amounts ? &base_table(ctx, "sfdbf4b1") : nullptr;
     Table& foods = base_table(ctx, "sfdbf5");
-    std::optional<LookupOrder> price_order;
-    if (prices) price_order.emplace(*prices, "sfdbf4b1");
-    const LookupOrder food_order(foods, "sfdbf5");
+    // Both tables are shown by the window: their order and row come back.
+    std::optional<xbase::KeepPlace> price_place;
+    if (prices) {
+        price_place.emplace(*prices);
+        core::use_order(*prices, "sfdbf4b1");
+    }
+    const xbase::KeepPlace food_place(foods);
+    core::use_order(foods, "sfdbf5");
 
     for (const ListRow& r : list_rows(list)) {
         if (!(r.input > 0)) continue;
@@ -553,24 +536,22 @@ bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& 
     g.pdata(2, 9) = ctx.amounts ? 1.0 : 0.0;
     g.pdata(2, 10) = general_value("z@", K("사용자"), "");
 
+    // The rows of the request in record order, then blank ones to fill the
+    // last page.
     Table& rep = work_table("sfrep14");
-    std::uint32_t n = 0;
-    for (std::uint32_t rec = 1; rec <= rep.record_count(); ++rec) {
-        rep.go(rec);
-        if (!rep.deleted()) ++n;
-    }
-    const int pages = request_page_count(n);
-    const std::size_t full =
-        request_first_page + request_page * static_cast<std::size_t>(pages - 1);
-    for (std::size_t i = n; i < full; ++i) rep.append_blank();
-    rep.flush();
-
-    // The rows of the request in record order, padding included.
     std::vector<std::uint32_t> recs;
     for (std::uint32_t rec = 1; rec <= rep.record_count(); ++rec) {
         rep.go(rec);
         if (!rep.deleted()) recs.push_back(rec);
     }
+    const int pages = request_page_count(recs.size());
+    const std::size_t full =
+        request_first_page + request_page * static_cast<std::size_t>(pages - 1);
+    while (recs.size() < full) {
+        rep.append_blank();
+        recs.push_back(rep.recno());
+    }
+    rep.flush();
 
     static constexpr const char* fields[] = {"foodno", "foodstuffs", "std",   "unit",
                                              "mass",   "uprice",     "price", "note"};

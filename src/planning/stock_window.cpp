@@ -69,25 +69,6 @@ std::string text_value(const core::Value& v) {
     return {};
 }
 
-std::string two(unsigned n) {
-    return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
-}
-
-std::chrono::year_month_day ymd_of(std::string_view key) {
-    const int y = std::atoi(std::string(key.substr(0, 4)).c_str());
-    const unsigned m = static_cast<unsigned>(std::atoi(std::string(key.substr(4, 2)).c_str()));
-    const unsigned d = static_cast<unsigned>(std::atoi(std::string(key.substr(6, 2)).c_str()));
-    return std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m},
-                                       std::chrono::day{d}};
-}
-
-std::string key_text(const std::chrono::year_month_day& ymd) {
-    const int y = static_cast<int>(ymd.year());
-    std::string year = std::to_string(y);
-    while (year.size() < 4) year.insert(year.begin(), '0');
-    return year + two(static_cast<unsigned>(ymd.month())) + two(static_cast<unsigned>(ymd.day()));
-}
-
 }  // namespace
 
 // ---- free rules
@@ -121,12 +102,11 @@ double typed_number(std::string_view text) {
 }
 
 std::string shifted_date(std::string_view date_key, int delta) {
-    const std::chrono::sys_days day{ymd_of(date_key)};
-    return key_text(std::chrono::year_month_day{day + std::chrono::days{delta}});
+    return day_key_of(std::chrono::sys_days{ymd_of_key(date_key)} + std::chrono::days{delta});
 }
 
 int weekday_digit(std::string_view date_key) {
-    const std::chrono::weekday wd{std::chrono::sys_days{ymd_of(date_key)}};
+    const std::chrono::weekday wd{std::chrono::sys_days{ymd_of_key(date_key)}};
     return static_cast<int>(wd.c_encoding()) + 1;  // Sunday 1
 }
 

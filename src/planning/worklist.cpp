@@ -463,4 +463,16 @@ int WorklistModel::position_at(const QModelIndex& index) const {
 
 void new25(WorklistModel& model) { model.reload(); }
 
+std::uint32_t sheet_record_at(int row) {
+    if (row < 0) return 0;
+    Table& t25 = areas().get(sheet_alias);
+    int shown = -1;
+    for (std::uint32_t rec = 1; rec <= t25.record_count(); ++rec) {
+        t25.go(rec);
+        if (t25.deleted() && xbase::deleted_hidden()) continue;
+        if (++shown == row) return rec;
+    }
+    return 0;
+}
+
 }  // namespace planning

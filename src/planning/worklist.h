@@ -129,5 +129,8 @@ private:
 
 // Binds the grid to the sheet: the model reloads "sfdbf25".
 void new25(WorklistModel& model);
+// The record of "sfdbf25" the grid shows as `row` (0-based, the rows the
+// model takes, deleted ones skipped while hidden); 0 when there is none.
+std::uint32_t sheet_record_at(int row);
 
 }  // namespace planning

@@ -4,13 +4,13 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "xbase/codepage.h"
 
 namespace platform {
 
@@ -22,13 +22,6 @@ struct ReaderFree {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
-
-bool same_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 // A member name that names something other than a file of the folder
 // itself: a folder part, an absolute path, a drive, "." or "..".
@@ -115,8 +108,9 @@ UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
             result.refused.push_back(shown);
             continue;
         }
-        const auto match = std::find_if(awaited.begin(), awaited.end(),
-                                        [&](const std::string& w) { return same_ascii(w, name); });
+        const auto match = std::find_if(awaited.begin(), awaited.end(), [&](const std::string& w) {
+            return xbase::ascii_iequals(w, name);
+        });
         if (match == awaited.end()) {
             result.skipped.push_back(shown);
             continue;

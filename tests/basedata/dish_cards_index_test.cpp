@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "basedata/dish_cards.h"
+#include "basedata/food_rows.h"
 #include "basedata/recipe.h"
 #include "core/globals.h"
 #include "core/scratch_folder.h"
@@ -103,16 +104,7 @@ protected:
     // a hundredth.
     void food(const std::string& name, const std::string& unit, double calorie, double loss = 0,
               double mass = 0) {
-        Table& t = t5();
-        t.append_blank();
-        t.replace("foodstuffs", cp(name));
-        t.replace("std1", "s1");
-        t.replace("unit", cp(unit));
-        t.replace("calorie", calorie);
-        t.replace("protein", calorie / 10);
-        t.replace("vc", calorie / 100);
-        t.replace("loss", loss);
-        t.replace("mass", mass);
+        foodrows::append(t5(), name, unit, calorie, loss, mass);
     }
     std::uint32_t dish(const std::string& name, const std::string& cook = "") {
         Table& d = recipe().dishes;

@@ -211,6 +211,22 @@ TEST_F(Dish11, ShowingADishWithoutLinesStoresOneBlankClassFiveLine) {
     EXPECT_EQ(lines_of("국수").size(), 1u);
 }
 
+TEST_F(Dish11, CookingTextIsStoredWithCrLfLineEndsOnTheCurrentDish) {
+    dish("국수");
+    dish("김치");
+    go_dish("국수");
+    DishEditor e;
+    e.store_cooking(cp("삶는다\n건진다"));
+    EXPECT_EQ(e.dishes().str("cook"), cp("삶는다\r\n건진다"));
+    go_dish("김치");
+    EXPECT_EQ(xbase::trim(e.dishes().str("cook")), "");
+    // Off every dish nothing is written.
+    e.dishes().go(e.dishes().record_count() + 1);
+    e.store_cooking("x");
+    go_dish("국수");
+    EXPECT_EQ(e.dishes().str("cook"), cp("삶는다\r\n건진다"));
+}
+
 TEST_F(Dish11, AddBlinksTheMarksUntilTheDishIsNamedAndNamingKeepsItsBlankLine) {
     dish("김치");
     go_dish("김치");

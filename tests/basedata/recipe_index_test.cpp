@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "basedata/food_rows.h"
 #include "basedata/recipe.h"
 #include "core/globals.h"
 #include "core/scratch_folder.h"
@@ -52,17 +53,7 @@ protected:
     // vitamin C a hundredth, so that every display column is followed.
     std::uint32_t food(const std::string& name, const std::string& unit, double calorie,
                        double loss = 0, double mass = 0) {
-        auto& t = t5();
-        t.append_blank();
-        t.replace("foodstuffs", cp(name));
-        t.replace("std1", "s1");
-        t.replace("unit", cp(unit));
-        t.replace("calorie", calorie);
-        t.replace("protein", calorie / 10);
-        t.replace("vc", calorie / 100);
-        t.replace("loss", loss);
-        t.replace("mass", mass);
-        return t.recno();
+        return foodrows::append(t5(), name, unit, calorie, loss, mass);
     }
     double mass_of(std::uint32_t rec) {
         t5().go(rec);

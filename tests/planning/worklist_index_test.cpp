@@ -193,6 +193,36 @@ TEST_F(WorkList, OrderOneOfTheDay) {
     EXPECT_EQ(name_of(t("sfdbf24").str("foodstuffs")), "쌀");
 }
 
+// A grid row maps to the sheet record the model took for it: a deleted
+// record is passed over while deleted rows are hidden and counted while
+// they are shown; past the last row, or before the first, there is none.
+TEST_F(WorkList, GridRowToSheetRecord) {
+    open_lists();
+    auto s = sheet(1);
+    planning::new23(s);
+    planning::new24(s);
+    auto& t25 = t("sfdbf25");
+    ASSERT_EQ(t25.record_count(), 16u);
+    t25.go(2);
+    t25.remove();
+
+    const bool was_hidden = xbase::deleted_hidden();
+    xbase::set_deleted_hidden(true);
+    planning::WorklistModel model;
+    planning::new25(model);
+    EXPECT_EQ(model.rowCount(), 15);
+    EXPECT_EQ(planning::sheet_record_at(0), 1u);
+    EXPECT_EQ(planning::sheet_record_at(1), 3u);
+    EXPECT_EQ(planning::sheet_record_at(14), 16u);
+    EXPECT_EQ(planning::sheet_record_at(15), 0u);
+    EXPECT_EQ(planning::sheet_record_at(-1), 0u);
+
+    xbase::set_deleted_hidden(false);
+    EXPECT_EQ(planning::sheet_record_at(1), 2u);
+    EXPECT_EQ(planning::sheet_record_at(15), 16u);
+    xbase::set_deleted_hidden(was_hidden);
+}
+
 // Order 4: each dish header (servings, "인분", grey, amount 0) before its
 // lines; no entry row.
 TEST_F(WorkList, OrderFourOfTheDay) {

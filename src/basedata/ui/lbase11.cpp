@@ -618,14 +618,7 @@ void lbase11::go_dish_row(int row) {
 void lbase11::store_cooking_text() {
     if (!cook_dirty_ || !editor_->on_dish()) return;
     cook_dirty_ = false;
-    std::string text = platform::from_qstring(cook_->toPlainText());
-    // Stored line ends are CR LF, as the memo field always held them.
-    std::string stored;
-    for (char c : text) {
-        if (c == '\n') stored += '\r';
-        stored += c;
-    }
-    if (stored != editor_->dishes().str("cook")) editor_->dishes().replace("cook", stored);
+    editor_->store_cooking(platform::from_qstring(cook_->toPlainText()));
 }
 
 // ---------------------------------------------------------------- search

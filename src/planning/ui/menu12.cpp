@@ -57,11 +57,6 @@ QPointer<menu12> g_open;
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The main window's toolbar; the screen works without it.
-void show_toolbar(bool shown) {
-    if (const auto& show = core::windows().show_toolbar) show(shown);
-}
-
 // The command bar: caption, tooltip, and whether it is built yet.
 struct BarButton {
     const char* caption;
@@ -401,21 +396,9 @@ void menu12::refresh() {
 
 void menu12::row_change() { show_item(grid_->currentIndex()); }
 
-std::uint32_t menu12::sheet_record(int row) const {
-    if (row < 0) return 0;
-    auto& t25 = xbase::WorkAreas::global().get(sheet_alias);
-    int shown = -1;
-    for (std::uint32_t rec = 1; rec <= t25.record_count(); ++rec) {
-        t25.go(rec);
-        if (t25.deleted() && xbase::deleted_hidden()) continue;
-        if (++shown == row) return rec;
-    }
-    return 0;
-}
-
 bool menu12::is_current(const QModelIndex& at) const {
     const CurrentItem& cur = run_.current();
-    return at.isValid() && cur.sheet_recno == sheet_record(at.row()) &&
+    return at.isValid() && cur.sheet_recno == sheet_record_at(at.row()) &&
            cur.half == half_of(at.column());
 }
 
@@ -424,7 +407,7 @@ void menu12::show_item(const QModelIndex& at) {
     cell_row_ = at.row();
     cell_column_ = at.column();
     try {
-        RowView view = planning::row_change(run_, sheet_record(at.row()), half_of(at.column()));
+        RowView view = planning::row_change(run_, sheet_record_at(at.row()), half_of(at.column()));
         if (view.skipped) return;
         view_ = std::move(view);
         if (kind_of(at.column()) == mass_col) run_.rec3 = run_.current().shown_mass;
@@ -475,26 +458,25 @@ void menu12::cell_left(const QModelIndex& at, const QString& text) {
         // The edited cell is the current item; a change of cell that
         // reached the view first is undone here.
         if (!is_current(at))
-            planning::row_change(run_, sheet_record(at.row()), half_of(at.column()));
+            planning::row_change(run_, sheet_record_at(at.row()), half_of(at.column()));
         const CurrentItem& cur = run_.current();
         const int code = sheet.id3;
-        bool picker = false;
         switch (kind) {
             case mark_col:
-                type_mark(sheet_record(at.row()), platform::from_qstring(text));
+                type_mark(sheet_record_at(at.row()), platform::from_qstring(text));
                 break;
             case name_col:
                 if (code != 2) break;
                 sheet.id3 = 0;
                 if (xbase::rtrim(platform::from_qstring(text)) != xbase::rtrim(cur.fss))
-                    picker = name_pick(run_, platform::from_qstring(text));
+                    name_pick(run_, platform::from_qstring(text));
                 break;
             case unit_col:
                 if (code != 2) break;
                 sheet.id3 = 0;
                 if (xbase::rtrim(platform::from_qstring(text)) !=
                     xbase::rtrim(std::string_view(cur.key).substr(40)))
-                    picker = unit_pick(run_);
+                    unit_pick(run_);
                 break;
             case uprice_col:
                 if (code != 2) break;
@@ -520,7 +502,6 @@ void menu12::cell_left(const QModelIndex& at, const QString& text) {
                 break;
         }
         arm();
-        (void)picker;
     } catch (const std::exception& e) {
         sheet.id3 = 0;
         report_handler_error(e, "cell_left", __LINE__);
@@ -720,7 +701,7 @@ void menu12::release() {
     if (released_ || releasing_) return;
     releasing_ = true;
     if (focus_) focus_->clear();
-    show_toolbar(true);
+    core::show_toolbar(true);
     Unload unload;
     try {
         unload = run_.close(QPoint(x(), y()));
@@ -803,7 +784,7 @@ menu12* open_menu12(const std::string& caption, const std::string& menu_code) {
     core::register_open_screen(costsheet_olist, [p = QPointer<menu12>(form)] {
         if (p) p->release();
     });
-    show_toolbar(false);
+    core::show_toolbar(false);
     form->show();
     form->raise();
     form->activateWindow();

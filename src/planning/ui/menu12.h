@@ -111,7 +111,6 @@ protected:
 private:
     void build();
     void show_item(const QModelIndex& at);
-    std::uint32_t sheet_record(int row) const;
     bool is_current(const QModelIndex& at) const;
     void typing(const QModelIndex& at);
     void cell_left(const QModelIndex& at, const QString& text);

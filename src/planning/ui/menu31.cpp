@@ -89,11 +89,6 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-// The main window's toolbar; the screen works without it.
-void show_toolbar(bool shown) {
-    if (const auto& show = core::windows().show_toolbar) show(shown);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- adjustment window
@@ -341,7 +336,7 @@ menu31::menu31(const std::string& caption, const std::string& menu_code, QWidget
                    Qt::WindowMinimizeButtonHint);
     setProperty("help_topic", 2400);
     set_.open(caption, menu_code);
-    show_toolbar(true);
+    core::show_toolbar(true);
     build();
     adjust_ = new Menu31Adjust(*this);
     picker_ = new Menu31Picker(*this);
@@ -684,7 +679,7 @@ void menu31::close_screen() {
         // A position that cannot be stored is not worth a message at closing.
     }
     // Opened from the cost sheet, which works without the toolbar.
-    if (xbase::rtrim(set_.menua) == "menu1100") show_toolbar(false);
+    if (xbase::rtrim(set_.menua) == "menu1100") core::show_toolbar(false);
     try {
         set_.close();
     } catch (...) {
