@@ -112,33 +112,46 @@ std::string common_device_name(CommonKind kind) {
     return kind_device(kind, DeviceNames::localised);
 }
 
-std::optional<CommonFolder> common_folder(const CommonQuery& query) {
-    const int bytes = query.code_bytes == 5 ? 5 : 4;
-    const std::string code = xbase::pad_bytes(query.code ? *query.code : core::g().ldata(7), 5)
-                                 .substr(0, static_cast<std::size_t>(bytes));
-    xbase::Table& lc = lconfig_in_lc();
+namespace {
 
-    // The folder record: the path's own, else the global one; the fall-back
-    // kind only when the kind has neither.
-    CommonKind kind = query.kind;
+std::string query_code(const CommonQuery& query, int bytes) {
+    return xbase::pad_bytes(query.code ? *query.code : core::g().ldata(7), 5)
+        .substr(0, static_cast<std::size_t>(bytes == 5 ? 5 : 4));
+}
+
+// Stands `lconfig` on the folder record of the query: the path's own, else
+// the global one; the fall-back kind only when the kind has neither. The
+// kind whose record was found, nothing when none was.
+std::optional<CommonKind> seek_folder_record(xbase::Table& lc, const CommonQuery& query) {
+    const std::string code = query_code(query, query.code_bytes);
     auto find_record = [&](CommonKind k) {
         const std::string device = kind_device(k, query.names);
         return lc.seek(core::lconfig_key("p ", device, code)) ||
                lc.seek(core::lconfig_key("p@", device));
     };
-    bool found = find_record(kind);
-    if (!found && query.fallback) {
-        kind = *query.fallback;
-        found = find_record(kind);
-    }
+    if (find_record(query.kind)) return query.kind;
+    if (query.fallback && find_record(*query.fallback)) return *query.fallback;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool common_record_exists(const CommonQuery& query) {
+    xbase::Table& lc = lconfig_in_lc();
+    return seek_folder_record(lc, query).has_value();
+}
+
+std::optional<CommonFolder> common_folder(const CommonQuery& query) {
+    xbase::Table& lc = lconfig_in_lc();
+    const auto found = seek_folder_record(lc, query);
     if (!found) return std::nullopt;
+    const CommonKind kind = *found;
     const std::string folder = modelid_of(lc);
     if (folder.empty()) return std::nullopt;
 
     const std::string workdrive = name_of(query.names, "workdrive", "Work Drive", "작업 Drive");
     const std::string term = name_of(query.names, "accountterm", "AccountTerm", "회계기간");
-    const std::string code4 = xbase::pad_bytes(code, 4).substr(0, 4);
-    const std::string drive = drive_prefix(lc, workdrive, code4);
+    const std::string drive = drive_prefix(lc, workdrive, query_code(query, query.drive_code_bytes));
     const std::string term_level = term_folder(lc, term);
 
     CommonFolder out;

@@ -49,6 +49,9 @@ struct CommonQuery {
     // Key bytes of the code in the per-path look-ups: 4 (the rule's own) or 5
     // (the whole code, as the launcher seeks its common folder).
     int code_bytes = 4;
+    // Key bytes of the code in the per-path drive look-up ("c "): 4, or 5 for
+    // the whole code.
+    int drive_code_bytes = 4;
     DeviceNames names = DeviceNames::localised;
     // Sought instead when the kind has no folder record at all (neither a
     // per-path nor a "p@" one); a record with a blank folder is no fall-back.
@@ -72,6 +75,9 @@ struct CommonFolder {
 // configuration join only through the platform's checked join: a name that
 // would leave the data tree raises RefusedName.
 std::optional<CommonFolder> common_folder(const CommonQuery& query);
+// Whether the kind (or its fall-back) has a folder record at all, the path's
+// own or the "p@" one, whatever its folder: a blank folder counts too.
+bool common_record_exists(const CommonQuery& query);
 // The rule as the set-up run applies it: the localised names, the first four
 // bytes of ldata(7), the work folder ldir(2) counting as absent.
 std::optional<CommonFolder> common_folder(CommonKind kind);

@@ -252,14 +252,14 @@ void sfdo7(SetupContext& ctx) {
     order_tables(ctx, ctx.folders.work, true, true);
 }
 
-std::string order_file_name() {
+std::string order_file_name(std::string_view code_in) {
     auto& areas = xbase::WorkAreas::global();
     xbase::Table* lc = areas.find("lconfig");
     std::string name = "ctfood";
     if (lc) {
         if (lc->order() != "lc") lc->set_order("lc");
         const std::string device = K("발주 File");
-        const std::string code = core::g().ldata(7);
+        const std::string code(code_in.empty() ? std::string_view(core::g().ldata(7)) : code_in);
         if (lc->seek(core::lconfig_key("f ", device, code)) ||
             lc->seek(core::lconfig_key("f@", device))) {
             const std::string found(xbase::trim(lc->str("modelid")));

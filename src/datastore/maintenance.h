@@ -52,8 +52,9 @@ void order_tables(SetupContext& ctx, const std::filesystem::path& folder, bool d
 
 // The order file's name: the "f " record of the fixed device for the work
 // path, else the first "f@"; "ctfood" without either. A name that would
-// leave its folder is refused.
-std::string order_file_name();
+// leave its folder is refused. The record of the work path `code` is sought
+// (ldata(7) when none is given).
+std::string order_file_name(std::string_view code = {});
 
 // The set-up run's steps 1 to 11 with the bar after each.
 void maintenance_steps(SetupContext& ctx);
