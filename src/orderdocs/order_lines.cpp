@@ -8,6 +8,7 @@
 #include "core/put_field.h"
 #include "launcher/order_period.h"
 #include "ordering/period.h"
+#include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -20,6 +21,13 @@ using xbase::K;
 using xbase::Table;
 
 Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
+
+// A scratch table of tempx, exclusive, opened when not open.
+Table& scratch(std::string_view name) {
+    auto& areas = xbase::WorkAreas::global();
+    if (Table* found = areas.find(name)) return *found;
+    return areas.use(platform::host_path("tempx\\"), name, name, xbase::OpenMode::exclusive);
+}
 
 std::string food_key(const Table& r) {
     return r.str("foodstuffs") + r.str("std1") + r.str("std2") + r.str("unit");
@@ -81,7 +89,7 @@ PeriodTexts init2(const OrderPrint& s) {
     out.first = launcher::box_date(s.ymd1);
     out.last = launcher::box_date(s.ymd7);
 
-    Table& lines = t("ctdfood1");
+    Table& lines = scratch("ctdfood1");
     Table& orders = t("ctdfood");
     core::use_order(lines, "ctdf1y");
     lines.set_filter({});
@@ -129,8 +137,8 @@ std::string display_name(Table* master_row, std::string_view foodstuffs, std::st
 }
 
 void new14(const OrderPrint& s) {
-    Table& doc = t("sfrep141");
-    Table& lines = t("ctdfood1");
+    Table& doc = scratch("sfrep141");
+    Table& lines = scratch("ctdfood1");
     Table& scope = t("huncstmr1");
     Table& companies = t("huncstmr");
     Table& master = t("sfdbf5");
@@ -211,7 +219,7 @@ void separator_row(Table& doc, const std::vector<std::string>& columns) {
     doc.flush();
 }
 
-void totals_pass(Table& doc, const DocColumns& c, bool block_per_supplier, bool prices) {
+void totals_pass(Table& doc, const DocColumns& c, bool prices) {
     double block = 0, grand = 0;
     const std::string subtotal = K("소계");
     const std::string saved = doc.order();
@@ -239,7 +247,9 @@ void totals_pass(Table& doc, const DocColumns& c, bool block_per_supplier, bool 
     if (prices) {
         doc.append_blank();
         core::put_text(doc, c.name, K("*****금액합계"));
-        const double total = block_per_supplier ? grand : block;
+        // The block totals so far and the rows after the last of them: the
+        // whole table, whether it is one block or one per supplier.
+        const double total = grand + block;
         doc.replace(c.price, right_aligned(with_separators(total, 0), doc, c.price));
     }
     doc.flush();

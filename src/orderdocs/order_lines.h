@@ -73,9 +73,10 @@ struct DocColumns {
 void block_total_row(xbase::Table& doc, const DocColumns& c, std::string_view supplier_short_name,
                      bool show_name);
 void separator_row(xbase::Table& doc, const std::vector<std::string>& columns);
-// The totals pass over the whole document table, in record order; with the
-// prices box on it appends the grand total row.
-void totals_pass(xbase::Table& doc, const DocColumns& c, bool block_per_supplier, bool prices);
+// The totals pass over the whole document table, in record order: block
+// total rows take the sum of the rounded amounts above them; with the prices
+// box on the grand total row is appended with the sum of the whole table.
+void totals_pass(xbase::Table& doc, const DocColumns& c, bool prices);
 
 // A number as text with thousands separators and that many decimals.
 std::string with_separators(double value, int decimals);
