@@ -1,0 +1,146 @@
+// The order allocation screen as the ordering launcher opens it: caption,
+// period, lists and the commands not built yet shown disabled; selecting a
+// supplier; Enter, Esc and the closing; an opening that fails.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/olist.h"
+#include "core/screens.h"
+#include "core/windows.h"
+#include "datastore/config_rules.h"
+#include "ordering/order_fixture.h"
+#include "ordering/register.h"
+#include "ordering/ui/menu21.h"
+#include "platform/qtext.h"
+
+namespace {
+
+using orderfixture::cp;
+using orderfixture::key;
+using ordering::ui::current_menu21;
+
+QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::vector<std::string> column(QTableWidget* g, int c) {
+    std::vector<std::string> out;
+    for (int r = 0; r < g->rowCount(); ++r) out.push_back(g->item(r, c)->text().toStdString());
+    return out;
+}
+
+class Menu21 : public orderfixture::OrderFolder {
+protected:
+    void SetUp() override {
+        OrderFolder::SetUp();
+        saved_ = core::windows();
+        ordering::register_screens();
+        company("SCH0001", "한빛상사", "한빛");
+        order_file_row(key("쌀"), "쌀", "SCH0001");
+        cost("20030505", key("쌀"), 10, 2000, 20000, "쌀밥");
+        cost("20030505", key("두부"), 3, 3000, 9000, "두부");
+        cost("20030506", key("대파"), 1, 1500, 1500, "대파");
+    }
+    void TearDown() override {
+        if (auto* f = current_menu21()) f->close_screen();
+        QApplication::processEvents();
+        core::unregister_screen(core::screen::menu21);
+        core::windows() = saved_;
+        OrderFolder::TearDown();
+    }
+    // As the launcher opens it.
+    static ordering::ui::menu21* open_week() {
+        core::olist_mark("me21", 1);
+        core::open_screen(core::screen::menu21,
+                          {cp("발주하기--학교.식당.1라인.중식.5/5(월)"), 1.0, cp("5월2주"),
+                           std::string("20030504"), std::string("20030510"),
+                           std::string("2003050120030531200305")});
+        return current_menu21();
+    }
+    core::Windows saved_;
+};
+
+TEST_F(Menu21, OpensOnTheWeekWithTheCommandsNotBuiltDisabled) {
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), qs("발주하기--학교.식당.1라인.중식.5/5(월)"));
+    EXPECT_EQ(f->period_label()->text(), qs("5월2주"));
+    EXPECT_EQ(f->first_box()->text(), qs("2003.05.04.일"));
+    EXPECT_EQ(f->last_box()->text(), qs("2003.05.10.토"));
+    EXPECT_EQ(column(f->unallocated_grid(), 0), (std::vector<std::string>{"대파", "두부"}));
+    EXPECT_EQ(f->allocated_grid()->rowCount(), 0);
+    EXPECT_EQ(column(f->supplier_grid(), 0), (std::vector<std::string>{" 비 할당", "한빛상사"}));
+    for (const char* c : {">>", "<<", "삭제", "추가", "새로작성", "최근물가", "발주서편집"}) {
+        ASSERT_NE(f->button(qs(c)), nullptr) << c;
+        EXPECT_FALSE(f->button(qs(c))->isEnabled()) << c;
+    }
+    EXPECT_TRUE(f->button(qs("종료"))->isEnabled());
+    EXPECT_EQ(f->size(), QSize(820, 560));
+    EXPECT_EQ(order_rows().size(), 3u);  // the week was built
+}
+
+TEST_F(Menu21, SelectingASupplierShowsItsFoodstuffsAndRedrawsTheToolbar) {
+    int redrawn = 0;
+    core::windows().fill_toolbar_boxes = [&] { ++redrawn; };
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    f->supplier_grid()->setCurrentCell(1, 0);
+    EXPECT_EQ(core::g().dctcode4, "SCH0001");
+    EXPECT_EQ(xbase::from_cp949(xbase::rtrim(core::g().dctname1)), "한빛상사");
+    EXPECT_EQ(redrawn, 1);
+    EXPECT_EQ(column(f->allocated_grid(), 0), std::vector<std::string>{"쌀"});
+    f->supplier_grid()->setCurrentCell(0, 0);  // " 비 할당": no supplier
+    EXPECT_TRUE(xbase::trim(core::g().dctcode4).empty());
+    EXPECT_EQ(f->allocated_grid()->rowCount(), 0);
+}
+
+TEST_F(Menu21, EnterMovesOnAndEscClosesTheScreen) {
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->unallocated_grid()->setFocus();
+    QTest::keyClick(f->unallocated_grid(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->allocated_grid());
+    f->move(40, 50);
+    QTest::keyClick(f, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(current_menu21(), nullptr);
+    EXPECT_EQ(core::olist_state("me21"), 0);
+    EXPECT_FALSE(core::is_screen_open("me21"));
+    const auto at = datastore::window_position("menu21");
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->left, 40);
+}
+
+TEST_F(Menu21, ARefusedFolderIsReportedAndNoWindowIsLeft) {
+    std::vector<std::string> reported;
+    core::windows().report_error = [&](int number, std::string_view, int, std::string_view m) {
+        reported.push_back(std::to_string(number) + " " + std::string(m));
+    };
+    dayfixture::config("p ", "공통경로발주", "..\\x", dayfixture::path_code);
+    EXPECT_EQ(open_week(), nullptr);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("..\\x"), std::string::npos) << reported[0];
+    EXPECT_EQ(core::olist_state("me21"), 0);
+}
+
+TEST_F(Menu21, TheDirectoryListsTheCompanies) {
+    company("CA00001", "기본업체");
+    core::g().ldir(1) = "basedata\\";
+    core::open_screen(core::screen::menu21, {cp("거래처및 인명 찾기"), 0.0});
+    auto* f = current_menu21();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), qs("거래처및 인명 찾기"));
+    EXPECT_EQ(column(f->supplier_grid(), 0), (std::vector<std::string>{"기본업체", "한빛상사"}));
+    EXPECT_FALSE(f->unallocated_grid()->isVisible());
+    EXPECT_FALSE(f->button(qs("새로작성"))->isVisible());
+    EXPECT_EQ(areas().find("ctdfood1"), nullptr);  // no period tables
+}
+
+}  // namespace
