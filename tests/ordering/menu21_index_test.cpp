@@ -80,7 +80,7 @@ TEST_F(Menu21, OpensOnTheWeekWithTheCommandsNotBuiltDisabled) {
         EXPECT_FALSE(f->button(qs(c))->isEnabled()) << c;
     }
     EXPECT_TRUE(f->button(qs("종료"))->isEnabled());
-    EXPECT_EQ(f->size(), QSize(820, 560));
+    EXPECT_EQ(f->size(), QSize(920, 600));
     EXPECT_EQ(order_rows().size(), 3u);  // the week was built
 }
 

@@ -38,6 +38,7 @@ QPointer<menu21> g_open;
 
 constexpr const char* form_name = "menu21";
 constexpr const char* olist_code = "me21";
+constexpr int kWidth = 920, kHeight = 600;
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return q(K(utf8)); }
@@ -66,6 +67,8 @@ QTableWidget* grid(QWidget* parent, const std::vector<const char*>& headers, con
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(false);
     g->verticalHeader()->setDefaultSectionSize(20);
+    g->horizontalHeader()->setMinimumSectionSize(30);
+    g->horizontalHeader()->setDefaultSectionSize(40);
     g->horizontalHeader()->setStretchLastSection(true);
     g->setToolTip(qk(tip));
     return g;
@@ -97,9 +100,9 @@ std::function<std::string(const xbase::Table&)> field(const char* name) {
 
 void key_columns(QTableWidget* g, std::string_view alias) {
     fill(g, alias, {field("foodstuffs"), field("std1"), field("std2"), field("unit")});
-    g->setColumnWidth(0, 150);
-    g->setColumnWidth(1, 80);
-    g->setColumnWidth(2, 80);
+    g->setColumnWidth(0, 130);
+    g->setColumnWidth(1, 70);
+    g->setColumnWidth(2, 70);
 }
 
 QPushButton* command(QWidget* parent, const char* caption, const char* tip, bool enabled) {
@@ -147,7 +150,7 @@ menu21::~menu21() {
 
 void menu21::build() {
     setWindowTitle(q(period_.caption));
-    resize(820, 560);
+    resize(kWidth, kHeight);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
@@ -177,6 +180,8 @@ void menu21::build() {
         box->setFixedWidth(110);
         auto* back = command(this, "◀", "", false);
         auto* on = command(this, "▶", "", false);
+        back->setFixedWidth(28);
+        on->setFixedWidth(28);
         top->addWidget(back);
         top->addWidget(box);
         top->addWidget(on);
@@ -189,28 +194,28 @@ void menu21::build() {
     v->addLayout(top);
 
     auto* body = new QHBoxLayout;
-    auto* foods = new QGridLayout;
+    auto* foods = new QVBoxLayout;
+    foods->setContentsMargins(0, 0, 0, 0);
     auto* open_label = new QLabel(qk("발주할 물품"), this);
     unallocated_ = grid(this, {"물품명", "규격1", "규격2", "단위"},
                         "거래처를 지정하지 않은 재료를 표시합니다.");
     auto* chosen_label = new QLabel(qk("할당한 물품"), this);
     allocated_ = grid(this, {"물품명", "규격1", "규격2", "단위"},
                       "선택된 거래처에 발주 할당된 재료를 보여줍니다.");
-    auto* moves = new QVBoxLayout;
-    moves->addStretch(1);
+    auto* moves = new QHBoxLayout;
     moves->addWidget(command(this, ">>", "", false));
     moves->addWidget(command(this, "<<", "", false));
     moves->addWidget(command(this, "삭제", "", false));
     moves->addWidget(command(this, "추가", "비할당 항에 발주할 재료를 추가합니다.", false));
-    moves->addStretch(1);
-    foods->addWidget(open_label, 0, 0);
-    foods->addWidget(unallocated_, 1, 0);
-    foods->addLayout(moves, 1, 1);
-    foods->addWidget(chosen_label, 0, 2);
-    foods->addWidget(allocated_, 1, 2);
+    foods->addWidget(open_label);
+    foods->addWidget(unallocated_, 1);
+    foods->addLayout(moves);
+    foods->addWidget(chosen_label);
+    foods->addWidget(allocated_, 1);
     auto* foods_box = new QWidget(this);
     foods_box->setLayout(foods);
-    body->addWidget(foods_box, 3);
+    foods_box->setFixedWidth(350);
+    body->addWidget(foods_box);
 
     auto* right = new QVBoxLayout;
     suppliers_ = grid(this, {"명칭,성명", "대표", "사업,주민 번호", "전화", "분류"},
@@ -226,7 +231,7 @@ void menu21::build() {
     sort->addWidget(by_code_);
     sort->addStretch(1);
     right->addLayout(sort);
-    body->addLayout(right, 2);
+    body->addLayout(right, 1);
     v->addLayout(body, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -297,9 +302,9 @@ void menu21::fill_suppliers() {
           },
           field("ctcode4")});
     suppliers_->setColumnWidth(0, 140);
-    suppliers_->setColumnWidth(1, 70);
-    suppliers_->setColumnWidth(2, 110);
-    suppliers_->setColumnWidth(3, 110);
+    suppliers_->setColumnWidth(1, 80);
+    suppliers_->setColumnWidth(2, 120);
+    suppliers_->setColumnWidth(3, 120);
 }
 
 void menu21::sort_suppliers(bool by_code) {
