@@ -1,0 +1,197 @@
+// The order period: building a month's orders from the 30 day cost lists of a
+// work path (60 foodstuffs a day, 1,800 cost rows) into an order table that
+// already holds 180 earlier days (about 11,000 rows), loading the month
+// again, and gathering its order lines for the documents; beside reading the
+// same cost rows with seek and skip and appending the same rows straight
+// through the engine. The builds walk the tags, never the whole table.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "bench_common.h"
+#include "bench_fixture.h"
+#include "bench_registry.h"
+#include "core/globals.h"
+#include "datastore/catalogue.h"
+#include "datastore/setup_context.h"
+#include "orderdocs/order_lines.h"
+#include "ordering/period.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using datastore::Folder;
+
+constexpr int kFoods = 60;
+constexpr int kEarlierDays = 180;
+
+std::string food_name(int i) { return xbase::to_cp949("식품") + std::to_string(100 + i); }
+
+void put_key(xbase::Table& t, int i) {
+    t.replace("foodstuffs", food_name(i));
+    t.replace("std1", "std" + std::to_string(i % 5));
+    t.replace("unit", "kg");
+}
+
+void put_date(xbase::Table& t, const std::string& key) {
+    t.replace("yyyy", key.substr(0, 4));
+    t.replace("mm", key.substr(4, 2));
+    t.replace("dd", key.substr(6, 2));
+}
+
+// Day n of the 210 from 2 December 2002, 30 days a month: the 180 earlier
+// days, then June 2003 from its first day.
+std::string day_key(int n) {
+    const int m = n / 30, d = n % 30 + 1;  // month 0 = December 2002
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", m == 0 ? 2002 : 2003, m == 0 ? 12 : m, d);
+    return buf;
+}
+
+void run_ordering_bench(const fs::path& dir) {
+    platform::set_program_folder(dir);
+    core::g().reset();
+    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx",
+                   bare = dir / "bare";
+    for (const auto& f : {base, work, tempx, bare}) fs::create_directories(f);
+    auto& areas = xbase::WorkAreas::global();
+    make_catalogue_table(dir, Folder::program, "ldefine");
+    make_catalogue_table(dir, Folder::program, "lconfig");
+    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    for (const char* t : {"huncstmr", "cscode4"}) make_catalogue_table(base, Folder::base, t);
+    {
+        const auto& def = datastore::table_def(Folder::base, "<orderfile>");
+        xbase::Table::create(base / "ctfood.dbf", def.fields);
+        xbase::Table::open(base / "ctfood.dbf", xbase::OpenMode::exclusive)->reindex(def.tags);
+    }
+    fill_catalogue_table(base, Folder::base, "sfdbf5", "sfdbf5", [](xbase::Table& t) {
+        for (int i = 0; i < kFoods; ++i) {
+            t.append_blank();
+            put_key(t, i);
+            t.replace("uprice", 1000.0 + i);
+        }
+    });
+    for (const char* t : {"sfdbf4", "sfdbf41"}) make_catalogue_table(work, Folder::work, t);
+    const int month_days = 30;
+    auto cost_rows = [&](xbase::Table& t) {
+        for (int n = 0; n < kEarlierDays + month_days; ++n)
+            for (int i = 0; i < kFoods; ++i) {
+                t.append_blank();
+                put_date(t, day_key(n));
+                put_key(t, i);
+                t.replace("fss", food_name(i));
+                t.replace("mass", 1.5 + i);
+                t.replace("uprice", 1000.0 + i);
+                t.replace("price", (1.5 + i) * (1000.0 + i));
+            }
+    };
+    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", cost_rows);
+    fill_catalogue_table(work, Folder::work, "ctdfood", "ctdfood", [](xbase::Table& t) {
+        for (int n = 0; n < kEarlierDays; ++n)
+            for (int i = 0; i < kFoods + 1; ++i) {
+                t.append_blank();
+                t.replace("ym", day_key(n).substr(0, 6));
+                put_date(t, day_key(n));
+                put_key(t, i % kFoods);
+                t.replace("ctcode4", i == kFoods ? "SCH0002" : "SCH0001");
+                t.replace("order", 1.5 + i);
+                t.replace("price", 1500.0 + i);
+            }
+    });
+    for (const char* t : {"ctym1", "ctym2", "ctym3", "huncstmr1", "ctdfood1", "sfdbf42", "sfdbf43",
+                          "sfrep141"})
+        datastore::make_catalogue_template(tempx, t);
+    make_catalogue_table(bare, Folder::work, "ctdfood");
+
+    auto& g = core::g();
+    g.tdata(7) = std::string("1111 ");
+    g.tdir(1) = base.string() + "/";
+    g.tdir(2) = work.string() + "/";
+    g.tdir(3) = "sfdbf";
+    const std::string first = day_key(kEarlierDays), last = day_key(kEarlierDays + month_days - 1);
+    ordering::OrderPeriod p = ordering::screen_values(
+        {std::string("bench"), 2.0, first.substr(0, 6), first, last, std::string()});
+    ordering::open_screen_tables(p);
+    ordering::open_period_tables(p);
+
+    const int runs = 5;
+    double rebuild = 1e9, load = 1e9, lines = 1e9, read = 1e9, append = 1e9;
+    auto best = [](double& b, double t) { b = std::min(b, t); };
+    const double first_build = seconds([&] { ordering::init2(p); });
+    for (int i = 0; i < runs; ++i) best(rebuild, seconds([&] { ordering::rebuild(p); }));
+    for (int i = 0; i < runs; ++i) best(load, seconds([&] { ordering::init2(p); }));
+    orderdocs::OrderPrint s;
+    s.pr2 = 2;
+    s.pr3 = p.pr3;
+    s.ymd1 = p.ymd1;
+    s.ymd7 = p.ymd7;
+    s.month_option = true;
+    s.all_suppliers = true;
+    for (int i = 0; i < runs; ++i)
+        best(lines, seconds([&] {
+                 orderdocs::init2(s);
+                 orderdocs::new14(s);
+             }));
+
+    // The same cost rows read with seek and skip, and the same rows appended.
+    auto& costs = areas.get("sfdbf22");
+    double sink = 0;
+    for (int i = 0; i < runs; ++i)
+        best(read, seconds([&] {
+                 costs.set_order("sfdbf22");
+                 costs.seek_near(first);
+                 for (; !costs.eof() && costs.str("yyyy") + costs.str("mm") + costs.str("dd") <= last;
+                      costs.skip(1))
+                     sink += costs.num("mass") + costs.num("price") +
+                             static_cast<double>(costs.str("foodstuffs").size());
+             }));
+    for (int i = 0; i < runs; ++i) {
+        xbase::Table::open(bare / "ctdfood.dbf", xbase::OpenMode::exclusive)->zap();
+        // Shared, as the order table is.
+        auto t = xbase::Table::open(bare / "ctdfood.dbf", xbase::OpenMode::shared);
+        best(append, seconds([&] {
+                 for (int n = 0; n < month_days; ++n)
+                     for (int f = 0; f < kFoods; ++f) {
+                         t->append_blank();
+                         t->replace("ym", first.substr(0, 6));
+                         put_date(*t, day_key(kEarlierDays + n));
+                         put_key(*t, f);
+                         t->replace("ctcode4", "SCH0001");
+                         t->replace("order", 1.5 + f);
+                         t->replace("price", (1.5 + f) * (1000.0 + f));
+                     }
+                 t->flush();
+             }));
+    }
+    const double plain = read + append;
+    auto line = [&](const char* what, double ours) {
+        std::printf("%-44s %9.3f s   bare  %9.3f s   ratio %6.2f (aim: within 2)\n", what, ours,
+                    plain, plain > 0 ? ours / plain : 0.0);
+    };
+    std::printf("%-44s %9.3f s   (read %.3f s, shared append %.3f s)\n", "bare: the same reads and appends",
+                plain, read, append);
+    line("build a month into 11,000 order rows", first_build);
+    line("build it again over its own rows", rebuild);
+    line("load the month again", load);
+    line("gather its order lines (init2, new14)", lines);
+    std::printf("%-44s %9u rows (%s)\n", "orders after the runs", areas.get("ctdfood").record_count(),
+                areas.get("ctdfood").record_count() ==
+                        static_cast<unsigned>(kEarlierDays * (kFoods + 1) + month_days * kFoods)
+                    ? "as built"
+                    : "unexpected");
+    if (sink < 0) std::printf("%f\n", sink);
+    std::fflush(stdout);
+    areas.close_all();
+}
+
+const bool added = add_bench("ordering", run_ordering_bench);
+
+}  // namespace
+}  // namespace bench
