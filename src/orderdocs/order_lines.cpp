@@ -8,6 +8,7 @@
 #include "core/put_field.h"
 #include "launcher/order_period.h"
 #include "ordering/period.h"
+#include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
@@ -29,9 +30,7 @@ Table& scratch(std::string_view name) {
     return areas.use(platform::host_path("tempx\\"), name, name, xbase::OpenMode::exclusive);
 }
 
-std::string food_key(const Table& r) {
-    return r.str("foodstuffs") + r.str("std1") + r.str("std2") + r.str("unit");
-}
+using planning::stored_key;
 
 // A number right-aligned in a picture of `width` characters.
 std::string picture(double value, int width, int decimals) {
@@ -98,11 +97,11 @@ PeriodTexts init2(const OrderPrint& s) {
     orders.seek_near(s.ymd1);
     for (; !orders.eof() && core::day_key(orders) <= s.ymd7; orders.skip(1)) {
         const std::string date = core::day_key(orders);
-        const std::string key = food_key(orders);
+        const std::string key = stored_key(orders);
         const std::string code = orders.str("ctcode4");
         bool found = false;
         for (bool hit = lines.seek(date + key);
-             hit && !lines.eof() && core::day_key(lines) + food_key(lines) == date + key;
+             hit && !lines.eof() && core::day_key(lines) + stored_key(lines) == date + key;
              lines.skip(1)) {
             if (lines.str("ctcode4") == code) {
                 found = true;
@@ -111,9 +110,7 @@ PeriodTexts init2(const OrderPrint& s) {
         }
         if (!found) {
             lines.append_blank();
-            core::put_text(lines, "yyyy", date.substr(0, 4));
-            core::put_text(lines, "mm", date.substr(4, 2));
-            core::put_text(lines, "dd", date.substr(6, 2));
+            planning::put_day_key(lines, date);
             core::put_key(lines, key);
             core::put_text(lines, "ctcode4", code);
         }
@@ -159,7 +156,7 @@ void new14(const OrderPrint& s) {
     for (lines.go_top(); !lines.eof(); lines.skip(1)) {
         const double quantity = lines.num("order");
         if (quantity == 0) continue;
-        const std::string key = food_key(lines);
+        const std::string key = stored_key(lines);
         if (!doc.seek(key)) {
             doc.append_blank();
             core::put_key(doc, key);

@@ -10,6 +10,8 @@
 #include "core/put_field.h"
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
+#include "planning/costlist.h"
+#include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -57,50 +59,23 @@ Table& shared_when_closed(std::string_view stored_folder, std::string_view name,
 
 Table& t(std::string_view alias) { return areas().get(alias); }
 
-// The 44-byte foodstuff key of the current row.
-std::string food_key(const Table& r) {
-    return r.str("foodstuffs") + r.str("std1") + r.str("std2") + r.str("unit");
-}
+using planning::stored_key;
 
-void put_date(Table& r, std::string_view date) {
-    core::put_text(r, "yyyy", date.substr(0, 4));
-    core::put_text(r, "mm", date.substr(4, 2));
-    core::put_text(r, "dd", date.substr(6, 2));
-}
-
-// A number as a field of that many decimals stores it.
-double stored(double value, int decimals) {
-    double scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const double v = value * scale;
-    return static_cast<double>(static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5)) / scale;
-}
-
-std::chrono::year_month_day ymd_of(std::string_view key) {
+// A date key that names a calendar day.
+std::chrono::sys_days day_of(std::string_view key) {
     core::check_day_key(key);
-    const int y = std::stoi(std::string(key.substr(0, 4)));
-    const unsigned m = static_cast<unsigned>(std::stoi(std::string(key.substr(4, 2))));
-    const unsigned d = static_cast<unsigned>(std::stoi(std::string(key.substr(6, 2))));
-    const std::chrono::year_month_day out{std::chrono::year{y}, std::chrono::month{m},
-                                          std::chrono::day{d}};
-    if (!out.ok())
+    const auto d = planning::ymd_of_key(key);
+    if (!d.ok())
         throw xbase::Error(xbase::errc::invalid_argument, "not a date: '" + std::string(key) + "'");
-    return out;
-}
-
-std::string key_of(std::chrono::year_month_day d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
+    return std::chrono::sys_days{d};
 }
 
 // The calendar days from first to last, both included.
 std::vector<std::string> days_of(std::string_view first, std::string_view last) {
     std::vector<std::string> out;
-    std::chrono::sys_days d{ymd_of(first)};
-    const std::chrono::sys_days end{ymd_of(last)};
-    for (; d <= end; d += std::chrono::days{1}) out.push_back(key_of(std::chrono::year_month_day{d}));
+    const std::chrono::sys_days end = day_of(last);
+    for (auto d = day_of(first); d <= end; d += std::chrono::days{1})
+        out.push_back(planning::day_key_of(d));
     return out;
 }
 
@@ -176,7 +151,7 @@ void build(const OrderPeriod& p, const BuildRule& rule) {
     costs.seek_near(p.ymd1);
     for (; !costs.eof() && core::day_key(costs) <= p.ymd7; costs.skip(1)) {
         if (xbase::trim(costs.str("foodstuffs")).empty()) continue;
-        const std::string key = food_key(costs);
+        const std::string key = stored_key(costs);
         const std::string date = core::day_key(costs);
         const double mass = costs.num("mass"), price = costs.num("price");
         order_file_row(key, costs.str("fss"));
@@ -197,7 +172,7 @@ void build(const OrderPeriod& p, const BuildRule& rule) {
         if (!lines.seek(date + key)) {
             lines.append_blank();
             core::put_text(lines, "ym", ym);
-            put_date(lines, date);
+            planning::put_day_key(lines, date);
             core::put_text(lines, "ctcode4", code);
             core::put_key(lines, key);
         }
@@ -219,7 +194,7 @@ void build(const OrderPeriod& p, const BuildRule& rule) {
         std::vector<BuiltLine> built;
         for (std::uint32_t rec : core::rows_of_date(lines, "ctdf1y", day)) {
             lines.go(rec);
-            built.push_back({lines.str("ym"), day, lines.str("ctcode4"), food_key(lines),
+            built.push_back({lines.str("ym"), day, lines.str("ctcode4"), stored_key(lines),
                              lines.num("order"), lines.num("price")});
         }
         const std::vector<std::uint32_t> existing = core::rows_of_date(orders, "ctdfy", day);
@@ -231,7 +206,7 @@ void build(const OrderPeriod& p, const BuildRule& rule) {
             } else {
                 orders.append_blank();
                 core::put_text(orders, "ym", b.ym);
-                put_date(orders, day);
+                planning::put_day_key(orders, day);
             }
             core::put_text(orders, "ctcode4", b.code);
             core::put_key(orders, b.key);
@@ -252,7 +227,7 @@ void build(const OrderPeriod& p, const BuildRule& rule) {
 void load_row(Table& orders, Table& list) {
     Table& of = t("ctfood");
     Table& master = t("sfdbf5");
-    const std::string key = food_key(orders);
+    const std::string key = stored_key(orders);
     const std::string code = orders.str("ctcode4");
     core::use_order(master, "sfdbf5");
     const bool in_master = master.seek(key);
@@ -272,7 +247,7 @@ void load_row(Table& orders, Table& list) {
     list.replace("order", list.num("order") + order);
     if (orders.num("price") == 0) {
         if (list.num("unitprice") == 0 && in_master) list.replace("unitprice", master.num("uprice"));
-        core::put_num(orders, "price", stored(order * list.num("unitprice"), 2));
+        core::put_num(orders, "price", planning::stored_value(order * list.num("unitprice"), 2));
     }
     list.replace("total", list.num("total") + orders.num("price"));
     if (list.num("order") != 0) list.replace("unitprice", list.num("total") / list.num("order"));
@@ -502,7 +477,7 @@ void refresh_unallocated(OrderPeriod& p) {
         if (xbase::trim(code).empty()) {
             open.append_blank();
             core::put_text(open, "ym", all.str("ym"));
-            core::put_key(open, food_key(all));
+            core::put_key(open, stored_key(all));
             core::put_text(open, "namen", all.str("namen"));
             core::put_num(open, "order", all.num("order"));
             core::put_num(open, "unitprice", all.num("unitprice"));
@@ -554,8 +529,8 @@ void reprice(OrderPeriod& p) {
     core::use_order(master, "sfdbf5");
     for (std::uint32_t rec : period_rows(orders, p.ymd1, p.ymd7)) {
         orders.go(rec);
-        const double uprice = master.seek(food_key(orders)) ? master.num("uprice") : 0.0;
-        core::put_num(orders, "price", stored(orders.num("order") * uprice, 2));
+        const double uprice = master.seek(stored_key(orders)) ? master.num("uprice") : 0.0;
+        core::put_num(orders, "price", planning::stored_value(orders.num("order") * uprice, 2));
     }
     orders.flush();
     init2(p);
