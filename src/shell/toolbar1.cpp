@@ -390,8 +390,8 @@ void toolbar1::reload_launch_button(int n) {
 void toolbar1::refresh() {
     const auto registered = [](std::string_view code) { return core::screen_registered(code); };
     for (int n = 1; n <= 6; ++n) launch_state(n, launch_settings(n));
-    Command8->setEnabled(registered(screen::menu21));
-    ltextbox8->setEnabled(registered(screen::menu21));
+    Command8->setEnabled(registered(screen::menu21_directory));
+    ltextbox8->setEnabled(registered(screen::menu21_directory));
     Command9->setEnabled(registered(screen::lbrowse));
     Label3->setEnabled(!home_page_address().empty());
 }
@@ -567,13 +567,13 @@ void toolbar1::phone_right_click() {
 }
 
 void toolbar1::finder_click() {
-    if (!core::screen_registered(screen::menu21)) return;
+    if (!core::screen_registered(screen::menu21_directory)) return;
     try {
         auto& gl = g();
         core::olist_mark("me21", 1);
         gl.tdata(7) = gl.ldata(7);
         for (int i = 1; i <= 4; ++i) gl.tdir(i) = gl.ldir(i);
-        core::open_screen(screen::menu21, {xbase::K("거래처및 인명 찾기"), 0.0});
+        core::open_screen(screen::menu21_directory, {xbase::K("거래처및 인명 찾기"), 0.0});
     } catch (const std::exception& e) {
         report(e);
     }

@@ -239,12 +239,20 @@ TEST_F(Toolbar, ControlsFollowTheRegistryAndTheSettings) {
     EXPECT_FALSE(bar->Command9->isEnabled());
     EXPECT_TRUE(bar->Command7->isEnabled());
     EXPECT_EQ(bar->Command2->toolTip().toStdString(), "구매요구");
+    {
+        // The allocation kinds of menu21 are not the directory the finder opens.
+        testsupport::RecordingScreens screens{screen::menu21};
+        bar->refresh();
+        EXPECT_FALSE(bar->Command8->isEnabled());
+        EXPECT_FALSE(bar->ltextbox8->isEnabled());
+    }
 
     // A program set enables its button; a registered screen enables its controls.
     ini(2, "Execute", "c:\\office\\order.exe");
     ini(2, "Comment", K("발주 프로그램"));
     {
-        testsupport::RecordingScreens screens{screen::llist, screen::menu21, screen::lbrowse};
+        testsupport::RecordingScreens screens{screen::llist, screen::menu21_directory,
+                                             screen::lbrowse};
         bar->refresh();
         for (int n = 1; n <= 4; ++n) EXPECT_TRUE(bar->launch_button(n)->isEnabled()) << n;
         EXPECT_FALSE(bar->Command5->isEnabled());
@@ -300,7 +308,7 @@ TEST_F(Toolbar, ARightClickOnALaunchButtonOpensTheConfigurationEvenWhenItIsDisab
 }
 
 TEST_F(Toolbar, BoxesShowThePathAndOpenTheLoginOrTheDirectory) {
-    testsupport::RecordingScreens screens{screen::menu21};
+    testsupport::RecordingScreens screens{screen::menu21_directory};
     g().dctname1 = xbase::pad_bytes(K("한빛상사"), 20);
     shell::fill_toolbar_boxes();
     bar->refresh();
@@ -313,7 +321,8 @@ TEST_F(Toolbar, BoxesShowThePathAndOpenTheLoginOrTheDirectory) {
 
     click(bar->ltextbox8);
     click(bar->Command8);
-    ASSERT_EQ(screens.codes(), (std::vector<std::string>{"menu21", "menu21"}));
+    ASSERT_EQ(screens.codes(),
+              (std::vector<std::string>{"menu21 directory", "menu21 directory"}));
     const auto& o = screens.openings()[0];
     EXPECT_EQ(core::text_arg(o.with, 0), K("거래처및 인명 찾기"));
     EXPECT_EQ(core::number_arg(o.with, 1), 0);
