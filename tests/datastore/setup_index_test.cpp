@@ -16,6 +16,7 @@
 #include "datastore/creation.h"
 #include "datastore/setup.h"
 #include "core/globals.h"
+#include "core/lymdc.h"
 #include "core/scratch_folder.h"
 #include "core/utility.h"
 #include "support/cdx_check.h"
@@ -359,6 +360,9 @@ TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
     EXPECT_EQ(korean_status[1], K("데이타 파일을 점검하고 있습니다 ...."));
     for (const auto& text : korean_status)
         EXPECT_EQ(text.find("checking"), std::string::npos) << xbase::from_cp949(text);
+    // The login that follows reads its texts as every later start does.
+    ASSERT_NE(xbase::WorkAreas::global().find("ldefine"), nullptr);
+    EXPECT_EQ(core::ymdc().lymdc3(1), K("일"));
 
     // An installation in English: from the language record on, English.
     {
