@@ -355,6 +355,9 @@ TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
               (std::vector<std::string>{K("색인작성"), K("색인작성")}));
     EXPECT_EQ(shown(last, SetupControl::command2),
               (std::vector<std::string>{K("취소"), K("취소")}));
+    EXPECT_EQ(shown(last, SetupControl::label1),
+              (std::vector<std::string>{K("색인작성"), K("색인작성"), K("우편번호정리"),
+                                        K("색인작성")}));
     const auto korean_status = shown(last, SetupControl::label3);
     ASSERT_GE(korean_status.size(), 3u);
     EXPECT_EQ(korean_status[1], K("데이타 파일을 점검하고 있습니다 ...."));
@@ -373,8 +376,11 @@ TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
         lc.replace("modelid", "english");
         areas.close_all();
     }
+    for (const char* ext : {".dbf", ".cdx"}) fs::remove(base() / (std::string("adposddd") + ext));
     core::g().clanguage = "local";  // the start-up has not read it
     ASSERT_TRUE(run(1));
+    EXPECT_EQ(shown(last, SetupControl::label1),
+              (std::vector<std::string>{K("색인작성"), "Reindex", "Postal Codes", "Reindex"}));
     EXPECT_EQ(core::g().clanguage, "english");
     EXPECT_EQ(shown(last, SetupControl::caption),
               (std::vector<std::string>{K("색인작성"), "Reindex"}));
