@@ -355,9 +355,9 @@ TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
               (std::vector<std::string>{K("색인작성"), K("색인작성")}));
     EXPECT_EQ(shown(last, SetupControl::command2),
               (std::vector<std::string>{K("취소"), K("취소")}));
-    EXPECT_EQ(shown(last, SetupControl::label1),
-              (std::vector<std::string>{K("색인작성"), K("색인작성"), K("우편번호정리"),
-                                        K("색인작성")}));
+    EXPECT_EQ(
+        shown(last, SetupControl::label1),
+        (std::vector<std::string>{K("색인작성"), K("색인작성"), K("우편번호정리"), K("색인작성")}));
     const auto korean_status = shown(last, SetupControl::label3);
     ASSERT_GE(korean_status.size(), 3u);
     EXPECT_EQ(korean_status[1], K("데이타 파일을 점검하고 있습니다 ...."));

@@ -101,8 +101,8 @@ TEST(ChartLabels, NoTwoNutrientsShowOneLabel) {
         for (const auto& s : cp949) out.push_back(xbase::from_cp949(s));
         return out;
     };
-    const auto labels =
-        k({"열량", "단백질", "칼슘", "철", "비타민A", "비타민B1", "비타민B2", "나이아신", "비타민C"});
+    const auto labels = k(
+        {"열량", "단백질", "칼슘", "철", "비타민A", "비타민B1", "비타민B2", "나이아신", "비타민C"});
     struct Case {
         const char* name;
         std::array<int, 9> factors;
@@ -114,8 +114,8 @@ TEST(ChartLabels, NoTwoNutrientsShowOneLabel) {
           "비타민B2*100", "나이*100", "비타민C*100"}},
         {"a school day: only B1 and B2 small",
          {1, 10, 1, 10, 1, 100, 100, 10, 1},
-         {"열량", "단백*10", "칼슘", "철*10", "비타민A", "비타민B1*100", "비타민B2*100",
-          "나이*10", "비타민C"}},
+         {"열량", "단백*10", "칼슘", "철*10", "비타민A", "비타민B1*100", "비타민B2*100", "나이*10",
+          "비타민C"}},
         {"one vitamin scaled: its cut reads as no other point",
          {1, 1, 1, 1, 1, 100, 1, 1, 1},
          {"열량", "단백질", "칼슘", "철", "비타민A", "비타*100", "비타민B2", "나이아신",
