@@ -21,10 +21,14 @@ std::string changedefine(std::string_view screen, std::string_view keyword,
     auto& areas = xbase::WorkAreas::global();
     xbase::Table* t = areas.find("ldefine");
     if (!t) {
-        // Nothing stored to read: the running language's own default, so
-        // that a start before ldefine is open speaks as every later one.
-        if (language && !language->starts_with("english") && !rtrim(local).empty())
-            return std::string(rtrim(local));
+        // Nothing stored to read: what a new row of the two defaults would
+        // give, so that a start before ldefine is open speaks as every
+        // later one.
+        if (language) {
+            if (!language->starts_with("english") && !rtrim(local).empty())
+                return std::string(rtrim(local));
+            if (!rtrim(english).empty()) return std::string(rtrim(english));
+        }
         return std::string(english);
     }
     areas.select("ldefine");

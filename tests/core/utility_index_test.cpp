@@ -119,8 +119,10 @@ TEST_F(Shared, ChangedefineWithoutTheTableGivesTheDefaultOfTheLanguage) {
     EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일"), "local"), K("일"));
     EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일"), "english"), "Sun");
     EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일")), "Sun");
-    // A blank local default falls back to the English one, as a stored row does.
-    EXPECT_EQ(core::changedefine("s", "k", "Arg", "  ", "local"), "Arg");
+    // As a new row would give: a blank local default falls back to the
+    // English one, trailing blanks cut.
+    EXPECT_EQ(core::changedefine("s", "k", "Arg ", "  ", "local"), "Arg");
+    EXPECT_EQ(core::changedefine("s", "k", "Arg ", K("인수 "), "english"), "Arg");
     EXPECT_EQ(xbase::WorkAreas::global().find("ldefine"), nullptr);
 }
 

@@ -339,8 +339,8 @@ TEST_F(SetupRunTest, ModeZeroShowsItsLocalisedTextsAndWaits) {
 }
 
 // The repair and the restore show the form in the language of the
-// installation, the first run (no tables yet) included: before the language
-// record is read in the program's language, after it in the stored one.
+// installation from their first line, the first run (no tables yet, so the
+// program's language) included.
 TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
     testsupport::DialogScript dialogs;
     auto shown = [](const Recorder& r, SetupControl c) {
@@ -380,16 +380,15 @@ TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
     core::g().clanguage = "local";  // the start-up has not read it
     ASSERT_TRUE(run(1));
     EXPECT_EQ(shown(last, SetupControl::label1),
-              (std::vector<std::string>{K("색인작성"), "Reindex", "Postal Codes", "Reindex"}));
+              (std::vector<std::string>{"Reindex", "Reindex", "Postal Codes", "Reindex"}));
     EXPECT_EQ(core::g().clanguage, "english");
-    EXPECT_EQ(shown(last, SetupControl::caption),
-              (std::vector<std::string>{K("색인작성"), "Reindex"}));
+    EXPECT_EQ(shown(last, SetupControl::caption), (std::vector<std::string>{"Reindex", "Reindex"}));
     EXPECT_EQ(shown(last, SetupControl::command1),
-              (std::vector<std::string>{K("진행"), "Continue"}));
-    const auto english_status = shown(last, SetupControl::label3);
-    ASSERT_GE(english_status.size(), 5u);
-    EXPECT_EQ(english_status[3], "Reindexing");
-    EXPECT_EQ(english_status.back(), "Order-Reindexing");
+              (std::vector<std::string>{"Continue", "Continue"}));
+    EXPECT_EQ(shown(last, SetupControl::label3),
+              (std::vector<std::string>{"Reindexing", "checking up on database files ....",
+                                        "checking up on database files .... lconfig.dbf",
+                                        "Reindexing", "Order-Reindexing"}));
 }
 
 // Every table of tempx: its fields, its tags and its row count.
