@@ -153,7 +153,7 @@ std::string persons_fed_message() {
     KeepSelection keep;
     return std::string(xbase::rtrim(
         core::changedefine("number", "mess1", "It's recommended that the item Meal had numbers.",
-                           K("급식 항목에 인원을 입력하십시오."), core::g().clanguage)));
+                           K("[급식] 항목에 인원을 입력하십시오."), core::g().clanguage)));
 }
 
 std::string nutrition_button_caption() {

@@ -20,10 +20,21 @@ std::string changedefine(std::string_view screen, std::string_view keyword,
                          std::optional<std::string_view> language) {
     auto& areas = xbase::WorkAreas::global();
     xbase::Table* t = areas.find("ldefine");
-    if (!t) return std::string(english);
+    if (!t) {
+        // Nothing stored to read: what a new row of the two defaults would
+        // give, so that a start before ldefine is open speaks as every
+        // later one.
+        if (language) {
+            if (!language->starts_with("english") && !rtrim(local).empty())
+                return std::string(rtrim(local));
+            if (!rtrim(english).empty()) return std::string(rtrim(english));
+        }
+        return std::string(english);
+    }
     areas.select("ldefine");
     if (t->order() != "ldefine") t->set_order("ldefine");
-    if (!t->seek(pad_bytes(screen, 20) + std::string(keyword))) {
+    // The whole keyword: a longer keyword that begins with it is another text.
+    if (!t->seek(pad_bytes(screen, 20) + pad_bytes(keyword, 20))) {
         t->append_blank();
         t->replace("screen", screen);
         t->replace("keyword", keyword);

@@ -16,10 +16,11 @@ namespace core {
 void mkdbf(xbase::Structure& fields, int n, std::string_view name, char type, int width,
            int decimals = 0);
 
-// The localised text of screen + keyword from the open `ldefine` (the row is
-// appended with both defaults the first time it is asked for). Without a
-// language, or with `ldefine` closed, the English default comes back.
-// All texts are CP949 bytes.
+// The localised text of screen + keyword (the whole keyword, up to its 20
+// bytes) from the open `ldefine`; the row is appended with both defaults the
+// first time it is asked for. Without a language the English default comes
+// back; with `ldefine` closed, the default of the language (trailing blanks
+// cut), and nothing is stored. All texts are CP949 bytes.
 std::string changedefine(std::string_view screen, std::string_view keyword,
                          std::string_view english, std::string_view local,
                          std::optional<std::string_view> language = std::nullopt);

@@ -303,7 +303,7 @@ void do4(SetupContext& ctx) {
 void do5(SetupContext& ctx) {
     ctx.bar(0);
     if (const auto f = resolve(CommonKind::order)) {
-        ctx.status("label3-caption5", "ComnPathOrder-Reindexing ", "공통경로발주- 색인재작성");
+        ctx.status("label3-caption7", "ComnPathOrder-Reindexing ", "공통경로발주- 색인재작성");
         const fs::path& folder = f->host;
         keep_in(ctx, "do5", folder, "sfdbf1", false);
         keep_in(ctx, "do5", folder, "sfdbf2", true);

@@ -211,7 +211,7 @@ std::vector<ConfigRecordDef> build() {
           "charger in account", "Choi", "title and name of the signatory");
     b.rec("z@", "z ", item("관항목명", "AccountTitle"), "", "      ,운영비,      ", "      ,",
           "      , work ,      ", "      ,", "account titles 1-3 in model, 4 and 5 in modelid");
-    b.same("z@", "", loc("lconfig", "dialmodem", "DialModem", "다이알모뎀"), "", "", "",
+    b.same("z@", "", fixed("다이알모뎀"), "", "", "",
            "model byte 1 serial port, bytes 2-20 area code; modelid dial prefix (blank atdt)");
     b.bare("z@", "", fixed("톤지연시간"), "",
            "model byte 1: seconds the line stays open (5 without a record)");

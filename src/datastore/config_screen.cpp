@@ -364,8 +364,9 @@ void ConfigScreen::show_sub() {
             break;
         }
         case modem: {
-            const std::string item_text = view_.items.entries[modem - 1];
-            core::changeconfig("z@", item_text, "", "", "");
+            // One record in either language: the dialler's port search
+            // writes it under this name.
+            core::changeconfig("z@", xbase::K("다이알모뎀"), "", "", "");
             recno_ = lc.recno();
             const std::string model = pad_bytes(lc.str("model"), 20);
             const char* texts[][2] = {{"ModemPort", "모뎀포트"},

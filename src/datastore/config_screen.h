@@ -12,7 +12,7 @@
 //                       markets, execution-resolution block, pre-order days
 //  4 launch programs    morva.ini OfficeFile FileN{Picture,Comment,Execute,Open}
 //  5 common folders     "p@"/"p " + kind: the active folder moves by choice
-//  6 dial modem         "z@" + item text: port, area code, dial prefix
+//  6 dial modem         "z@다이알모뎀" in either language: port, area code, dial prefix
 //  7 dedicated printer  morva.ini PrivatePrinter Printer
 //
 // Every text comes from ldefine, screen "options", in the running language

@@ -299,7 +299,8 @@ void write_default_categories(xbase::Table& t) {
 
 void build_adposddd(SetupContext& ctx) {
     const fs::path& base = ctx.folders.base;
-    ctx.text(SetupControl::label1, K("우편번호정리"));
+    ctx.text(SetupControl::label1, core::changedefine("reindex", "label1-caption8", "Postal Codes",
+                                                      K("우편번호정리"), lang()));
     xbase::Table::create(table_path(base, "adposddd"), table_def(Folder::base, "adposddd").fields);
     {
         auto out = xbase::Table::open(table_path(base, "adposddd"), xbase::OpenMode::exclusive);
@@ -329,7 +330,8 @@ void build_adposddd(SetupContext& ctx) {
             }
         }
     }
-    ctx.text(SetupControl::label1, K("색인작성"));
+    ctx.text(SetupControl::label1,
+             core::changedefine("reindex", "label1-caption", "Reindex", K("색인작성"), lang()));
 }
 
 }  // namespace datastore

@@ -47,6 +47,43 @@ void remove_file(const fs::path& folder, std::string_view name) {
     fs::remove(xbase::find_nocase(folder, name), ec);
 }
 
+// The form's title, explanation, status line and buttons in the language
+// (from ldefine when it is open, else that language's defaults), so that a
+// run started before the tables exist reads as every later one.
+void form_texts(SetupContext& ctx, const std::string& language) {
+    auto loc = [&](SetupControl c, const char* keyword, const char* en, const char* ko) {
+        ctx.text(c, core::changedefine("reindex", keyword, en, K(ko), language));
+    };
+    loc(SetupControl::caption, "form-caption", "Reindex", "색인작성");
+    loc(SetupControl::label1, "label1-caption", "Reindex", "색인작성");
+    loc(SetupControl::label2, "label2-caption",
+        "it will be made index-files for all database-files again",
+        "각종 데이타 파일의 색인을 재 작성합니다.");
+    loc(SetupControl::label3, "label3-caption0", "Reindexing ", "색인 재작성");
+    loc(SetupControl::command1, "command1-caption", "Continue", "진행");
+    loc(SetupControl::command2, "command2-caption", "Exit", "취소");
+}
+
+// The language the installation's record holds, read before the run opens
+// the table, so that a repair speaks it from its first line; the program's
+// language when the table is missing or cannot be read.
+std::string stored_language(const fs::path& program, const std::string& otherwise) {
+    try {
+        const fs::path dbf = xbase::find_nocase(program, "lconfig.dbf");
+        if (!fs::exists(dbf)) return otherwise;
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go(r);
+            if (!t->deleted() && t->str("id1") == "z@" &&
+                xbase::rtrim(t->str("device")) == "language")
+                return xbase::trim(t->str("modelid")) == "english" ? "english" : "local";
+        }
+    } catch (const std::exception&) {
+        // A damaged table is the repair's to mend; the texts need not wait.
+    }
+    return otherwise;
+}
+
 }  // namespace
 
 SetupRun::SetupRun(int mode, SetupSink& sink) {
@@ -100,6 +137,11 @@ void SetupRun::init() {
     previous_hidden_ = xbase::deleted_hidden();
     xbase::set_deleted_hidden(false);
     initialised_ = true;
+    // Until the run reads the language record, what it holds or, without
+    // one, the language the program runs in.
+    const std::string first_language =
+        ctx_.mode == 4 ? g.clanguage : stored_language(ctx_.folders.program, g.clanguage);
+    form_texts(ctx_, first_language);
     if (ctx_.mode == 4) {
         steps();
         return;
@@ -107,7 +149,12 @@ void SetupRun::init() {
     const fs::path& program = ctx_.folders.program;
     areas.close("lconfig");
     areas.close("ldefine");
-    ctx_.text(SetupControl::label3, "checking up on database files ....");
+    auto early_status = [&](const char* keyword, const char* english, const char* korean) {
+        ctx_.text(SetupControl::label3,
+                  core::changedefine("reindex", keyword, english, K(korean), first_language));
+    };
+    early_status("label3-caption1", "checking up on database files ....",
+                 "데이타 파일을 점검하고 있습니다 ....");
     if (ctx_.mode == 1 || ctx_.mode == 2) rebuild_configuration(true);
 
     ctx_.act("Init", "olist", [&] {
@@ -120,7 +167,8 @@ void SetupRun::init() {
         areas.use(program, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     });
     ctx_.bar(30);
-    ctx_.text(SetupControl::label3, "checking up on database files .... lconfig.dbf");
+    early_status("label3-caption2", "checking up on database files .... lconfig.dbf",
+                 "데이타 파일을 점검하고 있습니다 .... lconfig.dbf");
 
     ctx_.act("Init", "lconfig", [&] {
         xbase::Table& lc = areas.get("lconfig");
@@ -135,20 +183,8 @@ void SetupRun::init() {
         core::use_language_captions();
     });
 
-    if (ctx_.mode == 0) {
-        const std::string& lang = g.clanguage;
-        auto loc = [&](SetupControl c, const char* keyword, const char* en, const char* ko) {
-            ctx_.text(c, core::changedefine("reindex", keyword, en, K(ko), lang));
-        };
-        loc(SetupControl::caption, "form-caption", "Reindex", "색인작성");
-        loc(SetupControl::label1, "label1-caption", "Reindex", "색인작성");
-        loc(SetupControl::label2, "label2-caption",
-            "it will be made index-files for all database-files again",
-            "각종 데이타 파일의 색인을 재 작성합니다.");
-        loc(SetupControl::label3, "label3-caption0", "Reindexing ", "색인 재작성");
-        loc(SetupControl::command1, "command1-caption", "Continue", "진행");
-        loc(SetupControl::command2, "command2-caption", "Exit", "취소");
-    }
+    // Every mode: the repair and the restore speak the stored language too.
+    form_texts(ctx_, g.clanguage);
 
     ctx_.bar(15);
     ctx_.act("Init", "lconfiga", [&] { merge_lconfiga(program); });

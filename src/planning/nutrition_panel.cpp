@@ -335,6 +335,19 @@ void rep273(const PanelSheet& sheet, NutritionPanel& panel, int n, std::string_v
 
 // ---- The grid's model
 
+std::string_view panel_row_label(int row) {
+    switch (row) {
+        case 2:
+            return "작성영양";
+        case 3:
+            return "권장영양";
+        case 4:
+            return "식품영양";
+        default:
+            return "";  // the units speak for themselves
+    }
+}
+
 NutritionModel::NutritionModel(PanelSheet sheet, NutritionPanel& panel, QObject* parent)
     : QAbstractTableModel(parent), sheet_(std::move(sheet)), panel_(panel) {}
 
@@ -373,9 +386,14 @@ QVariant NutritionModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant NutritionModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Vertical && role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Horizontal && section >= 0 && section < kPanelNutrients)
         return platform::to_qstring(panel_.captions[static_cast<std::size_t>(section)]);
+    if (o == Qt::Vertical && section >= 0 && section < kPanelRows)
+        return QString::fromUtf8(panel_row_label(section + 1).data(),
+                                 static_cast<int>(panel_row_label(section + 1).size()));
     return {};
 }
 

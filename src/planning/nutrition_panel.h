@@ -119,6 +119,11 @@ PanelRowStyle new271(int row);
 // counts as 0. Does nothing on a combined path or for n out of range.
 void rep273(const PanelSheet& sheet, NutritionPanel& panel, int n, std::string_view text);
 
+// The label beside panel row 1 to 4 (UTF-8): none for the units, then the
+// day ("작성영양"), the recommended values ("권장영양") and the current
+// item ("식품영양").
+std::string_view panel_row_label(int row);
+
 // The panel as the nutrient grid shows it: 4 rows by 15 columns from
 // `sfdbf27`, headers from the captions, backgrounds and italics as new271
 // says. Cells of row 3 are editable on a work path: an edit is stored

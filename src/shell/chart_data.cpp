@@ -1,6 +1,7 @@
 #include "shell/chart_data.h"
 
 #include "core/globals.h"
+#include "core/utility.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/table.h"
@@ -20,6 +21,12 @@ private:
     std::vector<std::string> all_;
     std::size_t at_ = 0;
 };
+
+// The window's caption in the running language, as UTF-8.
+std::string chart_caption(std::string_view keyword, std::string_view english, const char* korean) {
+    return xbase::from_cp949(xbase::rtrim(
+        core::changedefine("graph", keyword, english, xbase::K(korean), core::g().clanguage)));
+}
 
 }  // namespace
 
@@ -60,14 +67,36 @@ ChartData nutrient_chart(xbase::Table& t, std::string_view labels) {
         t.skip();
     }
     Labels next(labels);
+    std::array<std::string, 9> whole;
+    std::array<int, 9> factors{};
     for (std::size_t r = 0; r < 9; ++r) {
-        const int factor = nutrient_factor(rows[1][r]);
-        for (std::size_t s = 0; s < 3; ++s) c.series[s].values.push_back(rows[s][r] * factor);
-        std::string label = next.next();
-        if (factor != 1) label = xbase::cut_bytes(label, 4) + "*" + std::to_string(factor);
-        c.labels.push_back(label);
+        factors[r] = nutrient_factor(rows[1][r]);
+        for (std::size_t s = 0; s < 3; ++s) c.series[s].values.push_back(rows[s][r] * factors[r]);
+        whole[r] = next.next();
     }
+    c.labels = scaled_labels(whole, factors);
     return c;
+}
+
+std::vector<std::string> scaled_labels(const std::array<std::string, 9>& labels,
+                                       const std::array<int, 9>& factors) {
+    // The text each point shows before its factor: cut when scaled.
+    std::array<std::string, 9> shown;
+    for (std::size_t r = 0; r < 9; ++r)
+        shown[r] = factors[r] != 1 ? xbase::cut_bytes(labels[r], 4) : labels[r];
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < 9; ++r) {
+        std::string text = shown[r];
+        if (factors[r] != 1) {
+            // A cut that would read as another nutrient ("비타민B1" and
+            // "비타민B2" both "비타") keeps the whole label.
+            for (std::size_t o = 0; o < 9; ++o)
+                if (o != r && shown[o] == text && labels[o] != labels[r]) text = labels[r];
+            text += "*" + std::to_string(factors[r]);
+        }
+        out.push_back(text);
+    }
+    return out;
 }
 
 ChartData stock_chart(xbase::Table& t, std::string_view labels, std::string_view key) {
@@ -95,9 +124,16 @@ ChartData current_chart() {
     auto& areas = xbase::WorkAreas::global();
     const std::string alias = xbase::ascii_lower(areas.current_alias());
     const auto& gl = core::g();
-    if (alias == "sfdbf27") return nutrient_chart(areas.current(), gl.tdir(5));
-    if (alias == "sfdbf43") return stock_chart(areas.current(), gl.tdir(5), gl.tdir(4));
-    return {};
+    ChartData c;
+    if (alias == "sfdbf27") {
+        c = nutrient_chart(areas.current(), gl.tdir(5));
+        c.caption = chart_caption("form-caption", "View of Calories", "영양 그래프");
+    } else if (alias == "sfdbf43") {
+        c = stock_chart(areas.current(), gl.tdir(5), gl.tdir(4));
+        c.caption = chart_caption("form-caption2", "InputOutput", "입출고") + " " +
+                    xbase::from_cp949(xbase::rtrim(gl.tdir(4)));
+    }
+    return c;
 }
 
 }  // namespace shell

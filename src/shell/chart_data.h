@@ -38,15 +38,22 @@ std::vector<std::string> split_labels(std::string_view text);
 // ones, from its recommended value: 100 up to 5, 10 below 50, else 1.
 int nutrient_factor(double recommended);
 
+// The labels of the nine nutrient points (CP949): a scaled point's label
+// is cut to 4 bytes and followed by "*" and its factor, except where the cut
+// would show the same text as another nutrient's point: that label stays
+// whole, so that no two nutrients read alike.
+std::vector<std::string> scaled_labels(const std::array<std::string, 9>& labels,
+                                       const std::array<int, 9>& factors);
+
 // The nutrient chart of `sfdbf27` (rows 2, 3 and 4 from the top, fields
-// name1 to name9 read as numbers); a scaled point's label is cut to 4 bytes
-// and followed by "*" and the factor.
+// name1 to name9 read as numbers), its labels from scaled_labels.
 ChartData nutrient_chart(xbase::Table& sfdbf27, std::string_view labels);
 // The stock chart of `sfdbf43` (its rows from the top in its order): as
 // many points as the first label says, never more than the table has rows.
 ChartData stock_chart(xbase::Table& sfdbf43, std::string_view labels, std::string_view key);
 // The chart of the current work area by its alias, from tdir(5) and
-// tdir(4); Kind::none for any other table or none.
+// tdir(4), captioned in the running language (ldefine screen "graph");
+// Kind::none for any other table or none.
 ChartData current_chart();
 
 }  // namespace shell

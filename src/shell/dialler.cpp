@@ -81,12 +81,10 @@ void wait_on_line(int seconds) {
 
 }  // namespace
 
-ModemSetting read_modem_setting(std::string_view language) {
+ModemSetting read_modem_setting() {
     ModemSetting s;
-    const std::string name =
-        core::changedefine("lconfig", "dialmodem", "DialModem", K("다이알모뎀"), language);
     std::string model, modelid;
-    if (!seek_setting(core::lconfig_key("z@", name), model, modelid)) return s;
+    if (!seek_setting(fixed_modem_key(), model, modelid)) return s;
     s.found = true;
     // A blank or foreign port byte leaves the port the window starts with.
     if (const int p = port_digit(model)) s.port = p;

@@ -13,17 +13,18 @@ namespace shell {
 // The area code a modem setting gets when the port search has to create it.
 inline constexpr const char* default_modem_area = "02";
 
-// The modem setting "z@" + DialModem: port digit in byte 1 of `model`, the
-// modem line's own area code in bytes 2 to 20, the dial prefix in `modelid`.
+// The modem setting "z@다이알모뎀", one record whatever the language, so that
+// the port the search finds is the port every later dial and every screen
+// reads: port digit in byte 1 of `model`, the modem line's own area code in
+// bytes 2 to 20, the dial prefix in `modelid`.
 struct ModemSetting {
     int port = 4;
     std::string ddd;             // trimmed CP949
     std::string fdial = "atdt";  // trimmed; "atdt" when blank
     bool found = false;
 };
-// The record under its name in `language` ("english" or "local"), read
-// from the open `lconfig`; nothing is created.
-ModemSetting read_modem_setting(std::string_view language);
+// The record read from the open `lconfig`; nothing is created.
+ModemSetting read_modem_setting();
 
 // One step of the port search: the fixed-name record (created with port 0
 // and the default area code when missing) gets the next port, 1 after 8,

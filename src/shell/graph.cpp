@@ -52,7 +52,8 @@ graph::graph(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    resize(860, 460);
+    // Wide enough for nine whole labels with their factors.
+    resize(1040, 480);
 }
 
 graph::~graph() {

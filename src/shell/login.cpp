@@ -49,7 +49,7 @@ LoginList& LoginLists::level(int n) {
 }
 
 std::string sample_institution() {
-    return core::changedefine("lconfig", "talvikcomputer", "TalvikComputer", K("탈빅컴초등학교"),
+    return core::changedefine("lconfig", "talvikcomputer", "TalvikComputer", K("탈빅컴퓨터"),
                               core::g().clanguage);
 }
 

@@ -285,7 +285,7 @@ tmw::tmw(QWidget* parent) : QWidget(parent) {
     try {
         open_login_tables();
         language_ = window_language();
-        const ModemSetting modem = read_modem_setting(language_);
+        const ModemSetting modem = read_modem_setting();
         port = modem.port;
         ddd = modem.ddd;
         fdial = modem.fdial;

@@ -426,7 +426,7 @@ TEST_F(HeadCountScreen, RebuildKeepsTheTotalCostAndAsksForCountsOfAnEmptyTemplat
     EXPECT_EQ(shown(f, kRunning), 1040);
     EXPECT_EQ(f.spinner(kRunning)->font().pointSize(), 8);
 
-    dialogs_->answer("급식 항목에 인원을 입력하십시오.", platform::Answer::ok);
+    dialogs_->answer("[급식] 항목에 인원을 입력하십시오.", platform::Answer::ok);
     f.press_button1();
     EXPECT_EQ(shown(f, kGrade1), 0);
     EXPECT_EQ(shown(f, kWorkers), 0);
@@ -458,7 +458,7 @@ TEST_F(HeadCountScreen, AScreenOpenedAgainShowsOnlyTheNewOpeningsCounters) {
     g.tdata(7) = std::string("1111 ");
     g.tdir(1) = "basedata\\";
     g.tdir(2) = "workdata\\";
-    dialogs_->answer("급식 항목에 인원을 입력하십시오.", platform::Answer::ok);
+    dialogs_->answer("[급식] 항목에 인원을 입력하십시오.", platform::Answer::ok);
     lbase51& day = open(1, K("급식인원-x"));
     for (int i = 0; i < basedata::kCounters; ++i) EXPECT_TRUE(day.spinner(i)->isHidden()) << i;
     EXPECT_EQ(day.line_label(1, 1)->text(), "");

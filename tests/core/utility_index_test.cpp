@@ -95,19 +95,35 @@ TEST_F(Shared, ChangedefineFallsBackAsTheLanguageAndTheStoredTextsSay) {
     EXPECT_EQ(t("ldefine").record_count(), 4u);
 }
 
-TEST_F(Shared, ChangedefineCutsTheScreenToTwentyBytesAndTakesALongerKeyword) {
+// The screen is cut to 20 bytes, the keyword is matched whole: "mess" is
+// not "mess1", and "label3-caption5" not "label3-caption51".
+TEST_F(Shared, ChangedefineCutsTheScreenToTwentyBytesAndMatchesTheWholeKeyword) {
     const std::string long1 = "abcdefghijklmnopqrstONE";
     const std::string long2 = "abcdefghijklmnopqrstTWO";
     EXPECT_EQ(core::changedefine(long1, "k", "first", "", "english"), "first");
     EXPECT_EQ(core::changedefine(long2, "k", "second", "", "english"), "first");
     define("t", "mess1", "Long keyword", "");
-    EXPECT_EQ(core::changedefine("t", "mess", "Short", "", "english"), "Long keyword");
-    EXPECT_EQ(t("ldefine").record_count(), 2u);
+    define("t", "label3-caption51", "Item 51", "");
+    EXPECT_EQ(core::changedefine("t", "mess", "Short", K("짧은"), "local"), K("짧은"));
+    EXPECT_EQ(core::changedefine("t", "label3-caption5", "Five", "", "english"), "Five");
+    EXPECT_EQ(core::changedefine("t", "mess1", "Other", "", "english"), "Long keyword");
+    EXPECT_EQ(t("ldefine").record_count(), 5u);
+    EXPECT_EQ(core::changedefine("t", "mess", "Again", "", "english"), "Short");
+    EXPECT_EQ(t("ldefine").record_count(), 5u);
 }
 
-TEST_F(Shared, ChangedefineWithoutTheTableGivesTheEnglishDefault) {
+// Nothing to read: the running language's default, the English one without
+// a language; nothing is stored.
+TEST_F(Shared, ChangedefineWithoutTheTableGivesTheDefaultOfTheLanguage) {
     xbase::WorkAreas::global().close("ldefine");
-    EXPECT_EQ(core::changedefine("s", "k", "Arg", K("인수"), "local"), "Arg");
+    EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일"), "local"), K("일"));
+    EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일"), "english"), "Sun");
+    EXPECT_EQ(core::changedefine("common", "weekday1", "Sun", K("일")), "Sun");
+    // As a new row would give: a blank local default falls back to the
+    // English one, trailing blanks cut.
+    EXPECT_EQ(core::changedefine("s", "k", "Arg ", "  ", "local"), "Arg");
+    EXPECT_EQ(core::changedefine("s", "k", "Arg ", K("인수 "), "english"), "Arg");
+    EXPECT_EQ(xbase::WorkAreas::global().find("ldefine"), nullptr);
 }
 
 TEST_F(Shared, ChangeconfigAppendsOnceAndCountsTheDeviceInBytes) {

@@ -551,7 +551,18 @@ TEST(CommonFolderName, OnlyOnePlainNameOrNone) {
 
 // ---- Items 6 and 7: modem and printer -------------------------------------------
 
+// The record is the one the dialler's port search writes, in either
+// language.
 TEST_F(ConfigScreenTest, TheModemRecordIsMadeBlankAndEachBoxKeepsItsBytes) {
+    language("english");
+    {
+        ConfigScreen s;
+        s.choose_item(modem);
+        type(s, 1, "5");
+        EXPECT_EQ(kind("DialModem"), std::vector<std::string>{});
+        EXPECT_EQ(kind("다이알모뎀"), (std::vector<std::string>{"z@|5|"}));
+        type(s, 1, "");
+    }
     language("local");
     ConfigScreen s;
     s.choose_item(modem);

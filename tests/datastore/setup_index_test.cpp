@@ -16,6 +16,7 @@
 #include "datastore/creation.h"
 #include "datastore/setup.h"
 #include "core/globals.h"
+#include "core/lymdc.h"
 #include "core/scratch_folder.h"
 #include "core/utility.h"
 #include "support/cdx_check.h"
@@ -321,18 +322,73 @@ TEST_F(SetupRunTest, ModeZeroShowsItsLocalisedTextsAndWaits) {
         form.init();
         form.destroy();  // Exit before Continue
     }
-    std::vector<std::pair<SetupControl, std::string>> want = {
-        {SetupControl::label3, "checking up on database files ...."},
-        {SetupControl::label3, "checking up on database files .... lconfig.dbf"},
+    const std::vector<std::pair<SetupControl, std::string>> form = {
         {SetupControl::caption, K("색인작성")},
         {SetupControl::label1, K("색인작성")},
         {SetupControl::label2, K("각종 데이타 파일의 색인을 재 작성합니다.")},
         {SetupControl::label3, K("색인 재작성")},
         {SetupControl::command1, K("진행")},
         {SetupControl::command2, K("취소")}};
+    std::vector<std::pair<SetupControl, std::string>> want = form;
+    want.push_back({SetupControl::label3, K("데이타 파일을 점검하고 있습니다 ....")});
+    want.push_back({SetupControl::label3, K("데이타 파일을 점검하고 있습니다 .... lconfig.dbf")});
+    want.insert(want.end(), form.begin(), form.end());
     EXPECT_EQ(r.texts, want);
     EXPECT_EQ(r.bars, (std::vector<int>{30, 15, 210, 270, 0}));
     EXPECT_EQ(rows(work() / "sfdbf2.dbf").size(), 1u);  // nothing packed
+}
+
+// The repair and the restore show the form in the language of the
+// installation from their first line, the first run (no tables yet, so the
+// program's language) included.
+TEST_F(SetupRunTest, TheRepairAndTheRestoreSpeakTheStoredLanguage) {
+    testsupport::DialogScript dialogs;
+    auto shown = [](const Recorder& r, SetupControl c) {
+        std::vector<std::string> out;
+        for (const auto& [control, text] : r.texts)
+            if (control == c) out.push_back(text);
+        return out;
+    };
+    core::g().clanguage = "local";
+    ASSERT_TRUE(run(2));  // the first run: nothing exists yet
+    EXPECT_EQ(shown(last, SetupControl::caption),
+              (std::vector<std::string>{K("색인작성"), K("색인작성")}));
+    EXPECT_EQ(shown(last, SetupControl::command2),
+              (std::vector<std::string>{K("취소"), K("취소")}));
+    EXPECT_EQ(
+        shown(last, SetupControl::label1),
+        (std::vector<std::string>{K("색인작성"), K("색인작성"), K("우편번호정리"), K("색인작성")}));
+    const auto korean_status = shown(last, SetupControl::label3);
+    ASSERT_GE(korean_status.size(), 3u);
+    EXPECT_EQ(korean_status[1], K("데이타 파일을 점검하고 있습니다 ...."));
+    for (const auto& text : korean_status)
+        EXPECT_EQ(text.find("checking"), std::string::npos) << xbase::from_cp949(text);
+    // The login that follows reads its texts as every later start does.
+    ASSERT_NE(xbase::WorkAreas::global().find("ldefine"), nullptr);
+    EXPECT_EQ(core::ymdc().lymdc3(1), K("일"));
+
+    // An installation in English: from the language record on, English.
+    {
+        auto& areas = xbase::WorkAreas::global();
+        areas.close_all();
+        auto& lc = areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        ASSERT_TRUE(lc.seek(core::lconfig_key("z@", "language")));
+        lc.replace("modelid", "english");
+        areas.close_all();
+    }
+    for (const char* ext : {".dbf", ".cdx"}) fs::remove(base() / (std::string("adposddd") + ext));
+    core::g().clanguage = "local";  // the start-up has not read it
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(shown(last, SetupControl::label1),
+              (std::vector<std::string>{"Reindex", "Reindex", "Postal Codes", "Reindex"}));
+    EXPECT_EQ(core::g().clanguage, "english");
+    EXPECT_EQ(shown(last, SetupControl::caption), (std::vector<std::string>{"Reindex", "Reindex"}));
+    EXPECT_EQ(shown(last, SetupControl::command1),
+              (std::vector<std::string>{"Continue", "Continue"}));
+    EXPECT_EQ(shown(last, SetupControl::label3),
+              (std::vector<std::string>{"Reindexing", "checking up on database files ....",
+                                        "checking up on database files .... lconfig.dbf",
+                                        "Reindexing", "Order-Reindexing"}));
 }
 
 // Every table of tempx: its fields, its tags and its row count.

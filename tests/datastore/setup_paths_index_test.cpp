@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -27,7 +28,10 @@ using xbase::K;
 
 struct Sink : datastore::SetupSink {
     void set_bar(int) override {}
-    void set_text(datastore::SetupControl, const std::string&) override {}
+    void set_text(datastore::SetupControl c, const std::string& text) override {
+        if (c == datastore::SetupControl::label3) status.push_back(text);
+    }
+    std::vector<std::string> status;  // the status lines shown
 };
 
 std::string bytes_of(const fs::path& p) {
@@ -52,8 +56,11 @@ protected:
 
     bool run(int mode = 2) {
         Sink s;
-        return datastore::setup_run(mode, s);
+        const bool ok = datastore::setup_run(mode, s);
+        status = s.status;
+        return ok;
     }
+    std::vector<std::string> status;  // of the last run
     // Rows in record order, deleted ones marked "*", fields joined by "|"
     // (memo and picture fields left out).
     std::vector<std::string> rows(const fs::path& dbf) {
@@ -182,6 +189,11 @@ TEST_F(SetupPathsTest, CommonAndUpperFoldersGetTheirTablesTagsAndRows) {
     const auto base_supplies = bytes_of(base() / "sfdbf4b1.dbf");
     ASSERT_TRUE(run());
     EXPECT_EQ(core::g().ldir(4), "workdata\\upinout\\");
+    // Each folder step says its own line, though the work folder's order
+    // step has stored its text first.
+    for (const char* line : {"공통경로일지- 색인재작성", "공통경로발주- 색인재작성",
+                             "상위경로발주- 색인재작성"})
+        EXPECT_EQ(std::count(status.begin(), status.end(), K(line)), 1) << line;
 
     const std::map<fs::path, std::vector<std::string>> kept = {
         {dayrep, {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4a", "sfdbf4a1", "sfrep2", "sfrep3"}},

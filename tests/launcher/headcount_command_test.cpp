@@ -151,7 +151,7 @@ TEST_F(HeadCountCommand, ANewDayCarriesTheNearestEarlierDayAndItsPersonsFedReach
 
 TEST_F(HeadCountCommand, ATemplateWithoutPersonsFedAsksOnceAndTakesTheTypedCounts) {
     templ({});
-    dialogs_->answer("급식 항목에 인원을 입력하십시오.", platform::Answer::ok);
+    dialogs_->answer("[급식] 항목에 인원을 입력하십시오.", platform::Answer::ok);
     Launcher& l = open_launcher("menu1100");
     auto& f = head_counts(l);
     EXPECT_EQ(dialogs_->message_texts().size(), 1u);

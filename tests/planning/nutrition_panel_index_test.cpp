@@ -248,6 +248,12 @@ TEST_F(Panel, TypedValuesAreStoredAsTheOverrideRow) {
               QColor(255, 255, 128));
     EXPECT_TRUE(model.data(model.index(3, 0), Qt::FontRole).value<QFont>().italic());
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "단백질");
+    // The rows are named beside the grid: the units, the day, the
+    // recommended values, the current item.
+    QStringList rows;
+    for (int r = 0; r < 4; ++r)
+        rows << model.headerData(r, Qt::Vertical, Qt::DisplayRole).toString();
+    EXPECT_EQ(rows, (QStringList{"", "작성영양", "권장영양", "식품영양"}));
 }
 
 // A combined path sums its contributing paths, each weighed on its own.

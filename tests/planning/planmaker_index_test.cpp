@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "basedata/headcount.h"
 #include "basedata/ui/lbase21.h"
 #include "core/globals.h"
 #include "core/olist.h"
@@ -445,6 +446,14 @@ TEST_F(PlanMakerTest, NoPersonsFedAfterTheHeadCountAsksAndClosesSavingZero) {
     EXPECT_EQ(u(planning::PlanMaker::no_persons_message()), "[급식] 항목에 인원을 입력하십시오.");
     m.close_other();
     EXPECT_EQ(rows(work()), (std::vector<Row>{{" 1", "밥", 0, "     "}}));
+}
+
+// One text for one keyword: whichever screen asks first, the head-count
+// screen, the plan maker and the cost sheet say the same.
+TEST_F(PlanMakerTest, TheHeadCountScreenAndThePlanMakerAskForOneText) {
+    const std::string first = basedata::persons_fed_message();
+    EXPECT_EQ(u(first), "[급식] 항목에 인원을 입력하십시오.");
+    EXPECT_EQ(planning::PlanMaker::no_persons_message(), first);
 }
 
 // ---------------------------------------------------------------- the form

@@ -554,19 +554,23 @@ TEST_F(StockPrints, WithoutAProgramTheProgramDialogOpens) {
     {
         // The built-in default cannot start here: the dialog opens at once;
         // a file that cannot be run is not taken.
+        // Asked in the running language.
+        core::g().clanguage = "local";
         testsupport::DialogScript dialogs;
         dialogs->give_open_file(plain.string());
         EXPECT_FALSE(planning::open_workbook("inout"));
         ASSERT_EQ(dialogs->asked().size(), 1u);
         EXPECT_EQ(dialogs->asked()[0].kind, testsupport::DialogKind::open_file);
-        EXPECT_NE(dialogs->asked()[0].text.find("(.exe)"), std::string::npos);
+        EXPECT_EQ(dialogs->asked()[0].text, "엑셀 실행 파일(.exe)을 선택하여 주십시오");
         // Nothing was stored: the key still gives its built-in default.
         EXPECT_FALSE(fs::exists(datastore::morva_ini_path()));
     }
     {
+        core::g().clanguage = "english";
         testsupport::DialogScript dialogs;
         dialogs->give_open_file(program.string());
         EXPECT_TRUE(planning::choose_spreadsheet_program());
+        EXPECT_EQ(dialogs->asked().at(0).text, "Please select Excel Execute file(.exe).");
         EXPECT_EQ(datastore::morva_ini_get("OfficeFile", "Excel"), program.string());
     }
     {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineSeries>
+#include <set>
 
 #include "core/globals.h"
 #include "core/scratch_folder.h"
@@ -61,7 +62,7 @@ TEST_F(GraphTest, NutrientsAreScaledByTheirRecommendedValue) {
     core::g().tdir(5) = K("비타민A;단백질;열량;칼슘;") + "Fe;";
     const ChartData c = shell::current_chart();
     EXPECT_EQ(c.kind, ChartData::Kind::nutrients);
-    EXPECT_EQ(c.caption, "View of Calories");
+    EXPECT_EQ(c.caption, "영양 그래프");  // the running language's caption
     ASSERT_EQ(c.labels.size(), 9u);
     EXPECT_EQ(c.labels[0], K("비타") + "*100");
     EXPECT_EQ(c.labels[1], K("단백") + "*10");
@@ -82,6 +83,50 @@ TEST_F(GraphTest, NutrientsAreScaledByTheirRecommendedValue) {
     EXPECT_EQ(shell::nutrient_factor(5.001), 10);
     EXPECT_EQ(shell::nutrient_factor(49.999), 10);
     EXPECT_EQ(shell::nutrient_factor(50), 1);
+    core::g().clanguage = "english";
+    EXPECT_EQ(shell::current_chart().caption, "View of Calories");
+}
+
+// Four vitamins enlarged alike would all read "비타*100": a cut that reads
+// as another nutrient keeps the whole label; other scaled labels are cut.
+TEST(ChartLabels, NoTwoNutrientsShowOneLabel) {
+    auto k = [](std::initializer_list<const char*> utf8) {
+        std::array<std::string, 9> out;
+        std::size_t i = 0;
+        for (const char* s : utf8) out[i++] = K(s);
+        return out;
+    };
+    auto utf8 = [](const std::vector<std::string>& cp949) {
+        std::vector<std::string> out;
+        for (const auto& s : cp949) out.push_back(xbase::from_cp949(s));
+        return out;
+    };
+    const auto labels = k(
+        {"열량", "단백질", "칼슘", "철", "비타민A", "비타민B1", "비타민B2", "나이아신", "비타민C"});
+    struct Case {
+        const char* name;
+        std::array<int, 9> factors;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"no recommended values: every point enlarged",
+         {100, 100, 100, 100, 100, 100, 100, 100, 100},
+         {"열량*100", "단백*100", "칼슘*100", "철*100", "비타민A*100", "비타민B1*100",
+          "비타민B2*100", "나이*100", "비타민C*100"}},
+        {"a school day: only B1 and B2 small",
+         {1, 10, 1, 10, 1, 100, 100, 10, 1},
+         {"열량", "단백*10", "칼슘", "철*10", "비타민A", "비타민B1*100", "비타민B2*100", "나이*10",
+          "비타민C"}},
+        {"one vitamin scaled: its cut reads as no other point",
+         {1, 1, 1, 1, 1, 100, 1, 1, 1},
+         {"열량", "단백질", "칼슘", "철", "비타민A", "비타*100", "비타민B2", "나이아신",
+          "비타민C"}},
+    };
+    for (const auto& c : cases) {
+        const auto got = utf8(shell::scaled_labels(labels, c.factors));
+        EXPECT_EQ(got, c.want) << c.name;
+        std::set<std::string> distinct(got.begin(), got.end());
+        EXPECT_EQ(distinct.size(), got.size()) << c.name;
+    }
 }
 
 TEST_F(GraphTest, TheStockChartDrawsOnePointPerDayAndNoMoreThanTheRows) {
@@ -98,7 +143,7 @@ TEST_F(GraphTest, TheStockChartDrawsOnePointPerDayAndNoMoreThanTheRows) {
     gl.tdir(5) = "07;01;02;03;04;05;06;07;";
     ChartData c = shell::current_chart();
     EXPECT_EQ(c.kind, ChartData::Kind::stock);
-    EXPECT_EQ(c.caption, "InputOutput 쌀");
+    EXPECT_EQ(c.caption, "입출고 쌀");
     EXPECT_EQ(c.labels, (std::vector<std::string>{"01", "02", "03", "04", "05", "06", "07"}));
     EXPECT_EQ(c.series[0].name, "재고");
     EXPECT_EQ(values(c, 0), (std::vector<double>{11.5, 20.5, 29.5, 38.5, 47.5, 56.5, 65.5}));
@@ -125,7 +170,7 @@ TEST_F(GraphTest, TheWindowDrawsAndCopiesTheChartAlsoWhenEmpty) {
     ASSERT_TRUE(core::open_screen(core::screen::graph));
     shell::graph* w = core::g().lgraph;
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), QString("InputOutput "));
+    EXPECT_EQ(w->windowTitle(), QString("입출고 "));
     const auto series = w->chart_view()->chart()->series();
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(static_cast<QLineSeries*>(series[0])->count(), 3);

@@ -219,17 +219,20 @@ TEST_F(LoginLogic, NamesThatShareAPrefixStayTwoNodes) {
     EXPECT_EQ(core::g().ldata(1), p20(K("서울초등학교분교")));
 }
 
+// The login form and the work-path resolution ask one text for the sample
+// institution, with one default.
 TEST_F(LoginLogic, AnEmptyTreeGetsTheSampleInstitution) {
+    EXPECT_EQ(shell::sample_institution(), K("탈빅컴퓨터"));
     ASSERT_TRUE(shell::login_show(lists, ctx));
     auto nodes = shell::workpath_nodes(shell::login_devices());
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].id1, "g@");
     EXPECT_EQ(nodes[0].id2, "1    ");
-    EXPECT_EQ(nodes[0].model, p20(K("탈빅컴초등학교")));
-    EXPECT_EQ(nodes[0].modelid, p20(K("탈빅컴초")));
+    EXPECT_EQ(nodes[0].model, p20(K("탈빅컴퓨터")));
+    EXPECT_EQ(nodes[0].modelid, p20(K("탈빅컴퓨")));
     EXPECT_TRUE(ctx.blink);
     // No term: no term level; the drive and standard records are made.
-    EXPECT_EQ(core::g().ldir(2), "workdata\\" + K("탈빅컴초") + "\\");
+    EXPECT_EQ(core::g().ldir(2), "workdata\\" + K("탈빅컴퓨") + "\\");
     EXPECT_EQ(core::g().ldata(5), "");
     EXPECT_EQ(core::g().ldir(5), "el22");
     const auto base = shell::first_config_row(core::lconfig_key("c@", K("기초자료 Drive")));

@@ -133,8 +133,8 @@ TEST_F(LoginForm, TextsComeFromTheLocalisationTableInBothLanguages) {
 TEST_F(LoginForm, TheSampleInstitutionBlinksAndAPickMovesTheContext) {
     shell::create_login_form();
     EXPECT_TRUE(form().blinking());
-    EXPECT_EQ(form().LCombobox1->currentText(), Q("탈빅컴초등학교"));
-    EXPECT_TRUE(window->windowTitle().contains(Q("-- 탈빅컴초등학교 --")));
+    EXPECT_EQ(form().LCombobox1->currentText(), Q("탈빅컴퓨터"));
+    EXPECT_TRUE(window->windowTitle().contains(Q("-- 탈빅컴퓨터 --")));
     node("2", "Other");
     form().show();
     ASSERT_EQ(form().LCombobox1->count(), 2);

@@ -211,7 +211,8 @@ TEST_F(Morva95Test, OnshutdownAsksAndBothAnswersEndTheLoop) {
         core::g().lcontinue = true;
         shell::reset_event_loop();
         testsupport::DialogScript script;
-        script->answer("This programe will be shutdown.", c.answer);
+        // ldefine is not open: the running language's default.
+        script->answer("프로그램을 종료합니다.", c.answer);
         shell::morva95 oapp;
         ASSERT_TRUE(shell::shutdown_handler_installed());
         shell::onshutdown();

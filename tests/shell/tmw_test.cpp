@@ -102,17 +102,26 @@ TEST_F(TmwTest, TheDefaultNumberCarriesTheAreaCodeOnlyOutsideTheModemsArea) {
     }
 }
 
-// The modem setting is sought under its name in the window's language.
-TEST_F(TmwTest, TheModemSettingIsReadUnderTheLanguagesName) {
+// One modem record in either language: the port the search finds is the
+// port the next window reads, in English too; a record under the English
+// name is not read.
+TEST_F(TmwTest, TheModemSettingIsOneRecordWhateverTheLanguage) {
     set_config("z@", "다이알모뎀", "2031", "atdp");
     set_config("z@", "DialModem", "7051");
-    EXPECT_EQ(window().port, 2);
+    set_config("z@", "language", "", "local");
+    for (const char* language : {"local", "english"}) {
+        SCOPED_TRACE(language);
+        auto& lc = xbase::WorkAreas::global().get("lconfig");
+        lc.set_order("lc");
+        ASSERT_TRUE(lc.seek(core::lconfig_key("z@", "language")));
+        lc.replace("modelid", language);
+        EXPECT_EQ(window().port, 2);
+        EXPECT_EQ(core::g().ltmw->ddd, "031");
+        EXPECT_EQ(core::g().ltmw->fdial, "atdp");
+    }
+    EXPECT_EQ(shell::advance_modem_port(), 3);
+    EXPECT_EQ(window().port, 3);
     EXPECT_EQ(core::g().ltmw->ddd, "031");
-    EXPECT_EQ(core::g().ltmw->fdial, "atdp");
-    set_config("z@", "language", "", "english");
-    EXPECT_EQ(window().port, 7);
-    EXPECT_EQ(core::g().ltmw->ddd, "051");
-    EXPECT_EQ(core::g().ltmw->fdial, "atdt");
 }
 
 TEST_F(TmwTest, MailAndWebPagesGetOneEmptyDefaultEntryEach) {
