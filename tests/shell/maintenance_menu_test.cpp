@@ -394,6 +394,22 @@ TEST_F(Downloads, AFailedFetchOrAPackageWithoutTheAwaitedFileOpensNoExchange) {
     EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
 }
 
+// Some kilobytes that would unpack to far more: refused with a message,
+// nothing written to temp\ and no exchange opened.
+TEST_F(Downloads, APackageUnpackingFarBeyondItsSizeIsRefusedAndWritesNothing) {
+    testsupport::RecordingScreens screens{core::screen::sfdtin33};
+    server->serve(testsupport::make_archive(
+        "zip", {{"tsfdbf5.fpt", "memo"}, {"tsfdbf5.dbf", std::string(std::size_t{24} << 20, '\0')}}));
+    testsupport::DialogScript script;
+    script->answer("받은 자료를 풀지 못했습니다.\nthe member tsfdbf5.dbf is over the limit of the "
+                   "ratio of unpacked to packed bytes",
+                   Answer::ok);
+    shell::menu_download(shell::BaseDataKind::nutrition);
+    EXPECT_EQ(script->asked().size(), 1u);
+    EXPECT_TRUE(screens.openings().empty());
+    EXPECT_TRUE(names_in(temp()).empty());
+}
+
 TEST_F(Downloads, HelpOpensThePresentFileOrOffersTheDownloadAndUnpacksTheHelpFile) {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
