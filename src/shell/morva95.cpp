@@ -348,6 +348,10 @@ void morva95::repair_damaged(const std::string& table, int number, int line,
 
 void morva95::start_decision() {
     const fs::path folder = platform::program_folder();
+    if (finish_cut_restore()) {
+        run_setup(1);
+        return;
+    }
     switch (file_decision(folder)) {
         case StartAction::restore:
             // A copy that failed keeps the marker, so that the next start
