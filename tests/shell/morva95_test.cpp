@@ -270,6 +270,27 @@ TEST_F(Morva95Test, CancelledShutdownTakesTheSafetyCopiesAfterTheLoop) {
     EXPECT_FALSE(fs::exists(root() / "tbackup" / "huncstmr.cdx"));
 }
 
+// The intake table made from sfdbf5a has memo fields: its copy takes the
+// memo file, and a copy of a table without one leaves no older memo file
+// beside it.
+TEST_F(Morva95Test, EverySafetyCopyTakesItsMemoFileWhenTheTableHasOne) {
+    fs::create_directories(root() / "basedata");
+    write_bytes(root() / "basedata" / "sfel225a.dbf", "intakes");
+    write_bytes(root() / "basedata" / "sfel225a.fpt", "intake memo");
+    write_bytes(root() / "basedata" / "sfel224a.dbf", "counts");
+    fs::create_directories(root() / "tbackup");
+    write_bytes(root() / "tbackup" / "sfel224a.fpt", "older memo");
+    core::g().ldir(1) = "basedata\\";
+    core::g().ldir(3) = "sfdbf";
+    core::g().ldir(5) = "el22";
+    shell::morva95 oapp;
+    oapp.cleanup2();
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel225a.dbf"), "intakes");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel225a.fpt"), "intake memo");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel224a.dbf"), "counts");
+    EXPECT_FALSE(fs::exists(root() / "tbackup" / "sfel224a.fpt"));
+}
+
 TEST_F(Morva95Test, SafetyCopiesRefuseNamesThatLeaveTheFolder) {
     fs::create_directories(root() / "basedata");
     write_bytes(root() / "secret3.dbf", "outside");
