@@ -12,7 +12,15 @@
 #include <QWidget>
 #include <fstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app_fixture.h"
+#include "datastore/backup.h"
+#include "support/memo_table.h"
+#include "xbase/file_io.h"
+#include "xbase/workareas.h"
 #include "shell/folder_lock.h"
 #include "shell/main_program.h"
 #include "support/scripted_dialogs.h"
@@ -134,6 +142,79 @@ TEST_F(Morva95Test, RestoreMarkerBringsBackTheSpareCopiesAndRunsModeOne) {
     EXPECT_FALSE(xbase::WorkAreas::global().used("ldefine"));
     // No copy of lconfig: it stays as it was.
     EXPECT_EQ(read_bytes(root() / "lconfig.dbf"), lconfig_before);
+}
+
+// A restore killed once its journal says its copies are going in place:
+// the next start puts the rest in place from the backup, says so, and runs
+// the set-up in mode 1. One killed while still copying beside the tables
+// replaced nothing: the start says that and goes on as usual.
+TEST_F(Morva95Test, TheStartFinishesARestoreACrashCutShort) {
+    auto& gl = core::g();
+    gl.ldir(1) = "basedata\\";
+    gl.ldir(2) = "workdata\\1111\\";
+    gl.ldir(3) = "sfdbf";
+    gl.ldir(5) = "el22";
+    const fs::path base = root() / "basedata";
+    const fs::path journal = root() / datastore::restore_journal_name;
+    const auto folders = datastore::backup_folders("");
+    // Killed at the first change of a file once the journal's first line is `line`.
+    auto restore_killed = [&](const std::string& line) {
+        xbase::WorkAreas::global().close_all();
+        testsupport::make_memo_table(base / "huncstmr.dbf", "new");
+        testsupport::make_memo_table(base / "sfdbf5.dbf", "new");
+        ASSERT_TRUE(datastore::make_backup(datastore::BackupKind::base_data, folders).ok());
+        xbase::WorkAreas::global().close_all();
+        testsupport::make_memo_table(base / "huncstmr.dbf", "old");
+        testsupport::make_memo_table(base / "sfdbf5.dbf", "old");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            xbase::io::set_hook([&](xbase::io::Op, int) {
+                std::ifstream in(journal);
+                std::string first;
+                if (std::getline(in, first) && first == line) raise(SIGKILL);
+                return 0;
+            });
+            datastore::restore_backup(datastore::BackupKind::base_data, folders);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(journal));
+    };
+
+    make_configured();
+    make_help_file();
+    restore_killed("commit");
+    {
+        testsupport::DialogScript script;
+        script->answer("지난번에 끝나지 못한 복구,재생을 마저 하였습니다.", Answer::ok);
+        shell::morva95 oapp;
+        oapp.start_decision();
+    }
+    EXPECT_EQ(setup_modes, std::vector<int>{1});
+    EXPECT_EQ(testsupport::first_name(base / "huncstmr.dbf"), "new");
+    EXPECT_EQ(testsupport::first_name(base / "sfdbf5.dbf"), "new");
+    EXPECT_EQ(testsupport::first_name(root() / "tbackup" / "sfdbf5.dbf"), "new");
+    EXPECT_FALSE(fs::exists(journal));
+
+    setup_modes.clear();
+    logins = 0;
+    restore_killed("staging");
+    {
+        testsupport::DialogScript script;
+        script->answer("지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
+                       "그대로입니다.",
+                       Answer::ok);
+        shell::morva95 oapp;
+        oapp.start_decision();
+    }
+    EXPECT_TRUE(setup_modes.empty());
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(testsupport::first_name(base / "huncstmr.dbf"), "old");
+    EXPECT_FALSE(fs::exists(journal));
+    for (const auto& e : fs::directory_iterator(base))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST_F(Morva95Test, RestoreMarkerWithoutCopiesIsDeletedAtOnce) {
