@@ -438,8 +438,13 @@ void hold_target(const RestoreStep& step, std::vector<std::unique_ptr<xbase::Tab
 void stage(const RestoreStep& step) {
     fs::create_directories(step.to.parent_path());
     copy_synced(step.from, staged(step.to));
-    if (step.table && present(memo_file(step.from)))
+    if (!step.table) return;
+    if (present(memo_file(step.from))) {
         copy_synced(memo_file(step.from), staged_memo(step.to));
+    } else {
+        std::error_code ec;
+        fs::remove(staged_memo(step.to), ec);  // never another copy's memo file
+    }
 }
 
 void put_in_place(const RestoreStep& step) {
@@ -629,30 +634,6 @@ std::optional<CopyReport> finish_restore(const fs::path& program) {
         }
     }
     return report;
-}
-
-void refresh_safety_copies(const fs::path& base, CopyReport& report) {
-    const TableNames names = current_names();
-    const fs::path tbackup = platform::join_checked(platform::program_folder(), "tbackup");
-    try {
-        check_names(names);
-        fs::create_directories(tbackup);
-    } catch (const xbase::Error& e) {
-        failed(report, tbackup, e.code(), e.what());
-        return;
-    } catch (const fs::filesystem_error& e) {
-        failed(report, tbackup, xbase::errc::file_create, e.what());
-        return;
-    }
-    for (const SafetyCopy& copy : safety_copies(names)) {
-        // A table the base folder lacks keeps its older safety copy, from
-        // which the set-up makes it again.
-        const fs::path from = table_path(base, copy.target);
-        std::error_code ec;
-        if (!fs::is_regular_file(from, ec)) continue;
-        attempt(report, from,
-                [&] { xbase::copy_table_pair(from, table_path(tbackup, copy.backup)); });
-    }
 }
 
 }  // namespace datastore

@@ -114,9 +114,4 @@ inline constexpr const char* restore_journal_name = "restore.job";
 // start after).
 std::optional<CopyReport> finish_restore(const fs::path& program);
 
-// The safety copies of the key base tables in the program folder's
-// tbackup\, written from `base` (the tables the set-up's restore step
-// brings back); a table `base` lacks keeps its older copy.
-void refresh_safety_copies(const fs::path& base, CopyReport& report);
-
 }  // namespace datastore
