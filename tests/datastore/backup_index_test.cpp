@@ -149,6 +149,15 @@ TEST_F(Backup, PathTextAndFoldersBelowTheRoot) {
     EXPECT_EQ(f.base, root() / "basedata");
     f = datastore::backup_folders("d:\\");
     EXPECT_EQ(f.backup, root() / "drive_d" / "backup");
+    f = datastore::backup_folders("d:\\morva");
+    EXPECT_EQ(f.backup, root() / "drive_d" / "morva" / "backup");
+    // The root is confined as every configured drive prefix is.
+    for (const char* outside : {"..\\..\\..\\tmp", "/etc/evil", "d:\\..\\x", "d:\\a\\..\\..\\x"})
+        EXPECT_THROW(datastore::backup_folders(outside), xbase::Error) << outside;
+    // The folder as the messages show it.
+    EXPECT_EQ(datastore::backup_folder_text("e:\\"), "e:\\backup\\");
+    EXPECT_EQ(datastore::backup_folder_text("d:\\morva"), "d:\\morva\\backup\\");
+    EXPECT_EQ(datastore::backup_folder_text(""), (root() / "backup/").string());
     // A ".." in the work folder's text would leave the backup folder.
     gl.ldir(2) = "workdata\\..\\..\\x\\";
     EXPECT_THROW(datastore::backup_folders(""), xbase::Error);
