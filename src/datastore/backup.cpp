@@ -368,7 +368,8 @@ std::vector<RestoreStep> restore_plan(BackupKind kind, const BackupFolders& f, C
         std::vector<fs::path> files;
         if (!files_to_copy(from, files, report)) return;
         for (const auto& file : files)
-            steps.push_back({file, xbase::find_nocase(to, file.filename().string()), is_table(file)});
+            steps.push_back(
+                {file, xbase::find_nocase(to, file.filename().string()), is_table(file)});
     };
     if (kind == BackupKind::everything)
         for (const char* name : {"lconfig.dbf", "ldefine.dbf", "morva.ini"}) {
@@ -430,8 +431,8 @@ void hold_target(const RestoreStep& step, std::vector<std::unique_ptr<xbase::Tab
         held.push_back(xbase::Table::open(step.to, xbase::OpenMode::exclusive));
     } catch (const xbase::Error& e) {
         if (e.code() == xbase::errc::file_in_use)
-            failed(report, step.to, e.code(), "The table is open on another workstation: " +
-                                                  step.to.string());
+            failed(report, step.to, e.code(),
+                   "The table is open on another workstation: " + step.to.string());
     }
 }
 
@@ -474,8 +475,7 @@ void redo(const RestoreStep& step) {
 // nothing is replaced yet) or "commit" (they are put in place), then one
 // line a step, "T" (a table) or "F", the source and the target, separated
 // by tabs; host paths hold no tab or line break.
-void write_journal(const fs::path& program, const std::vector<RestoreStep>& steps,
-                   bool committed) {
+void write_journal(const fs::path& program, const std::vector<RestoreStep>& steps, bool committed) {
     std::string text = committed ? "commit\n" : "staging\n";
     for (const auto& step : steps)
         text += std::string(step.table ? "T" : "F") + "\t" + step.from.string() + "\t" +
@@ -484,8 +484,8 @@ void write_journal(const fs::path& program, const std::vector<RestoreStep>& step
     const fs::path scratch = program / (std::string(".") + restore_journal_name);
     const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) io_failed("Cannot create", scratch);
-    const bool ok = xbase::io::pwrite_all(fd, text.data(), text.size(), 0) == 0 &&
-                    xbase::io::sync(fd) == 0;
+    const bool ok =
+        xbase::io::pwrite_all(fd, text.data(), text.size(), 0) == 0 && xbase::io::sync(fd) == 0;
     ::close(fd);
     if (!ok || xbase::io::rename(scratch.c_str(), journal.c_str()) != 0) {
         std::error_code ec;
@@ -504,7 +504,8 @@ std::vector<RestoreStep> read_journal(const fs::path& journal, bool& committed) 
         const auto a = line.find('\t');
         const auto b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos) continue;
-        steps.push_back({line.substr(a + 1, b - a - 1), line.substr(b + 1), line.substr(0, a) == "T"});
+        steps.push_back(
+            {line.substr(a + 1, b - a - 1), line.substr(b + 1), line.substr(0, a) == "T"});
     }
     return steps;
 }
@@ -531,9 +532,9 @@ void safety_steps(const fs::path& base, const std::vector<RestoreStep>& restored
         const fs::path from = table_path(base, copy.target);
         // A table the base folder lacks keeps its older safety copy, from
         // which the set-up makes it again.
-        const bool restored_here = std::any_of(restored.begin(), restored.end(), [&](const auto& s) {
-            return xbase::ascii_iequals(s.to.string(), from.string());
-        });
+        const bool restored_here = std::any_of(
+            restored.begin(), restored.end(),
+            [&](const auto& s) { return xbase::ascii_iequals(s.to.string(), from.string()); });
         if (restored_here || present(from))
             steps.push_back({from, table_path(tbackup, copy.backup), true});
     }
@@ -594,8 +595,7 @@ CopyReport restore_backup(BackupKind kind, const BackupFolders& f) {
 
     // The commit point is behind: what fails from here on is done again by
     // the next start from the journal.
-    for (const auto& step : steps)
-        attempt(report, step.to, [&] { put_in_place(step); });
+    for (const auto& step : steps) attempt(report, step.to, [&] { put_in_place(step); });
     held.clear();
     for (const auto& step : safety)
         attempt(report, step.from, [&] {

@@ -74,7 +74,8 @@ UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
     auto over = [&](std::uint64_t member) -> const char* {
         if (member > limits.member_bytes) return "a member's size";
         if (total > limits.total_bytes) return "the size of all members";
-        if (total > limits.ratio_from && total / std::max<std::uint64_t>(bytes.size(), 1) >= limits.ratio)
+        if (total > limits.ratio_from &&
+            total / std::max<std::uint64_t>(bytes.size(), 1) >= limits.ratio)
             return "the ratio of unpacked to packed bytes";
         return nullptr;
     };
@@ -140,8 +141,8 @@ UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
             return true;
         });
         if (archive_entry_size_is_set(entry)) {
-            const auto declared = static_cast<std::uint64_t>(
-                std::max<la_int64_t>(archive_entry_size(entry), 0));
+            const auto declared =
+                static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
             total += declared;
             const char* limit = over(declared);
             total -= declared;

@@ -268,21 +268,24 @@ bool finish_cut_restore() {
     const auto report = datastore::finish_restore(platform::program_folder());
     if (!report) return false;
     if (report->refused) {
-        say(system_text("morva95", "restore3",
-                        "The restore cut short last time had replaced nothing: the data is as it was.",
-                        "지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 그대로입니다."),
+        say(system_text(
+                "morva95", "restore3",
+                "The restore cut short last time had replaced nothing: the data is as it was.",
+                "지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
+                "그대로입니다."),
             platform::Icon::information);
         return false;
     }
     if (report->ok()) {
-        say(system_text("morva95", "restore1", "The restore cut short last time has been completed.",
+        say(system_text("morva95", "restore1",
+                        "The restore cut short last time has been completed.",
                         "지난번에 끝나지 못한 복구,재생을 마저 하였습니다."),
             platform::Icon::information);
         return true;
     }
-    std::string text = system_text(
-        "morva95", "restore2", "The restore cut short last time could not be completed:",
-        "지난번에 끝나지 못한 복구,재생을 마저 하지 못했습니다:");
+    std::string text = system_text("morva95", "restore2",
+                                   "The restore cut short last time could not be completed:",
+                                   "지난번에 끝나지 못한 복구,재생을 마저 하지 못했습니다:");
     for (const auto& f : report->failed) text += "\n" + failure_line(f);
     say(text, platform::Icon::stop);
     return true;

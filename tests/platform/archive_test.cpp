@@ -146,9 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"entry", "tar.gz", {2 * MiB}, limits(MiB, big, big, big), "a member's size"},
         // The bytes counted while unpacking stop it as well.
         LimitCase{"counted", "zip", {2 * MiB}, limits(MiB, big, big, big), "a member's size"},
-        LimitCase{"total", "zip", {600 << 10, 600 << 10}, limits(MiB, MiB, big, big),
+        LimitCase{"total",
+                  "zip",
+                  {600 << 10, 600 << 10},
+                  limits(MiB, MiB, big, big),
                   "the size of all members"},
-        LimitCase{"ratio", "tar.gz", {2 * MiB}, limits(big, big, 100, 64 << 10),
+        LimitCase{"ratio",
+                  "tar.gz",
+                  {2 * MiB},
+                  limits(big, big, 100, 64 << 10),
                   "the ratio of unpacked to packed bytes"},
         // A few kilobytes holding megabytes of zeros, under the limits a
         // package is unpacked with.

@@ -6,6 +6,8 @@
 #include "shell/maintenance_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,9 +20,6 @@
 #include <functional>
 #include <memory>
 #include <set>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/scratch_folder.h"
@@ -275,8 +274,9 @@ TEST_F(MaintenanceMenu, ARestoreThatCannotTakeEveryFileReplacesNothingAndSaysWhi
     const std::string refused = "백업 자료를 복구하지 않았습니다. 사용중인 자료는 그대로입니다.\n";
     testsupport::DialogScript script;
     script->answer(warning, Answer::ok);
-    script->answer(refused + "1: File does not exist: " + (root() / "backup" / "lconfig.dbf").string(),
-                   Answer::ok);
+    script->answer(
+        refused + "1: File does not exist: " + (root() / "backup" / "lconfig.dbf").string(),
+        Answer::ok);
     shell::menu_restore(BackupKind::everything);
     EXPECT_EQ(script->asked().size(), 2u);
     EXPECT_EQ(script->asked()[1].icon, platform::Icon::stop);
@@ -302,7 +302,8 @@ TEST_F(MaintenanceMenu, ARestoreThatCannotTakeEveryFileReplacesNothingAndSaysWhi
     }
     char c = 0;
     (void)!read(ready[0], &c, 1);
-    script->answer("작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?", Answer::ok);
+    script->answer("작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?",
+                   Answer::ok);
     script->answer(refused + "sfdbf1.dbf: 다른 작업장에서 사용 중입니다.", Answer::ok);
     shell::menu_restore(BackupKind::work_folder);
     (void)!write(done[1], "x", 1);
@@ -460,11 +461,13 @@ TEST_F(Downloads, AFailedFetchOrAPackageWithoutTheAwaitedFileOpensNoExchange) {
 TEST_F(Downloads, APackageUnpackingFarBeyondItsSizeIsRefusedAndWritesNothing) {
     testsupport::RecordingScreens screens{core::screen::sfdtin33};
     server->serve(testsupport::make_archive(
-        "zip", {{"tsfdbf5.fpt", "memo"}, {"tsfdbf5.dbf", std::string(std::size_t{24} << 20, '\0')}}));
+        "zip",
+        {{"tsfdbf5.fpt", "memo"}, {"tsfdbf5.dbf", std::string(std::size_t{24} << 20, '\0')}}));
     testsupport::DialogScript script;
-    script->answer("받은 자료를 풀지 못했습니다.\nthe member tsfdbf5.dbf is over the limit of the "
-                   "ratio of unpacked to packed bytes",
-                   Answer::ok);
+    script->answer(
+        "받은 자료를 풀지 못했습니다.\nthe member tsfdbf5.dbf is over the limit of the "
+        "ratio of unpacked to packed bytes",
+        Answer::ok);
     shell::menu_download(shell::BaseDataKind::nutrition);
     EXPECT_EQ(script->asked().size(), 1u);
     EXPECT_TRUE(screens.openings().empty());

@@ -5,6 +5,9 @@
 #include "shell/morva95.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,19 +15,15 @@
 #include <QWidget>
 #include <fstream>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "app_fixture.h"
 #include "datastore/backup.h"
-#include "support/memo_table.h"
-#include "xbase/file_io.h"
-#include "xbase/workareas.h"
 #include "shell/folder_lock.h"
 #include "shell/main_program.h"
+#include "support/memo_table.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
+#include "xbase/file_io.h"
+#include "xbase/workareas.h"
 
 namespace {
 
@@ -203,9 +202,10 @@ TEST_F(Morva95Test, TheStartFinishesARestoreACrashCutShort) {
     restore_killed("staging");
     {
         testsupport::DialogScript script;
-        script->answer("지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
-                       "그대로입니다.",
-                       Answer::ok);
+        script->answer(
+            "지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
+            "그대로입니다.",
+            Answer::ok);
         shell::morva95 oapp;
         oapp.start_decision();
     }
