@@ -373,6 +373,19 @@ TEST_F(BrowseIndexForm, FromReportsAndAppendsOnlyTheNewKey) {
     EXPECT_EQ(t.record_count(), 4u);
 }
 
+// "From" with the browsed table itself and no tag: each row copied once.
+TEST_F(BrowseIndexForm, FromTheBrowsedTableItselfInRecordOrderEnds) {
+    make_coded(root() / "stock.dbf", {{"a", 1}, {"b", 2}});
+    testsupport::DialogScript dialogs;
+    datastore::lbrowse form((root() / "stock.dbf").string());
+    form.choose_tag(0);
+    dialogs->give_open_file((root() / "stock.dbf").string());
+    form.do_from();
+    EXPECT_TRUE(dialogs->message_texts().empty());
+    EXPECT_EQ(form.session().table().record_count(), 4u);
+    EXPECT_EQ(form.model()->rowCount(), 4);
+}
+
 TEST_F(BrowseIndexForm, ClosingOnLconfigLeavesItOpenInItsOrder) {
     make_coded(root() / "lconfig.dbf", {{"b", 1}, {"a", 2}});
     auto& areas = xbase::WorkAreas::global();
