@@ -1,16 +1,27 @@
 #include "datastore/backup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "core/globals.h"
 #include "core/utility.h"
 #include "datastore/creation.h"
 #include "datastore/restore.h"
+#include "datastore/workpath.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
+#include "xbase/file_io.h"
+#include "xbase/table.h"
 #include "xbase/table_replace.h"
 #include "xbase/workareas.h"
 
@@ -128,7 +139,8 @@ BackupFolders backup_folders(const std::string& root) {
     BackupFolders f;
     f.root = root;
     f.program = platform::program_folder();
-    f.backup = platform::host_path(root + "backup");
+    // The root is a drive prefix like the other drives of the configuration.
+    f.backup = platform::join_checked(prefix_host_path(root), "backup");
     f.backup_base = platform::join_checked(f.backup, "basedata");
     // A blank base folder is the program folder's basedata\, never the
     // program folder itself.
@@ -151,6 +163,16 @@ BackupFolders backup_folders(const std::string& root) {
     return f;
 }
 
+std::string backup_folder_text(const std::string& root) {
+    const std::string text(xbase::trim(root));
+    if (text.empty()) {
+        std::string folder = platform::join_checked(platform::program_folder(), "backup").string();
+        return folder + static_cast<char>(fs::path::preferred_separator);
+    }
+    const char last = text.back();
+    return text + (last == '\\' || last == '/' ? "" : "\\") + "backup\\";
+}
+
 bool backup_present(BackupKind kind, const BackupFolders& f) {
     std::error_code ec;
     const bool base = fs::is_directory(f.backup_base, ec);
@@ -167,24 +189,24 @@ bool backup_present(BackupKind kind, const BackupFolders& f) {
     return false;
 }
 
-void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report) {
+namespace {
+
+// The files of a folder a copy takes, in name order: every file directly in
+// it but the indexes, the memo files of its tables (they go with their
+// table) and the scratch copies of our own. False, with the failure
+// recorded, when the folder cannot be read.
+bool files_to_copy(const fs::path& from, std::vector<fs::path>& out, CopyReport& report) {
     std::error_code ec;
     if (!fs::is_directory(from, ec)) {
         failed(report, from, xbase::errc::file_missing, "Folder does not exist: " + from.string());
-        return;
-    }
-    try {
-        fs::create_directories(to);
-    } catch (const fs::filesystem_error& e) {
-        failed(report, to, xbase::errc::file_create, e.what());
-        return;
+        return false;
     }
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(from, ec))
         if (entry.is_regular_file(ec)) files.push_back(entry.path());
     if (ec) {
         failed(report, from, xbase::errc::file_io, ec.message());
-        return;
+        return false;
     }
     std::sort(files.begin(), files.end());
     std::set<std::string> tables;  // stems of the tables, whose memo files go with them
@@ -193,18 +215,39 @@ void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& rep
             tables.insert(xbase::ascii_lower(file.stem().string()));
     for (const auto& file : files) {
         const std::string extension = xbase::ascii_lower(file.extension().string());
+        const std::string name = file.filename().string();
         if (left_out(extension)) continue;
         if (extension == ".fpt" && tables.contains(xbase::ascii_lower(file.stem().string())))
             continue;
-        if (file.filename().string().ends_with(".copy") && file.filename().string()[0] == '.')
-            continue;  // a plain copy of ours left by a crash
+        if (name[0] == '.' && (name.ends_with(".copy") || name.starts_with(".restore-")))
+            continue;  // a copy of ours left by a crash
+        out.push_back(file);
+    }
+    return true;
+}
+
+bool is_table(const fs::path& file) {
+    return xbase::ascii_lower(file.extension().string()) == ".dbf";
+}
+
+}  // namespace
+
+void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report) {
+    std::vector<fs::path> files;
+    if (!files_to_copy(from, files, report)) return;
+    try {
+        fs::create_directories(to);
+    } catch (const fs::filesystem_error& e) {
+        failed(report, to, xbase::errc::file_create, e.what());
+        return;
+    }
+    for (const auto& file : files)
         attempt(report, file, [&] {
-            if (extension == ".dbf")
+            if (is_table(file))
                 xbase::copy_table_pair(file, to / file.filename());
             else
                 copy_plain(file, to);
         });
-    }
 }
 
 CopyReport make_backup(BackupKind kind, const BackupFolders& f) {
@@ -234,45 +277,363 @@ CopyReport make_backup(BackupKind kind, const BackupFolders& f) {
     return report;
 }
 
-CopyReport restore_backup(BackupKind kind, const BackupFolders& f) {
-    CopyReport report;
-    xbase::WorkAreas::global().close_all();
+namespace {
+
+// One copy of a restore: a table with its memo file, or a plain file.
+struct RestoreStep {
+    fs::path from;
+    fs::path to;  // the target file (its folder exists when the step runs)
+    bool table = false;
+};
+
+// The name a file is copied to beside its target before it is put in place.
+fs::path staged(const fs::path& target) {
+    return target.parent_path() / (".restore-" + target.filename().string());
+}
+fs::path memo_file(const fs::path& dbf) {
+    return xbase::find_nocase(dbf.parent_path(), dbf.stem().string() + ".fpt");
+}
+fs::path staged_memo(const fs::path& target) {
+    return staged(target.parent_path() / (target.stem().string() + ".fpt"));
+}
+bool present(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+[[noreturn]] void io_failed(const std::string& what, const fs::path& p) {
+    throw xbase::Error(xbase::errc::file_io, what + " " + p.string() + ": " + std::strerror(errno));
+}
+
+// Copied through the store's file seam and synced, so that a full disk or a
+// crash in the middle is met like any write of the store.
+void copy_synced(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (errno == ENOENT)
+            throw xbase::Error(xbase::errc::file_missing, "File does not exist: " + from.string());
+        io_failed("Cannot open", from);
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        io_failed("Cannot create", to);
+    }
+    std::vector<char> buf(1 << 20);
+    off_t at = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && xbase::io::pwrite_all(out, buf.data(), std::size_t(n), at) != 0)) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    if (ok && xbase::io::sync(out) != 0) ok = false;
+    const int saved = errno;
+    ::close(in);
+    ::close(out);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(to, ec);
+        errno = saved;
+        io_failed("Cannot copy to", to);
+    }
+}
+
+void sync_folder(const fs::path& folder) {
+    const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) io_failed("Cannot open", folder);
+    const int rc = xbase::io::sync(d);
+    ::close(d);
+    if (rc != 0) io_failed("Cannot sync", folder);
+}
+
+void remove_staged(const std::vector<RestoreStep>& steps) {
+    std::error_code ec;
+    for (const auto& step : steps) {
+        fs::remove(staged(step.to), ec);
+        if (step.table) fs::remove(staged_memo(step.to), ec);
+    }
+}
+
+// The copies of a restore of this kind, in order: the configuration, the
+// base folder, the work folder.
+std::vector<RestoreStep> restore_plan(BackupKind kind, const BackupFolders& f, CopyReport& report) {
+    std::vector<RestoreStep> steps;
+    auto folder = [&](const fs::path& from, const fs::path& to) {
+        std::vector<fs::path> files;
+        if (!files_to_copy(from, files, report)) return;
+        for (const auto& file : files)
+            steps.push_back(
+                {file, xbase::find_nocase(to, file.filename().string()), is_table(file)});
+    };
     if (kind == BackupKind::everything)
-        for (const char* name : {"lconfig.dbf", "ldefine.dbf", "morva.ini"})
-            copy_named(f.backup, name, f.program, report);
-    if (kind != BackupKind::work_folder) copy_folder_files(f.backup_base, f.base, report);
+        for (const char* name : {"lconfig.dbf", "ldefine.dbf", "morva.ini"}) {
+            const fs::path from = xbase::find_nocase(f.backup, name);
+            // morva.ini is made only when a setting is first stored.
+            if (std::string_view(name) == "morva.ini" && !present(from)) continue;
+            if (!present(from))
+                failed(report, from, xbase::errc::file_missing,
+                       "File does not exist: " + from.string());
+            else
+                steps.push_back({from, xbase::find_nocase(f.program, name), is_table(from)});
+        }
+    if (kind != BackupKind::work_folder) folder(f.backup_base, f.base);
     if (kind != BackupKind::base_data) {
         if (f.backup_work.empty())
             unknown_folder(report, "work folder");
         else
-            copy_folder_files(f.backup_work, f.work, report);
+            folder(f.backup_work, f.work);
     }
-    refresh_safety_copies(f.base, report);
-    return report;
+    return steps;
 }
 
-void refresh_safety_copies(const fs::path& base, CopyReport& report) {
+// Every row and every memo of a backup table read through the store; a
+// table whose memo file is missing refused before it could cost the
+// target's memo file.
+void check_backup_table(const RestoreStep& step, CopyReport& report) {
+    const fs::path memo = memo_file(step.from);
+    try {
+        auto t = xbase::Table::open(step.from, xbase::OpenMode::shared);
+        bool memo_fields = false;
+        for (const auto& field : t->fields())
+            memo_fields = memo_fields || field.type == 'M' || field.type == 'G';
+        if (!present(memo) && (memo_fields || present(memo_file(step.to)))) {
+            failed(report, memo, xbase::errc::memo_missing,
+                   "The backup has no memo file: " + memo.string());
+            return;
+        }
+        const int fields = static_cast<int>(t->fields().size());
+        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go(r);
+            for (int i = 0; i < fields; ++i) (void)t->str(i);
+        }
+    } catch (const xbase::Error& e) {
+        failed(report, e.code() == xbase::errc::memo_missing && !present(memo) ? memo : step.from,
+               e.code(), e.what());
+    } catch (const std::exception& e) {
+        failed(report, step.from, xbase::errc::damaged, e.what());
+    }
+}
+
+// The target held open exclusively until the restore has put its files in
+// place; one another workstation has open refuses the restore. A target
+// the store cannot open (damaged: what a restore is for) is replaced all
+// the same.
+void hold_target(const RestoreStep& step, std::vector<std::unique_ptr<xbase::Table>>& held,
+                 CopyReport& report) {
+    if (!present(step.to)) return;
+    try {
+        held.push_back(xbase::Table::open(step.to, xbase::OpenMode::exclusive));
+    } catch (const xbase::Error& e) {
+        if (e.code() == xbase::errc::file_in_use)
+            failed(report, step.to, e.code(),
+                   "The table is open on another workstation: " + step.to.string());
+    }
+}
+
+void stage(const RestoreStep& step) {
+    fs::create_directories(step.to.parent_path());
+    copy_synced(step.from, staged(step.to));
+    if (!step.table) return;
+    if (present(memo_file(step.from))) {
+        copy_synced(memo_file(step.from), staged_memo(step.to));
+    } else {
+        std::error_code ec;
+        fs::remove(staged_memo(step.to), ec);  // never another copy's memo file
+    }
+}
+
+void put_in_place(const RestoreStep& step) {
+    if (!step.table) {
+        if (xbase::io::rename(staged(step.to).c_str(), step.to.c_str()) != 0)
+            io_failed("Cannot replace", step.to);
+        sync_folder(step.to.parent_path());
+        return;
+    }
+    const fs::path memo = staged_memo(step.to);
+    xbase::replace_table_pair(step.to, staged(step.to), present(memo) ? memo : fs::path{});
+}
+
+// The same copy again from the backup, at the next start.
+void redo(const RestoreStep& step) {
+    std::error_code ec;
+    fs::remove(staged(step.to), ec);
+    if (step.table) fs::remove(staged_memo(step.to), ec);
+    fs::create_directories(step.to.parent_path());
+    if (step.table)
+        xbase::copy_table_pair(step.from, step.to);
+    else
+        copy_plain(step.from, step.to.parent_path());
+}
+
+// The journal: "staging" (copies are being made beside the targets:
+// nothing is replaced yet) or "commit" (they are put in place), then one
+// line a step, "T" (a table) or "F", the source and the target, separated
+// by tabs; host paths hold no tab or line break.
+void write_journal(const fs::path& program, const std::vector<RestoreStep>& steps, bool committed) {
+    std::string text = committed ? "commit\n" : "staging\n";
+    for (const auto& step : steps)
+        text += std::string(step.table ? "T" : "F") + "\t" + step.from.string() + "\t" +
+                step.to.string() + "\n";
+    const fs::path journal = program / restore_journal_name;
+    const fs::path scratch = program / (std::string(".") + restore_journal_name);
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) io_failed("Cannot create", scratch);
+    const bool ok =
+        xbase::io::pwrite_all(fd, text.data(), text.size(), 0) == 0 && xbase::io::sync(fd) == 0;
+    ::close(fd);
+    if (!ok || xbase::io::rename(scratch.c_str(), journal.c_str()) != 0) {
+        std::error_code ec;
+        fs::remove(scratch, ec);
+        io_failed("Cannot write", journal);
+    }
+    sync_folder(program);
+}
+
+std::vector<RestoreStep> read_journal(const fs::path& journal, bool& committed) {
+    std::vector<RestoreStep> steps;
+    std::ifstream in(journal);
+    std::string line;
+    committed = std::getline(in, line) && line == "commit";
+    while (std::getline(in, line)) {
+        const auto a = line.find('\t');
+        const auto b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        steps.push_back(
+            {line.substr(a + 1, b - a - 1), line.substr(b + 1), line.substr(0, a) == "T"});
+    }
+    return steps;
+}
+
+void remove_journal(const fs::path& program) {
+    std::error_code ec;
+    fs::remove(program / restore_journal_name, ec);
+    sync_folder(program);
+}
+
+// The safety copies the restored base folder gives, as steps after the
+// restore's own: each from the base folder as it will stand.
+void safety_steps(const fs::path& base, const std::vector<RestoreStep>& restored,
+                  std::vector<RestoreStep>& steps, CopyReport& report) {
     const TableNames names = current_names();
     const fs::path tbackup = platform::join_checked(platform::program_folder(), "tbackup");
     try {
         check_names(names);
-        fs::create_directories(tbackup);
     } catch (const xbase::Error& e) {
         failed(report, tbackup, e.code(), e.what());
         return;
-    } catch (const fs::filesystem_error& e) {
-        failed(report, tbackup, xbase::errc::file_create, e.what());
-        return;
     }
     for (const SafetyCopy& copy : safety_copies(names)) {
+        const fs::path from = table_path(base, copy.target);
         // A table the base folder lacks keeps its older safety copy, from
         // which the set-up makes it again.
-        const fs::path from = table_path(base, copy.target);
-        std::error_code ec;
-        if (!fs::is_regular_file(from, ec)) continue;
-        attempt(report, from,
-                [&] { xbase::copy_table_pair(from, table_path(tbackup, copy.backup)); });
+        const bool restored_here = std::any_of(
+            restored.begin(), restored.end(),
+            [&](const auto& s) { return xbase::ascii_iequals(s.to.string(), from.string()); });
+        if (restored_here || present(from))
+            steps.push_back({from, table_path(tbackup, copy.backup), true});
     }
+}
+
+}  // namespace
+
+CopyReport restore_backup(BackupKind kind, const BackupFolders& f) {
+    CopyReport report;
+    xbase::WorkAreas::global().close_all();
+    const std::vector<RestoreStep> steps = restore_plan(kind, f, report);
+    auto refuse = [&] {
+        report.refused = true;
+        return report;
+    };
+    if (!report.ok()) return refuse();
+    for (const auto& step : steps)
+        if (step.table) check_backup_table(step, report);
+    if (!report.ok()) return refuse();
+    std::vector<std::unique_ptr<xbase::Table>> held;
+    for (const auto& step : steps)
+        if (step.table) hold_target(step, held, report);
+    if (!report.ok()) return refuse();
+    // The safety copies come after the restore's own copies, in the journal
+    // too, so that the next start brings them in step with what it restores.
+    CopyReport names_report;
+    std::vector<RestoreStep> safety;
+    safety_steps(f.base, steps, safety, names_report);
+    std::vector<RestoreStep> all = steps;
+    all.insert(all.end(), safety.begin(), safety.end());
+    auto journal = [&](bool committed) {
+        try {
+            write_journal(f.program, all, committed);
+        } catch (const xbase::Error& e) {
+            failed(report, f.program / restore_journal_name, e.code(), e.what());
+        }
+    };
+    // Staging first, in the journal's knowledge: a crash meanwhile leaves
+    // copies that the next start removes.
+    journal(false);
+    for (const auto& step : steps) {
+        if (!report.ok()) break;
+        try {
+            stage(step);
+        } catch (const xbase::Error& e) {
+            failed(report, step.from, e.code(), e.what());
+        } catch (const fs::filesystem_error& e) {
+            failed(report, step.from, xbase::errc::file_io, e.what());
+        }
+    }
+    if (report.ok()) journal(true);
+    if (!report.ok()) {
+        remove_staged(steps);
+        std::error_code ec;
+        fs::remove(f.program / restore_journal_name, ec);
+        return refuse();
+    }
+
+    // The commit point is behind: what fails from here on is done again by
+    // the next start from the journal.
+    for (const auto& step : steps) attempt(report, step.to, [&] { put_in_place(step); });
+    held.clear();
+    for (const auto& step : safety)
+        attempt(report, step.from, [&] {
+            fs::create_directories(step.to.parent_path());
+            xbase::copy_table_pair(step.from, step.to);
+        });
+    if (report.ok()) {
+        try {
+            remove_journal(f.program);
+        } catch (const xbase::Error& e) {
+            failed(report, f.program / restore_journal_name, e.code(), e.what());
+        }
+    }
+    report.failed.insert(report.failed.end(), names_report.failed.begin(),
+                         names_report.failed.end());
+    return report;
+}
+
+std::optional<CopyReport> finish_restore(const fs::path& program) {
+    const fs::path journal = xbase::find_nocase(program, restore_journal_name);
+    if (!present(journal)) return std::nullopt;
+    CopyReport report;
+    xbase::WorkAreas::global().close_all();
+    bool committed = false;
+    const auto steps = read_journal(journal, committed);
+    if (committed)
+        for (const auto& step : steps) attempt(report, step.to, [&] { redo(step); });
+    else
+        remove_staged(steps);  // cut short before it replaced anything
+    report.refused = !committed;
+    if (report.ok()) {
+        try {
+            remove_journal(program);
+        } catch (const xbase::Error& e) {
+            failed(report, journal, e.code(), e.what());
+        }
+    }
+    return report;
 }
 
 }  // namespace datastore

@@ -13,6 +13,7 @@
 // run rebuilds every index after a restore.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,17 @@ struct BackupFolders {
     fs::path base;         // ldir(1)
     fs::path work;         // ldir(2)
 };
-// The folders for the root from the global state. The work folder's text
-// is joined one checked name at a time, so a ".." in it is refused
-// (xbase::Error invalid_argument), as is a blank ldir(2).
+// The folders for the root from the global state. The root is confined as
+// every configured drive prefix is (a drive followed by plain folder
+// levels), and the work folder's text is joined one checked name at a
+// time: a root like "..\tmp" or "/etc", or a ".." in ldir(2), is refused
+// (xbase::Error invalid_argument).
 BackupFolders backup_folders(const std::string& root);
+
+// The backup folder as the messages show it, in the stored form: the root
+// followed by "backup\" ("E:\backup\"); under the program folder, that
+// folder's own path.
+std::string backup_folder_text(const std::string& root);
 
 // The backup a restore of this kind needs is there: both folders for
 // everything, the base-data folder or the work-folder one otherwise.
@@ -59,6 +67,8 @@ struct CopyFailure {
 struct CopyReport {
     int copied = 0;  // files copied (a table and its memo count as one)
     std::vector<CopyFailure> failed;
+    // A restore refused before it replaced anything: the data is as it was.
+    bool refused = false;
     bool ok() const { return failed.empty(); }
 };
 
@@ -80,11 +90,28 @@ CopyReport make_backup(BackupKind kind, const BackupFolders& folders);
 // that the set-up's restore from the safety copies brings back what was
 // just restored (or what the base folder held), not the tables of the last
 // clean exit.
+//
+// All or nothing. First every backup table is opened and each of its rows
+// and memos read, and a table whose memo file is missing from the backup
+// (while it has memo fields, or its target has a memo file) is refused;
+// then every target table is opened exclusively and held so, and one that
+// another workstation has open is refused (1705); then every file is
+// copied beside its target. Any failure so far: the copies are removed,
+// nothing is replaced and the report says `refused`, naming the file.
+// Then the restore journal of the program folder records every copy,
+// synced, the copies are put in place and the journal is removed; a kill
+// from the journal on leaves it for finish_restore at the next start.
 CopyReport restore_backup(BackupKind kind, const BackupFolders& folders);
 
-// The safety copies of the key base tables in the program folder's
-// tbackup\, written from `base` (the tables the set-up's restore step
-// brings back); a table `base` lacks keeps its older copy.
-void refresh_safety_copies(const fs::path& base, CopyReport& report);
+// The journal of a restore under way, in the program folder.
+inline constexpr const char* restore_journal_name = "restore.job";
+
+// At the start: a restore that a crash cut short after its commit point is
+// done again from the backup, whose files it has not changed, and its
+// journal removed; one cut short before it only loses its copies (the
+// report says `refused`: nothing was replaced). Nothing when there is no
+// journal; otherwise the report (a failure keeps the journal, for the
+// start after).
+std::optional<CopyReport> finish_restore(const fs::path& program);
 
 }  // namespace datastore

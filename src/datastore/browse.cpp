@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/paths.h"
@@ -575,9 +576,59 @@ MergeResult merge_missing(xbase::Table& target, xbase::Table& source,
     std::vector<int> from(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) from[i] = source.field_index(fields[i].name);
 
+    // The rows the source has now: rows the merge appends to the source
+    // itself (a table merged into itself) are never read back.
+    const std::uint32_t source_rows = source.record_count();
+    // One source field's value for the target, read before the row is
+    // appended (the source may be the target itself); a value that cannot
+    // be read stays out.
+    struct Value {
+        bool readable = false;
+        bool numeric = false;
+        double number = 0;
+        std::string bytes;
+    };
+    auto read_field = [&](std::size_t i) {
+        Value v;
+        const char type = fields[i].type;
+        const char stype = source.field(from[i]).type;
+        v.numeric = (type == 'N' || type == 'F') &&
+                    (stype == 'N' || stype == 'F' || stype == 'I' || stype == 'Y' || stype == 'B');
+        try {
+            if (v.numeric)
+                v.number = source.num(from[i]);
+            else
+                v.bytes = source.str(from[i]);
+            v.readable = true;
+        } catch (const std::exception&) {
+        }
+        return v;
+    };
+    auto write_field = [&](std::size_t i, const Value& v) {
+        if (v.numeric) {
+            // Too wide a number would fill the field with '*': it stays blank.
+            char text[64];
+            const int n = std::snprintf(text, sizeof text, "%.*f", fields[i].decimals, v.number);
+            if (n < 0 || n > fields[i].width) return;
+        }
+        try {
+            if (v.numeric)
+                target.replace(static_cast<int>(i), v.number);
+            else
+                target.replace(static_cast<int>(i), v.bytes);
+        } catch (const std::exception&) {
+            // A value that does not fit stays out: the field is left blank.
+            try {
+                target.replace(static_cast<int>(i), std::string_view());
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    std::vector<Value> values(fields.size());
     for (source.go_top(); !source.eof(); source.skip(1)) {
-        ++result.read;
         const std::uint32_t at = source.recno();
+        if (at > source_rows) continue;
+        ++result.read;
         bool missing = true;
         bool ok = true;
         if (key_missing) {
@@ -590,30 +641,26 @@ MergeResult merge_missing(xbase::Table& target, xbase::Table& source,
             }
         }
         if (ok && missing) {
+            source.go(at);  // the seek moved it when it is the target's own cursor
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                values[i] = from[i] >= 0 ? read_field(i) : Value{};
+            bool appended = false;
             try {
                 target.append_blank();
-                for (std::size_t i = 0; i < fields.size(); ++i) {
-                    if (from[i] < 0) continue;  // stays blank
-                    const char type = fields[i].type;
-                    const char stype = source.field(from[i]).type;
-                    const bool numeric_copy = (type == 'N' || type == 'F') &&
-                                              (stype == 'N' || stype == 'F' || stype == 'I' ||
-                                               stype == 'Y' || stype == 'B');
-                    if (numeric_copy)
-                        target.replace(static_cast<int>(i), source.num(from[i]));
-                    else
-                        target.replace(static_cast<int>(i), source.str(from[i]));
-                }
-                ++result.appended;
+                appended = true;
+                // A field the source lacks, or whose value does not fit, stays blank.
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    if (values[i].readable) write_field(i, values[i]);
             } catch (const std::exception&) {
-                ok = false;
+                if (!appended) ok = false;
             }
+            if (appended) ++result.appended;
         }
         if (!ok) ++result.failed;
         source.go(at);
         if (stop && stop()) {
             source.skip(1);
-            result.stopped = !source.eof();
+            result.stopped = !source.eof() && source.recno() <= source_rows;
             break;
         }
     }

@@ -145,10 +145,13 @@ struct MergeResult {
     bool stopped = false;      // stopped before the source's end
 };
 // Appends every source row whose key in the target's current order is not in
-// the target, copying the target's fields by name (a field the source lacks
-// stays blank). In record order no key tells rows apart: every row is
-// missing. `stop` is asked after each row. The source must have as many
-// fields as the target (std::invalid_argument otherwise).
+// the target, copying the target's fields by name (a field the source lacks,
+// or whose value cannot be read or does not fit, stays blank; the row is
+// written all the same). In record order no key tells rows apart: every row
+// is missing. Only the rows the source has when the merge begins are read,
+// so a table merged into itself ends. `stop` is asked after each row. The
+// source must have as many fields as the target (std::invalid_argument
+// otherwise).
 MergeResult merge_missing(xbase::Table& target, xbase::Table& source,
                           const std::function<bool()>& stop = {});
 

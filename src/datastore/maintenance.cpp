@@ -191,7 +191,7 @@ void sfdo5(SetupContext& ctx) {
                 xbase::Table::create(table_path(base, "sfdbf5a"), sfdbf5_layout());
         }
         if (!table_exists(base, standard)) {
-            if (table_exists(ctx.folders.tbackup, standard))
+            if (safety_copy_present(ctx.folders, {standard, standard, false}))
                 copy_table_files(ctx.folders.tbackup, standard, base, standard);
             else
                 copy_table_files(base, "sfdbf5a", base, standard);

@@ -15,10 +15,32 @@ std::vector<SafetyCopy> safety_copies(const TableNames& names) {
             {standard4, standard4, false},        {standard5, standard5, false}};
 }
 
+namespace {
+
+bool has_memo_fields(const fs::path& dbf) {
+    try {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        for (const auto& f : t->fields())
+            if (f.type == 'M' || f.type == 'G') return true;
+    } catch (const xbase::Error& e) {
+        // A memo field without its file is what the open refuses; any other
+        // error shows when the copy is used.
+        return e.code() == xbase::errc::memo_missing;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool safety_copy_present(const Folders& folders, const SafetyCopy& copy) {
     const fs::path dbf = table_path(folders.tbackup, copy.backup);
     if (!fs::exists(dbf)) return false;
-    return !copy.with_memo || fs::exists(memo_of(dbf));
+    if (fs::exists(memo_of(dbf))) return true;
+    if (copy.with_memo) return false;
+    // A copy without a memo file would take the base table's memo file with
+    // it, or leave a table whose memo fields point nowhere.
+    if (fs::exists(memo_of(table_path(folders.base, copy.target)))) return false;
+    return !has_memo_fields(dbf);
 }
 
 void do2(SetupContext& ctx) {

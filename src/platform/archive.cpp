@@ -67,8 +67,21 @@ struct Pending {
 }  // namespace
 
 UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
-                            const std::vector<std::string>& awaited) {
+                            const std::vector<std::string>& awaited, const UnpackLimits& limits) {
     UnpackResult result;
+    std::uint64_t total = 0;  // bytes of the awaited members so far
+    // The first limit these unpacked bytes pass, or nullptr.
+    auto over = [&](std::uint64_t member) -> const char* {
+        if (member > limits.member_bytes) return "a member's size";
+        if (total > limits.total_bytes) return "the size of all members";
+        if (total > limits.ratio_from &&
+            total / std::max<std::uint64_t>(bytes.size(), 1) >= limits.ratio)
+            return "the ratio of unpacked to packed bytes";
+        return nullptr;
+    };
+    auto refuse = [&](const std::string& shown, const char* limit) {
+        result.error = "the member " + shown + " is over the limit of " + limit;
+    };
     std::vector<Pending> pending;
     auto discard = [&] {
         std::error_code ec;
@@ -127,6 +140,18 @@ UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
             fs::remove(p.temporary, ec);
             return true;
         });
+        if (archive_entry_size_is_set(entry)) {
+            const auto declared =
+                static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
+            total += declared;
+            const char* limit = over(declared);
+            total -= declared;
+            if (limit) {
+                refuse(shown, limit);
+                discard();
+                return result;
+            }
+        }
         const fs::path temporary = folder / (".unpack-" + *match + "-" + random_suffix());
         pending.push_back({temporary, *match});
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -136,11 +161,21 @@ UnpackResult unpack_awaited(std::string_view bytes, const fs::path& folder,
             return result;
         }
         char buffer[1 << 16];
+        std::uint64_t member = 0;
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
             if (n == 0) break;
             if (n < 0) {
                 result.error = reader_error(a.get(), ("cannot read " + shown).c_str());
+                out.close();
+                discard();
+                return result;
+            }
+            // Counted before it is written: an entry's size may say less.
+            member += static_cast<std::uint64_t>(n);
+            total += static_cast<std::uint64_t>(n);
+            if (const char* limit = over(member)) {
+                refuse(shown, limit);
                 out.close();
                 discard();
                 return result;

@@ -12,12 +12,25 @@
 // when the whole archive has been read, so a reader waiting for a file
 // never meets a half-written one, and a damaged archive writes nothing.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// What one unpacking may write: a package of the maker's is some megabytes
+// of tables; an archive that unpacks to far more (a few bytes of zeros that
+// would fill the disk) is refused.
+struct UnpackLimits {
+    std::uint64_t member_bytes = std::uint64_t{256} << 20;  // one awaited member
+    std::uint64_t total_bytes = std::uint64_t{1} << 30;     // every awaited member together
+    // Unpacked bytes per byte of the archive, checked once more than
+    // `ratio_from` bytes are unpacked (a small table packs well).
+    std::uint64_t ratio = 200;
+    std::uint64_t ratio_from = std::uint64_t{1} << 20;
+};
 
 struct UnpackResult {
     std::vector<std::string> written;  // the awaited names put in place, as awaited
@@ -31,8 +44,11 @@ struct UnpackResult {
 // `awaited` (plain file names, compared without regard to case) into
 // `folder`, which must exist. A member named "./x" counts as the plain "x".
 // A written file replaces one of the same name in any letter case (keeping
-// that file's spelling), else takes the awaited spelling.
+// that file's spelling), else takes the awaited spelling. A member over
+// the limits, by the size its entry gives or by the bytes it unpacks to,
+// writes nothing at all: the result's error names it and the limit.
 UnpackResult unpack_awaited(std::string_view archive, const std::filesystem::path& folder,
-                            const std::vector<std::string>& awaited);
+                            const std::vector<std::string>& awaited,
+                            const UnpackLimits& limits = {});
 
 }  // namespace platform

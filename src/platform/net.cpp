@@ -89,12 +89,18 @@ bool starts_with_nocase(const std::string& s, std::string_view prefix) {
 struct Sink {
     std::string* body;
     std::size_t max;
+    std::size_t limit = 0;
     bool full = false;
+    bool over = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const std::size_t len = size * n;
+    if (sink->limit != 0 && len > sink->limit - std::min(sink->limit, sink->body->size())) {
+        sink->over = true;
+        return 0;
+    }
     if (sink->max == 0) {
         sink->body->append(data, len);
         return len;
@@ -146,14 +152,20 @@ NetResult http_get(const std::string& url, const HttpOptions& options) {
     common_options(e, options.connect_timeout, options.timeout, options.cancel,
                    options.allow_plain ? "http,https" : "https");
     std::string body;
-    Sink sink{&body, options.max_bytes};
+    Sink sink{&body, options.max_bytes, options.limit_bytes};
+    if (options.limit_bytes != 0)
+        curl_easy_setopt(e.h, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(options.limit_bytes));
     curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e.h, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
     CURLcode rc = curl_easy_perform(e.h);
     if (rc == CURLE_WRITE_ERROR && sink.full) rc = CURLE_OK;
+    if (rc == CURLE_WRITE_ERROR && sink.over) rc = CURLE_FILESIZE_EXCEEDED;
     NetResult r = finish(e, rc);
+    if (rc == CURLE_FILESIZE_EXCEEDED)
+        r.error = "the answer is larger than " + std::to_string(options.limit_bytes) + " bytes";
     if (r.ok() && r.status >= 400) {
         r.code = CURLE_HTTP_RETURNED_ERROR;
         r.error = "HTTP status " + std::to_string(r.status);

@@ -36,6 +36,9 @@ struct HttpOptions {
     std::chrono::milliseconds timeout{15000};
     // Receiving stops, successfully, once this many bytes are in; 0: all.
     std::size_t max_bytes = 0;
+    // More than this many bytes fail the transfer (the library's error 63,
+    // "file too large") and nothing is kept; 0: no limit.
+    std::size_t limit_bytes = 0;
     bool allow_plain = false;  // "http://" accepted
     // Set from another thread: the transfer stops with an error soon after.
     const std::atomic<bool>* cancel = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "shell/begin_menu.h"
+#include "shell/login.h"
 #include "shell/loginpicture.h"
 #include "shell/morva95.h"
 #include "shell/service.h"
@@ -24,6 +25,7 @@
 #include "shell/update_notice.h"
 #include "shell/windows.h"
 #include "xbase/codepage.h"
+#include "xbase/error.h"
 #include "xbase/workareas.h"
 
 namespace shell {
@@ -79,25 +81,48 @@ void say(const std::string& text, platform::Icon icon = platform::Icon::none) {
     platform::message_box(text, title, platform::Buttons::ok, icon);
 }
 
+// One failed file of a copy as the message lists it.
+std::string failure_line(const datastore::CopyFailure& f) {
+    const std::string name = fs::path(f.file).filename().string();
+    switch (f.number) {
+        case xbase::errc::file_in_use:
+            return name + ": 다른 작업장에서 사용 중입니다.";
+        case xbase::errc::memo_missing:
+            return name + ": 백업에 메모 파일이 없습니다.";
+        default:
+            return std::to_string(f.number) + ": " + f.message;
+    }
+}
+
 // The result of the copies: the message of success for 3 seconds, or every
 // file that failed with its error number and message.
 void say_result(const datastore::CopyReport& report, const char* done, const char* failed,
                 const std::string& root) {
     if (report.ok()) {
-        platform::message_box(std::string(done) + "\n" + U(root) + "/backup/", title,
-                              platform::Buttons::ok, platform::Icon::none, std::nullopt,
+        platform::message_box(std::string(done) + "\n" + U(datastore::backup_folder_text(root)),
+                              title, platform::Buttons::ok, platform::Icon::none, std::nullopt,
                               std::chrono::milliseconds(3000));
         return;
     }
     std::string text = failed;
     constexpr std::size_t shown = 10;
-    for (std::size_t i = 0; i < report.failed.size() && i < shown; ++i) {
-        const auto& f = report.failed[i];
-        text += "\n" + std::to_string(f.number) + ": " + f.message;
-    }
+    for (std::size_t i = 0; i < report.failed.size() && i < shown; ++i)
+        text += "\n" + failure_line(report.failed[i]);
     if (report.failed.size() > shown)
         text += "\n... (" + std::to_string(report.failed.size() - shown) + ")";
     say(text, platform::Icon::stop);
+}
+
+// The backup folders of the configured root; a root that would leave the
+// data tree is said and refused.
+std::optional<datastore::BackupFolders> folders_of(const std::string& root) {
+    try {
+        return datastore::backup_folders(root);
+    } catch (const xbase::Error& e) {
+        if (e.code() != xbase::errc::invalid_argument) throw;
+        say(refused_folder_text(root), platform::Icon::stop);
+        return std::nullopt;
+    }
 }
 
 std::string backup_question(BackupKind kind, const std::string& path) {
@@ -182,7 +207,9 @@ void menu_reindex() {
 void menu_backup(BackupKind kind) {
     const std::string path = datastore::backup_path_text();
     const std::string root = datastore::backup_root();
-    const datastore::BackupFolders folders = datastore::backup_folders(root);
+    const auto chosen = folders_of(root);
+    if (!chosen) return;
+    const datastore::BackupFolders& folders = *chosen;
     if (!confirmed(backup_question(kind, path))) return;
     keep_notice_state();
     if (!clean_up()) return;
@@ -202,7 +229,9 @@ void menu_backup(BackupKind kind) {
 void menu_restore(BackupKind kind) {
     const std::string path = datastore::backup_path_text();
     const std::string root = datastore::backup_root();
-    const datastore::BackupFolders folders = datastore::backup_folders(root);
+    const auto chosen = folders_of(root);
+    if (!chosen) return;
+    const datastore::BackupFolders& folders = *chosen;
     if (!datastore::backup_present(kind, folders)) {
         say("백업 자료가 없습니다.");
         return;
@@ -210,20 +239,56 @@ void menu_restore(BackupKind kind) {
     if (!confirmed(restore_warning(kind, path))) return;
     keep_notice_state();
     if (!clean_up()) return;
-    // Also after a failure: what was restored must not keep an old index,
-    // and the set-up brings back the login form.
+    // Also after a failure once files were replaced: what was restored must
+    // not keep an old index, and the set-up brings back the login form. A
+    // restore refused before it replaced anything leaves the data as it was
+    // and the user where they were.
     auto rebuild = [] {
         if (windows().run_setup) windows().run_setup(1);
     };
+    datastore::CopyReport report;
     try {
-        const datastore::CopyReport report = datastore::restore_backup(kind, folders);
-        say_result(report, "자료를 복구,재생 하였습니다.",
-                   "자료를 복구하지 못한 파일이 있습니다. 색인을 다시 작성합니다.", root);
+        report = datastore::restore_backup(kind, folders);
     } catch (...) {
         rebuild();
         throw;
     }
+    if (report.refused) {
+        say_result(report, "", "백업 자료를 복구하지 않았습니다. 사용중인 자료는 그대로입니다.",
+                   root);
+        bring_back_windows();
+        return;
+    }
+    say_result(report, "자료를 복구,재생 하였습니다.",
+               "자료를 복구하지 못한 파일이 있습니다. 색인을 다시 작성합니다.", root);
     rebuild();
+}
+
+bool finish_cut_restore() {
+    const auto report = datastore::finish_restore(platform::program_folder());
+    if (!report) return false;
+    if (report->refused) {
+        say(system_text(
+                "morva95", "restore3",
+                "The restore cut short last time had replaced nothing: the data is as it was.",
+                "지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
+                "그대로입니다."),
+            platform::Icon::information);
+        return false;
+    }
+    if (report->ok()) {
+        say(system_text("morva95", "restore1",
+                        "The restore cut short last time has been completed.",
+                        "지난번에 끝나지 못한 복구,재생을 마저 하였습니다."),
+            platform::Icon::information);
+        return true;
+    }
+    std::string text = system_text("morva95", "restore2",
+                                   "The restore cut short last time could not be completed:",
+                                   "지난번에 끝나지 못한 복구,재생을 마저 하지 못했습니다:");
+    for (const auto& f : report->failed) text += "\n" + failure_line(f);
+    say(text, platform::Icon::stop);
+    return true;
 }
 
 bool download_help() {

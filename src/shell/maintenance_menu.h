@@ -30,6 +30,12 @@ void menu_backup(datastore::BackupKind kind);
 // keeps an old index.
 void menu_restore(datastore::BackupKind kind);
 
+// At the start, before anything is opened: a restore that a crash cut
+// short is done again from its journal, or dropped when it had replaced
+// nothing yet, and the user told which. True when it was done again: the
+// set-up run in mode 1 follows, as after every restore.
+bool finish_cut_restore();
+
 // "Help": the help file; without it the offer of the start-up, and on OK the
 // help package fetched and unpacked into help\, then the help file opened.
 void menu_help();

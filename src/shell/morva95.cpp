@@ -348,6 +348,10 @@ void morva95::repair_damaged(const std::string& table, int number, int line,
 
 void morva95::start_decision() {
     const fs::path folder = platform::program_folder();
+    if (finish_cut_restore()) {
+        run_setup(1);
+        return;
+    }
     switch (file_decision(folder)) {
         case StartAction::restore:
             // A copy that failed keeps the marker, so that the next start
@@ -476,16 +480,20 @@ void morva95::cleanup2() {
     const fs::path base = platform::host_path(gl.ldir(1));
     const std::string recipe(xbase::rtrim(gl.ldir(3)));
     const std::string standard(xbase::rtrim(gl.ldir(5)));
-    auto table = [&](const std::string& stem, bool memo) {
+    // Every copy takes the table's memo file when it has one; the tables
+    // that always have one are copied only with it.
+    auto table = [&](const std::string& stem, bool memo_required) {
         attempt([&] {
             const fs::path tbackup = folder_of("tbackup");
+            const fs::path memo_file = platform::join_checked(base, stem + ".fpt");
+            const fs::path memo_copy = platform::join_checked(tbackup, stem + ".fpt");
+            const bool memo = memo_required || fs::is_regular_file(memo_file);
             std::vector<std::pair<fs::path, fs::path>> files;
             files.emplace_back(platform::join_checked(base, stem + ".dbf"),
                                platform::join_checked(tbackup, stem + ".dbf"));
-            if (memo)
-                files.emplace_back(platform::join_checked(base, stem + ".fpt"),
-                                   platform::join_checked(tbackup, stem + ".fpt"));
-            copy_together(files);
+            if (memo) files.emplace_back(memo_file, memo_copy);
+            // A memo file of an earlier copy must not pass for this one's.
+            if (copy_together(files) && !memo) fs::remove(memo_copy);
         });
     };
     table("huncstmr", true);

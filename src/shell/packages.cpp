@@ -80,6 +80,7 @@ platform::NetJob* fetch_package(const std::string& address, QObject* owner,
         platform::HttpOptions o;
         o.allow_plain = plain;
         o.cancel = &cancel;
+        o.limit_bytes = package_limit_bytes;
         o.connect_timeout = std::chrono::seconds(15);
         // A package of some megabytes on a slow line.
         o.timeout = std::chrono::minutes(30);

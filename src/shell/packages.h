@@ -47,7 +47,13 @@ platform::UnpackResult unpack_base_data(BaseDataKind kind, std::string_view pack
 // The help file unpacked from the help package into help\ (created when missing).
 platform::UnpackResult unpack_help(std::string_view package);
 
-// Fetches a package on a thread of its own; `done` runs on the event loop
+// The most a package's download may bring; what its members may unpack to
+// is bounded by platform::UnpackLimits. A package over either is refused
+// and nothing of it is written.
+inline constexpr std::size_t package_limit_bytes = std::size_t{256} << 20;
+
+// Fetches a package on a thread of its own; the download stops with an
+// error once it passes package_limit_bytes; `done` runs on the event loop
 // with the whole answer. The job is a child of `owner`; destroying it
 // cancels the transfer.
 platform::NetJob* fetch_package(const std::string& address, QObject* owner,

@@ -4,10 +4,15 @@
 // refreshed from what was restored.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include "core/globals.h"
@@ -20,6 +25,7 @@
 #include "support/scratch.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 #include "xbase/workareas.h"
 
 namespace {
@@ -142,6 +148,15 @@ TEST_F(Backup, PathTextAndFoldersBelowTheRoot) {
     EXPECT_EQ(f.base, root() / "basedata");
     f = datastore::backup_folders("d:\\");
     EXPECT_EQ(f.backup, root() / "drive_d" / "backup");
+    f = datastore::backup_folders("d:\\morva");
+    EXPECT_EQ(f.backup, root() / "drive_d" / "morva" / "backup");
+    // The root is confined as every configured drive prefix is.
+    for (const char* outside : {"..\\..\\..\\tmp", "/etc/evil", "d:\\..\\x", "d:\\a\\..\\..\\x"})
+        EXPECT_THROW(datastore::backup_folders(outside), xbase::Error) << outside;
+    // The folder as the messages show it.
+    EXPECT_EQ(datastore::backup_folder_text("e:\\"), "e:\\backup\\");
+    EXPECT_EQ(datastore::backup_folder_text("d:\\morva"), "d:\\morva\\backup\\");
+    EXPECT_EQ(datastore::backup_folder_text(""), (root() / "backup/").string());
     // A ".." in the work folder's text would leave the backup folder.
     gl.ldir(2) = "workdata\\..\\..\\x\\";
     EXPECT_THROW(datastore::backup_folders(""), xbase::Error);
@@ -224,30 +239,165 @@ TEST_F(Backup, ARestoreBringsTheFilesBackKeepsExtraOnesDropsOldIndexesAndRefresh
     EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
 }
 
-TEST_F(Backup, ARestoreFailingPartWayGoesOnWithTheOtherFilesAndSaysWhichFailed) {
+// What a restore found before it replaced anything: the failure it names,
+// and the data, the safety copies and the folders exactly as they were.
+struct Refusal {
+    const char* what;
+    std::function<void(const fs::path& backup_base, const fs::path& base)> spoil;
+    const char* named;  // the file the report names
+    int number;         // 0: any
+    bool held_elsewhere = false;
+};
+
+class RestoreRefusal : public Backup, public ::testing::WithParamInterface<Refusal> {};
+
+// Another process with the table open, as another workstation would have.
+class OpenElsewhere {
+public:
+    explicit OpenElsewhere(const fs::path& dbf) {
+        int ready[2], done[2];
+        if (pipe(ready) != 0 || pipe(done) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            char c = 0;
+            {
+                auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+                (void)!write(ready[1], "r", 1);
+                (void)!read(done[0], &c, 1);
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(done[0]);
+        release_ = done[1];
+        char c = 0;
+        (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+    }
+    ~OpenElsewhere() {
+        (void)!write(release_, "x", 1);
+        close(release_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+};
+
+TEST_P(RestoreRefusal, NothingIsReplaced) {
+    const Refusal& c = GetParam();
     make_memo_table(base() / "huncstmr.dbf", "backed");
-    make_memo_table(work() / "sfdbf1.dbf", "day");
-    put_file(root() / "morva.ini", "kept");
+    make_memo_table(base() / "sfdbf5.dbf", "backed");
     const auto f = datastore::backup_folders("");
     ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, f).ok());
-    ASSERT_TRUE(datastore::make_backup(BackupKind::work_folder, f).ok());
-    make_memo_table(base() / "huncstmr.dbf", "changed");
-    make_memo_table(work() / "sfdbf1.dbf", "changed");
-    // The configuration was never backed up, and a folder stands where the
-    // restored table's file must go.
-    fs::remove(base() / "huncstmr.dbf");
-    fs::create_directories(base() / "huncstmr.dbf");
+    xbase::WorkAreas::global().close_all();
+    make_memo_table(base() / "huncstmr.dbf", "current");
+    make_memo_table(base() / "sfdbf5.dbf", "current");
+    make_memo_table(root() / "tbackup" / "sfdbf5.dbf", "exit copy");
+    c.spoil(f.backup_base, base());
+    const auto before_base = names_in(base());
+    const std::string memo = read_file(base() / "sfdbf5.fpt");
 
-    const auto report = datastore::restore_backup(BackupKind::everything, f);
-    std::set<std::string> failed;
-    for (const auto& r : report.failed) failed.insert(fs::path(r.file).filename().string());
-    ASSERT_EQ(report.failed.size(), 3u) << report.failed.back().message;
-    // morva.ini is not there to copy: the program folder's stays.
-    EXPECT_EQ(failed, (std::set<std::string>{"lconfig.dbf", "ldefine.dbf", "huncstmr.dbf"}));
-    EXPECT_EQ(report.failed[0].number, xbase::errc::file_missing);
-    // The work folder came back all the same.
-    EXPECT_EQ(first_name(work() / "sfdbf1.dbf"), "day");
-    EXPECT_EQ(read_file(root() / "morva.ini"), "kept");
+    std::unique_ptr<OpenElsewhere> other;
+    if (c.held_elsewhere) other = std::make_unique<OpenElsewhere>(base() / "sfdbf5.dbf");
+    const auto report = datastore::restore_backup(BackupKind::base_data, f);
+    other.reset();
+
+    EXPECT_TRUE(report.refused);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(fs::path(report.failed[0].file).filename(), c.named) << report.failed[0].message;
+    if (c.number) EXPECT_EQ(report.failed[0].number, c.number) << report.failed[0].message;
+    EXPECT_EQ(first_name(base() / "sfdbf5.dbf"), "current");
+    EXPECT_EQ(first_name(base() / "huncstmr.dbf"), "current");
+    EXPECT_EQ(read_file(base() / "sfdbf5.fpt"), memo);
+    EXPECT_EQ(first_name(root() / "tbackup" / "sfdbf5.dbf"), "exit copy");
+    EXPECT_FALSE(fs::exists(root() / "tbackup" / "huncstmr.dbf"));
+    EXPECT_EQ(names_in(base()), before_base);  // no copy left beside the tables
+    EXPECT_FALSE(fs::exists(root() / datastore::restore_journal_name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreRefusal,
+    ::testing::Values(
+        Refusal{"cut_table",
+                [](const fs::path& b, const fs::path&) { fs::resize_file(b / "sfdbf5.dbf", 200); },
+                "sfdbf5.dbf", 0},
+        // A row count beyond the file: the rows cannot all be read.
+        Refusal{"rows_missing",
+                [](const fs::path& b, const fs::path&) {
+                    const auto size = fs::file_size(b / "sfdbf5.dbf");
+                    fs::resize_file(b / "sfdbf5.dbf", size - 5);
+                },
+                "sfdbf5.dbf", 0},
+        Refusal{"memo_missing",
+                [](const fs::path& b, const fs::path&) { fs::remove(b / "sfdbf5.fpt"); },
+                "sfdbf5.fpt", xbase::errc::memo_missing},
+        // A memo pointer past the end of the memo file.
+        Refusal{"memo_cut",
+                [](const fs::path& b, const fs::path&) { fs::resize_file(b / "sfdbf5.fpt", 512); },
+                "sfdbf5.dbf", 0},
+        Refusal{"open_elsewhere", [](const fs::path&, const fs::path&) {}, "sfdbf5.dbf",
+                xbase::errc::file_in_use, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Killed before each of the restore's file changes, then started again:
+// every table, memo file and safety copy is the old one or the restored
+// one, all alike, and nothing of the restore is left beside them.
+TEST_F(Backup, ARestoreKilledAtAnyInstantLeavesTheOldDataOrTheNextStartFinishesIt) {
+    const auto f = datastore::backup_folders("");
+    const std::vector<fs::path> tables = {base() / "huncstmr.dbf", base() / "sfdbf5.dbf",
+                                          root() / "tbackup" / "huncstmr.dbf",
+                                          root() / "tbackup" / "sfdbf5.dbf"};
+    auto generation = [&](const fs::path& dbf) {
+        auto t = xbase::Table::open(dbf);
+        t->go_top();
+        const std::string name(xbase::trim(t->str("name")));
+        EXPECT_EQ(t->str("note"), name + " memo") << dbf;
+        return name;
+    };
+    bool finished = false;
+    int killed = 0;
+    for (int n = 1; !finished && n < 400; ++n) {
+        fs::remove_all(root() / "backup");
+        make_memo_table(base() / "huncstmr.dbf", "new");
+        make_memo_table(base() / "sfdbf5.dbf", "new");
+        ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, f).ok());
+        xbase::WorkAreas::global().close_all();
+        for (const auto& t : tables) make_memo_table(t, "old");
+        put_file(f.backup_base / "notes.txt", "new");
+        put_file(base() / "notes.txt", "old");
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int calls = 0;
+            xbase::io::set_hook([&](xbase::io::Op, int) {
+                if (++calls == n) raise(SIGKILL);
+                return 0;
+            });
+            const auto report = datastore::restore_backup(BackupKind::base_data, f);
+            _exit(report.ok() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        } else {
+            ++killed;
+            datastore::finish_restore(root());  // the next start
+        }
+        const std::string g = generation(tables[0]);
+        for (const auto& t : tables) EXPECT_EQ(generation(t), g) << "kill at " << n << ": " << t;
+        EXPECT_EQ(read_file(base() / "notes.txt"), g) << "kill at " << n;
+        EXPECT_FALSE(fs::exists(root() / datastore::restore_journal_name)) << "kill at " << n;
+        for (const auto& name : names_in(base()))
+            EXPECT_FALSE(name.starts_with(".")) << "kill at " << n << ": " << name;
+        if (finished) EXPECT_EQ(g, "new");
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(killed, 10);
 }
 
 }  // namespace

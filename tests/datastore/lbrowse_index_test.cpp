@@ -235,6 +235,47 @@ TEST_F(BrowseIndex, MergeAppendsTheMissingRowsByName) {
     EXPECT_THROW(datastore::merge_missing(*target, *twofields), std::invalid_argument);
 }
 
+TEST_F(BrowseIndex, MergeWritesWholeRowsAndEndsOnItsOwnRows) {
+    // A value too wide for the target's first field stays out; the row is
+    // written with the rest and counted as written.
+    make_coded(root() / "narrow.dbf", {{"a", 1}},
+               {{"qty", 'N', 3}, {"code", 'C', 6}, {"name", 'C', 10}});
+    make_coded(root() / "wide.dbf", {{"b", 12345}, {"c", 7}});
+    {
+        auto target = xbase::Table::open(root() / "narrow.dbf");
+        auto source = xbase::Table::open(root() / "wide.dbf");
+        target->set_order("code");
+        const auto r = datastore::merge_missing(*target, *source);
+        EXPECT_EQ(r.appended, 2u);
+        EXPECT_EQ(r.failed, 0u);
+        target->set_order("");
+        target->go(2);
+        EXPECT_EQ(target->str("code"), "b     ");
+        EXPECT_EQ(target->str("name"), "nb        ");
+        EXPECT_EQ(target->str("qty"), "   ");
+        target->go(3);
+        EXPECT_EQ(target->num("qty"), 7);
+    }
+
+    // A table merged into itself in record order: every row is missing,
+    // each is copied once, and the merge ends.
+    make_coded(root() / "self.dbf", {{"a", 1}, {"b", 2}, {"c", 3}});
+    auto self = xbase::Table::open(root() / "self.dbf");
+    self->set_order("");
+    const auto r = datastore::merge_missing(*self, *self);
+    EXPECT_EQ(r.read, 3u);
+    EXPECT_EQ(r.appended, 3u);
+    EXPECT_FALSE(r.stopped);
+    ASSERT_EQ(self->record_count(), 6u);
+    std::vector<std::string> codes;
+    for (std::uint32_t n = 1; n <= 6; ++n) {
+        self->go(n);
+        codes.push_back(std::string(xbase::trim(self->str("code"))) +
+                        std::to_string(int(self->num("qty"))));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"a1", "b2", "c3", "a1", "b2", "c3"}));
+}
+
 class BrowseIndexForm : public BrowseIndex {
 protected:
     void SetUp() override {
@@ -330,6 +371,19 @@ TEST_F(BrowseIndexForm, FromReportsAndAppendsOnlyTheNewKey) {
     dialogs->answer("2 행을 기록하지 못했습니다.", platform::Answer::ok);
     form.do_from();
     EXPECT_EQ(t.record_count(), 4u);
+}
+
+// "From" with the browsed table itself and no tag: each row copied once.
+TEST_F(BrowseIndexForm, FromTheBrowsedTableItselfInRecordOrderEnds) {
+    make_coded(root() / "stock.dbf", {{"a", 1}, {"b", 2}});
+    testsupport::DialogScript dialogs;
+    datastore::lbrowse form((root() / "stock.dbf").string());
+    form.choose_tag(0);
+    dialogs->give_open_file((root() / "stock.dbf").string());
+    form.do_from();
+    EXPECT_TRUE(dialogs->message_texts().empty());
+    EXPECT_EQ(form.session().table().record_count(), 4u);
+    EXPECT_EQ(form.model()->rowCount(), 4);
 }
 
 TEST_F(BrowseIndexForm, ClosingOnLconfigLeavesItOpenInItsOrder) {

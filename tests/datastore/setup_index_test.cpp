@@ -273,6 +273,36 @@ TEST_F(SetupRunTest, ModeOneBringsTheSafetyCopiesBackOverDamagedTables) {
     EXPECT_FALSE(fs::exists(base() / "sfdbf9.dbf.old"));
 }
 
+// An intake table made from sfdbf5a has memo fields; a safety copy of it
+// written without its memo file (an older clean exit) is not restored over
+// it, in mode 1 or when the table is missing.
+TEST_F(SetupRunTest, ASafetyCopyWithoutItsMemoFileNeverCostsTheTableItsMemo) {
+    testsupport::DialogScript dialogs;
+    ASSERT_TRUE(run(2));
+    fs::path intake;
+    for (const auto& e : fs::directory_iterator(base())) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("sf") && name.ends_with("5a.dbf") && name != "sfdbf5a.dbf")
+            intake = e.path();
+    }
+    ASSERT_FALSE(intake.empty());
+    const fs::path memo = fs::path(intake).replace_extension(".fpt");
+    ASSERT_TRUE(fs::exists(memo));
+    add_rows(intake, {{{"foodstuffs", "쌀"}}});
+    fs::create_directories(root() / "tbackup");
+    fs::copy_file(intake, root() / "tbackup" / intake.filename());
+    ASSERT_TRUE(run(1));
+    EXPECT_TRUE(fs::exists(memo));
+    EXPECT_EQ(rows(intake).size(), 1u);
+
+    // Missing from the base folder: made from sfdbf5a, whole, instead.
+    for (const char* ext : {".dbf", ".fpt", ".cdx"})
+        fs::remove(fs::path(intake).replace_extension(ext));
+    ASSERT_TRUE(run(2));
+    EXPECT_TRUE(fs::exists(memo));
+    EXPECT_NO_THROW(xbase::Table::open(intake));
+}
+
 TEST_F(SetupRunTest, ADamagedTableIsReportedByNameAndTheRunGoesOn) {
     ASSERT_TRUE(run(2));
     testsupport::write_file(work() / "sfdbf1.dbf", "not a table at all");

@@ -96,4 +96,70 @@ TEST(UnpackReplace, AFileOfTheSameNameInAnotherCaseIsReplacedNotDoubled) {
     EXPECT_EQ(read_bytes(scratch.path() / "ADPOSDDD.DBF"), "new");
 }
 
+// A member over a limit, by its entry's size or by what it unpacks to,
+// writes nothing: not the member, not the ones before it, no scratch file.
+struct LimitCase {
+    const char* what;
+    const char* format;
+    std::vector<std::size_t> zeros;  // members tsfdbf5.dbf, tsfdbf5.fpt of so many zero bytes
+    platform::UnpackLimits limits;
+    const char* refused;  // the limit named, or nullptr: unpacked
+};
+
+platform::UnpackLimits limits(std::uint64_t member, std::uint64_t total, std::uint64_t ratio,
+                              std::uint64_t ratio_from) {
+    return {member, total, ratio, ratio_from};
+}
+
+class UnpackLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(UnpackLimit, RefusesWholeOrUnpacks) {
+    const LimitCase& c = GetParam();
+    TempFolder scratch;
+    write_bytes(scratch.path() / "tsfdbf5.dbf", "old");
+    std::vector<ArchiveMember> members;
+    const char* names[] = {"tsfdbf5.fpt", "tsfdbf5.dbf"};
+    for (std::size_t i = 0; i < c.zeros.size(); ++i)
+        members.push_back({names[i], std::string(c.zeros[i], '\0')});
+    const std::string bytes = testsupport::make_archive(c.format, members);
+    const auto r =
+        platform::unpack_awaited(bytes, scratch.path(), {"tsfdbf5.dbf", "tsfdbf5.fpt"}, c.limits);
+    if (!c.refused) {
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(fs::file_size(scratch.path() / "tsfdbf5.dbf"), c.zeros.back());
+        return;
+    }
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(c.refused), std::string::npos) << r.error;
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(entries(scratch.path()), std::set<std::string>{"tsfdbf5.dbf"});
+    EXPECT_EQ(read_bytes(scratch.path() / "tsfdbf5.dbf"), "old");
+}
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+constexpr std::uint64_t big = std::uint64_t{1} << 40;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackLimit,
+    ::testing::Values(
+        // tar gives the member's size in its entry: refused before a byte is written.
+        LimitCase{"entry", "tar.gz", {2 * MiB}, limits(MiB, big, big, big), "a member's size"},
+        // The bytes counted while unpacking stop it as well.
+        LimitCase{"counted", "zip", {2 * MiB}, limits(MiB, big, big, big), "a member's size"},
+        LimitCase{"total",
+                  "zip",
+                  {600 << 10, 600 << 10},
+                  limits(MiB, MiB, big, big),
+                  "the size of all members"},
+        LimitCase{"ratio",
+                  "tar.gz",
+                  {2 * MiB},
+                  limits(big, big, 100, 64 << 10),
+                  "the ratio of unpacked to packed bytes"},
+        // A few kilobytes holding megabytes of zeros, under the limits a
+        // package is unpacked with.
+        LimitCase{"bomb", "zip", {24 * MiB}, {}, "the ratio of unpacked to packed bytes"},
+        LimitCase{"within", "zip", {100, MiB}, limits(MiB, 2 * MiB, big, big), nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace

@@ -74,6 +74,22 @@ TEST_F(HttpTest, StopsAfterTheBytesAskedForAndCountsThatAsSuccess) {
     EXPECT_EQ(r.body, std::string(256, 'x'));
 }
 
+TEST_F(HttpTest, AnAnswerOverTheLimitFailsAndKeepsNothing) {
+    write_bytes(dir.path() / "answer", std::string(300, 'x'));
+    platform::HttpOptions o;
+    o.allow_plain = true;
+    o.limit_bytes = 299;
+    const auto over = platform::http_get(url("/a"), o);
+    EXPECT_FALSE(over.ok());
+    EXPECT_EQ(over.code, 63);
+    EXPECT_TRUE(over.body.empty());
+    EXPECT_EQ(over.error, "the answer is larger than 299 bytes");
+    o.limit_bytes = 300;
+    const auto whole = platform::http_get(url("/a"), o);
+    ASSERT_TRUE(whole.ok()) << whole.error;
+    EXPECT_EQ(whole.body, std::string(300, 'x'));
+}
+
 TEST_F(HttpTest, RefusesPlainAndForeignSchemesAndReportsServerErrors) {
     // Plain http only where allowed: refused before any connection.
     const auto plain = platform::http_get(url("/plain"));

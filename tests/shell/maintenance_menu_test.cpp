@@ -6,6 +6,8 @@
 #include "shell/maintenance_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -152,7 +154,8 @@ TEST_F(MaintenanceMenu, BackupOfEverythingWithoutARecordGoesUnderTheProgramFolde
     testsupport::DialogScript script;
     script->answer("기초자료와 작업중인:[서울학교/본관/중식/]의 자료를 BackUp(별도보관) 할까요?",
                    Answer::ok);
-    script->answer("자료를 BackUp(별도보관) 하였습니다.\n/backup/", Answer::ok);
+    script->answer("자료를 BackUp(별도보관) 하였습니다.\n" + (root() / "backup/").string(),
+                   Answer::ok);
     shell::menu_backup(BackupKind::everything);
 
     const auto& asked = script->asked();
@@ -191,7 +194,7 @@ TEST_F(MaintenanceMenu, APathsOwnBackupDriveRecordWinsOverTheSharedOne) {
     make_memo_table(base() / "sfdbf5.dbf", "rice");
     testsupport::DialogScript script;
     script->answer("기초자료의 Data를 BackUp(별도보관) 할까요?", Answer::ok);
-    script->answer("자료를 BackUp(별도보관) 하였습니다.\ne:\\/backup/", Answer::ok);
+    script->answer("자료를 BackUp(별도보관) 하였습니다.\ne:\\backup\\", Answer::ok);
     shell::menu_backup(BackupKind::base_data);
     EXPECT_TRUE(fs::exists(root() / "drive_e" / "backup" / "basedata" / "sfdbf5.dbf"));
     EXPECT_FALSE(fs::exists(root() / "drive_d" / "backup"));
@@ -246,7 +249,7 @@ TEST_F(MaintenanceMenu, RestoredBaseTablesOutliveTheSetUpsRestoreFromTheSafetyCo
     };
     testsupport::DialogScript script;
     script->answer("사용중인 기초자료가 없어집니다!!!\n계속 할까요?", Answer::ok);
-    script->answer("자료를 복구,재생 하였습니다.\n/backup/", Answer::ok);
+    script->answer("자료를 복구,재생 하였습니다.\n" + (root() / "backup/").string(), Answer::ok);
     shell::menu_restore(BackupKind::base_data);
     EXPECT_EQ(events, (std::vector<std::string>{"cleanup", "setup 1"}));
     EXPECT_EQ(first_company(base() / "huncstmr.dbf"), "backed");
@@ -254,27 +257,86 @@ TEST_F(MaintenanceMenu, RestoredBaseTablesOutliveTheSetUpsRestoreFromTheSafetyCo
     EXPECT_EQ(read_file(base() / "extra.txt"), "not in the backup");
 }
 
-TEST_F(MaintenanceMenu, ARestoreFailingPartWayIsReportedAndTheIndexesAreRebuiltAllTheSame) {
+// A backup missing a file, or a table another workstation has open: the
+// restore replaces nothing, says which file stopped it, and leaves the user
+// where they were, without a set-up run.
+TEST_F(MaintenanceMenu, ARestoreThatCannotTakeEveryFileReplacesNothingAndSaysWhich) {
     put_file(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
     make_memo_table(base() / "huncstmr.dbf", "backed");
     make_memo_table(work() / "sfdbf1.dbf", "day");
     const auto f = datastore::backup_folders("");
     ASSERT_TRUE(datastore::make_backup(BackupKind::everything, f).ok());
-    fs::remove(root() / "backup" / "lconfig.dbf");  // lost: its copy fails
+    fs::remove(root() / "backup" / "lconfig.dbf");  // lost
     xbase::WorkAreas::global().close_all();
     make_memo_table(work() / "sfdbf1.dbf", "changed");
+    const std::string warning =
+        "기초자료와 작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?";
+    const std::string refused = "백업 자료를 복구하지 않았습니다. 사용중인 자료는 그대로입니다.\n";
     testsupport::DialogScript script;
-    script->answer("기초자료와 작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?",
-                   Answer::ok);
-    script->answer(Answer::ok);
+    script->answer(warning, Answer::ok);
+    script->answer(
+        refused + "1: File does not exist: " + (root() / "backup" / "lconfig.dbf").string(),
+        Answer::ok);
     shell::menu_restore(BackupKind::everything);
-    ASSERT_EQ(script->asked().size(), 2u);
-    const auto& report = script->asked()[1];
-    EXPECT_EQ(report.icon, platform::Icon::stop);
-    EXPECT_TRUE(report.text.starts_with("자료를 복구하지 못한 파일이 있습니다.")) << report.text;
-    EXPECT_NE(report.text.find("lconfig.dbf"), std::string::npos) << report.text;
-    EXPECT_EQ(first_name(work() / "sfdbf1.dbf"), "day");
-    EXPECT_EQ(events, (std::vector<std::string>{"cleanup", "setup 1"}));
+    EXPECT_EQ(script->asked().size(), 2u);
+    EXPECT_EQ(script->asked()[1].icon, platform::Icon::stop);
+    EXPECT_EQ(first_name(work() / "sfdbf1.dbf"), "changed");
+    std::vector<std::string> expected{"cleanup"};
+    expected.insert(expected.end(), windows_back.begin(), windows_back.end());
+    EXPECT_EQ(events, expected);
+
+    // The work folder's table open on another workstation.
+    events.clear();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char c = 0;
+        {
+            auto t = xbase::Table::open(work() / "sfdbf1.dbf");
+            (void)!write(ready[1], "r", 1);
+            (void)!read(done[0], &c, 1);
+        }
+        _exit(0);
+    }
+    char c = 0;
+    (void)!read(ready[0], &c, 1);
+    script->answer("작업중인:[서울학교/본관/중식/]의 자료가 없어집니다!!!\n계속 할까요?",
+                   Answer::ok);
+    script->answer(refused + "sfdbf1.dbf: 다른 작업장에서 사용 중입니다.", Answer::ok);
+    shell::menu_restore(BackupKind::work_folder);
+    (void)!write(done[1], "x", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(script->asked().size(), 4u);
+    EXPECT_EQ(first_name(work() / "sfdbf1.dbf"), "changed");
+    EXPECT_EQ(events, expected);
+}
+
+// A backup drive whose folder would leave the data tree is said, and
+// nothing is asked, closed or copied.
+TEST_F(MaintenanceMenu, ABackupRootOutsideTheDataTreeIsRefused) {
+    make_memo_table(base() / "sfdbf5.dbf", "rice");
+    xbase::Table& lc = xbase::WorkAreas::global().get("lconfig");
+    lc.append_blank();
+    lc.replace("id1", "c@");
+    lc.replace("device", K("백업 Drive"));
+    lc.flush();
+    testsupport::DialogScript script;
+    for (const char* text : {"..\\..\\..\\tmp", "/etc/evil", "d:\\..\\x"}) {
+        lc.go(1);
+        lc.replace("modelid", text);
+        lc.flush();
+        const std::string said = std::string("쓸 수 없는 폴더 이름입니다: ") + text;
+        script->answer(said, Answer::ok);
+        shell::menu_backup(BackupKind::base_data);
+        script->answer(said, Answer::ok);
+        shell::menu_restore(BackupKind::base_data);
+    }
+    EXPECT_EQ(script->asked().size(), 6u);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(names_in(root()).count("backup"), 0u);
 }
 
 TEST_F(MaintenanceMenu, ReindexKeepsTheNoticeStateClosesEverythingAndRunsModeZero) {
@@ -392,6 +454,24 @@ TEST_F(Downloads, AFailedFetchOrAPackageWithoutTheAwaitedFileOpensNoExchange) {
     shell::menu_download(shell::BaseDataKind::recipe);
     EXPECT_TRUE(screens.openings().empty());
     EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+}
+
+// Some kilobytes that would unpack to far more: refused with a message,
+// nothing written to temp\ and no exchange opened.
+TEST_F(Downloads, APackageUnpackingFarBeyondItsSizeIsRefusedAndWritesNothing) {
+    testsupport::RecordingScreens screens{core::screen::sfdtin33};
+    server->serve(testsupport::make_archive(
+        "zip",
+        {{"tsfdbf5.fpt", "memo"}, {"tsfdbf5.dbf", std::string(std::size_t{24} << 20, '\0')}}));
+    testsupport::DialogScript script;
+    script->answer(
+        "받은 자료를 풀지 못했습니다.\nthe member tsfdbf5.dbf is over the limit of the "
+        "ratio of unpacked to packed bytes",
+        Answer::ok);
+    shell::menu_download(shell::BaseDataKind::nutrition);
+    EXPECT_EQ(script->asked().size(), 1u);
+    EXPECT_TRUE(screens.openings().empty());
+    EXPECT_TRUE(names_in(temp()).empty());
 }
 
 TEST_F(Downloads, HelpOpensThePresentFileOrOffersTheDownloadAndUnpacksTheHelpFile) {

@@ -5,6 +5,9 @@
 #include "shell/morva95.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,10 +16,14 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "datastore/backup.h"
 #include "shell/folder_lock.h"
 #include "shell/main_program.h"
+#include "support/memo_table.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
+#include "xbase/file_io.h"
+#include "xbase/workareas.h"
 
 namespace {
 
@@ -134,6 +141,80 @@ TEST_F(Morva95Test, RestoreMarkerBringsBackTheSpareCopiesAndRunsModeOne) {
     EXPECT_FALSE(xbase::WorkAreas::global().used("ldefine"));
     // No copy of lconfig: it stays as it was.
     EXPECT_EQ(read_bytes(root() / "lconfig.dbf"), lconfig_before);
+}
+
+// A restore killed once its journal says its copies are going in place:
+// the next start puts the rest in place from the backup, says so, and runs
+// the set-up in mode 1. One killed while still copying beside the tables
+// replaced nothing: the start says that and goes on as usual.
+TEST_F(Morva95Test, TheStartFinishesARestoreACrashCutShort) {
+    auto& gl = core::g();
+    gl.ldir(1) = "basedata\\";
+    gl.ldir(2) = "workdata\\1111\\";
+    gl.ldir(3) = "sfdbf";
+    gl.ldir(5) = "el22";
+    const fs::path base = root() / "basedata";
+    const fs::path journal = root() / datastore::restore_journal_name;
+    const auto folders = datastore::backup_folders("");
+    // Killed at the first change of a file once the journal's first line is `line`.
+    auto restore_killed = [&](const std::string& line) {
+        xbase::WorkAreas::global().close_all();
+        testsupport::make_memo_table(base / "huncstmr.dbf", "new");
+        testsupport::make_memo_table(base / "sfdbf5.dbf", "new");
+        ASSERT_TRUE(datastore::make_backup(datastore::BackupKind::base_data, folders).ok());
+        xbase::WorkAreas::global().close_all();
+        testsupport::make_memo_table(base / "huncstmr.dbf", "old");
+        testsupport::make_memo_table(base / "sfdbf5.dbf", "old");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            xbase::io::set_hook([&](xbase::io::Op, int) {
+                std::ifstream in(journal);
+                std::string first;
+                if (std::getline(in, first) && first == line) raise(SIGKILL);
+                return 0;
+            });
+            datastore::restore_backup(datastore::BackupKind::base_data, folders);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(fs::exists(journal));
+    };
+
+    make_configured();
+    make_help_file();
+    restore_killed("commit");
+    {
+        testsupport::DialogScript script;
+        script->answer("지난번에 끝나지 못한 복구,재생을 마저 하였습니다.", Answer::ok);
+        shell::morva95 oapp;
+        oapp.start_decision();
+    }
+    EXPECT_EQ(setup_modes, std::vector<int>{1});
+    EXPECT_EQ(testsupport::first_name(base / "huncstmr.dbf"), "new");
+    EXPECT_EQ(testsupport::first_name(base / "sfdbf5.dbf"), "new");
+    EXPECT_EQ(testsupport::first_name(root() / "tbackup" / "sfdbf5.dbf"), "new");
+    EXPECT_FALSE(fs::exists(journal));
+
+    setup_modes.clear();
+    logins = 0;
+    restore_killed("staging");
+    {
+        testsupport::DialogScript script;
+        script->answer(
+            "지난번에 끝나지 못한 복구,재생은 자료를 바꾸지 않았습니다. 사용중인 자료는 "
+            "그대로입니다.",
+            Answer::ok);
+        shell::morva95 oapp;
+        oapp.start_decision();
+    }
+    EXPECT_TRUE(setup_modes.empty());
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(testsupport::first_name(base / "huncstmr.dbf"), "old");
+    EXPECT_FALSE(fs::exists(journal));
+    for (const auto& e : fs::directory_iterator(base))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST_F(Morva95Test, RestoreMarkerWithoutCopiesIsDeletedAtOnce) {
@@ -269,6 +350,27 @@ TEST_F(Morva95Test, CancelledShutdownTakesTheSafetyCopiesAfterTheLoop) {
     for (const auto& e : fs::directory_iterator(root() / "tbackup"))
         EXPECT_NE(e.path().extension(), ".tmp") << e.path();
     EXPECT_FALSE(fs::exists(root() / "tbackup" / "huncstmr.cdx"));
+}
+
+// The intake table made from sfdbf5a has memo fields: its copy takes the
+// memo file, and a copy of a table without one leaves no older memo file
+// beside it.
+TEST_F(Morva95Test, EverySafetyCopyTakesItsMemoFileWhenTheTableHasOne) {
+    fs::create_directories(root() / "basedata");
+    write_bytes(root() / "basedata" / "sfel225a.dbf", "intakes");
+    write_bytes(root() / "basedata" / "sfel225a.fpt", "intake memo");
+    write_bytes(root() / "basedata" / "sfel224a.dbf", "counts");
+    fs::create_directories(root() / "tbackup");
+    write_bytes(root() / "tbackup" / "sfel224a.fpt", "older memo");
+    core::g().ldir(1) = "basedata\\";
+    core::g().ldir(3) = "sfdbf";
+    core::g().ldir(5) = "el22";
+    shell::morva95 oapp;
+    oapp.cleanup2();
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel225a.dbf"), "intakes");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel225a.fpt"), "intake memo");
+    EXPECT_EQ(read_bytes(root() / "tbackup" / "sfel224a.dbf"), "counts");
+    EXPECT_FALSE(fs::exists(root() / "tbackup" / "sfel224a.fpt"));
 }
 
 TEST_F(Morva95Test, SafetyCopiesRefuseNamesThatLeaveTheFolder) {
