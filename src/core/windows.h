@@ -22,6 +22,10 @@ struct Windows {
     // A new login form into `llogin`, in place of any earlier one; creating
     // it shows it and sends the update request.
     std::function<void()> create_login;
+    // A new login form into `llogin` in place of any earlier one, not shown:
+    // what closes after a cleanup (the browser, a backup) hands the next
+    // login a form and leaves the completed login in force.
+    std::function<void()> replace_login;
     // `llogin.show()` on the existing login form (a new one when none exists).
     std::function<void()> show_login;
     // The context pop-up `lpopup` and the contacts window `ltmw`, created anew.

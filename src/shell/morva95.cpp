@@ -186,11 +186,6 @@ bool restore_spare_copies(const fs::path& folder) {
     return whole;
 }
 
-std::string maker_web_host() {
-    const char* host = std::getenv("MORVA_WEB_HOST");
-    return host ? std::string(host) : std::string();
-}
-
 // --- the event loop and the shutdown handler ---
 
 void end_event_loop() {

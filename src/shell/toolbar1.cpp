@@ -25,7 +25,7 @@
 #include "shell/begin_menu.h"
 #include "core/lbase.h"
 #include "shell/mainmenu.h"
-#include "shell/morva95.h"
+#include "shell/site.h"
 #include "shell/tmw.h"
 #include "shell/windows.h"
 #include "xbase/codepage.h"
@@ -327,7 +327,10 @@ toolbar1::toolbar1(QWidget* parent) : QToolBar(parent) {
     connect(Command10, &QToolButton::clicked, this, [this] { hide_click(); });
     connect(Command11, &QToolButton::clicked, this, [this] { help_click(); });
 
-    cleanup = [] { return g().oapp != nullptr && g().oapp->cleanup(); };
+    cleanup = [] {
+        const auto& clean = core::windows().cleanup;
+        return clean && clean();
+    };
     Init();
 }
 

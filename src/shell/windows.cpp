@@ -71,6 +71,7 @@ void wire_windows() {
         create_login_form();
         login_shown();
     };
+    w.replace_login = [] { replace_login_form(); };
     w.show_login = [] {
         show_login_form();
         login_shown();
