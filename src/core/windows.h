@@ -13,6 +13,7 @@
 
 class QMainWindow;
 class QPoint;
+class QWidget;
 
 namespace core {
 
@@ -66,6 +67,18 @@ Windows& windows();
 inline void show_toolbar(bool shown) {
     if (const auto& show = windows().show_toolbar) show(shown);
 }
+
+// Every top-level screen is owned by the main window: from the moment it is
+// shown it is a transient window of it, so that the window manager keeps it
+// above the main window (a click on the main window or its menus does not
+// hide it) and minimises it with it. Screens that stay on top keep doing so.
+// Installed once for the run (an application-wide filter of show events);
+// a window shown while there is no main window, or while it is hidden,
+// stays on its own. Pop-ups, tool tips and the splash are left alone.
+void own_screens_by_main_window();
+// Whether `w` is owned so: a top-level window that is a transient window of
+// the main window, directly or through the window that opened it.
+bool owned_by_main_window(const QWidget* w);
 
 // The top left corner of the main window's work area (below its menu bar
 // and toolbar) on the screen, from which screens take their positions; the

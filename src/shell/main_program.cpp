@@ -152,6 +152,7 @@ int main_program(int argc, char** argv) {
     core::g().reset();
     setpath();
     wire_windows();
+    core::own_screens_by_main_window();
     // Every screen registers its opener before the first bar is built: the
     // menus and buttons enable from the registry.
     register_graph_screen();
