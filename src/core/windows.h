@@ -53,6 +53,9 @@ struct Windows {
     // Launch entry n (1 to 6) of morva.ini changed: the toolbar's button n
     // takes its picture and tooltip again.
     std::function<void(int n)> launch_settings_changed;
+    // The start-up's offer of the help file, and on OK its download; true
+    // when the help file is there afterwards.
+    std::function<bool()> offer_help_download;
     // An error a screen's own handler does not absorb, shown as the
     // application object shows any: the error dialog with the place
     // (operation "," line), the number and the message, then the box.

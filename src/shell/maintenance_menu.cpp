@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/help.h"
 #include "core/globals.h"
 #include "core/olist.h"
 #include "core/screens.h"
@@ -258,12 +259,7 @@ bool download_help() {
     return true;
 }
 
-void menu_help() {
-    std::error_code ec;
-    if (!fs::is_regular_file(platform::host_path("help\\morva95.hlp"), ec) && !download_help())
-        return;
-    begin_help();
-}
+void menu_help() { core::open_help(0); }
 
 void menu_home_page() {
     const std::string address = home_page_address();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/utility.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -276,7 +277,7 @@ void morva95::set() {
     }
 }
 
-fs::path morva95::help_file() const { return platform::host_path("help\\morva95.hlp"); }
+fs::path morva95::help_file() const { return core::help_file(); }
 
 void morva95::Init() {
     set();

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/screens.h"
@@ -593,7 +594,7 @@ void toolbar1::browse_click() {
 
 void toolbar1::hide_click() { setVisible(false); }
 
-void toolbar1::help_click() { begin_help(); }
+void toolbar1::help_click() { core::open_help(0); }
 
 void toolbar1::homepage_click() {
     const std::string address = home_page_address();

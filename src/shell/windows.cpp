@@ -15,6 +15,7 @@
 #include "shell/begin_menu.h"
 #include "shell/loginpicture.h"
 #include "shell/main_program.h"
+#include "shell/maintenance_menu.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
@@ -90,6 +91,7 @@ void wire_windows() {
     w.set_login_notice = [](const std::string& state) {
         if (core::g().llogin) core::g().llogin->set_timer_comment(state);
     };
+    w.offer_help_download = [] { return download_help(); };
     w.report_error = [](int number, std::string_view operation, int line,
                         std::string_view message) {
         if (morva95* app = core::g().oapp) {

@@ -88,6 +88,7 @@ protected:
         w.replace_login = [this] { events.push_back("replace"); };
         w.set_login_notice = [this](const std::string& s) { events.push_back("notice " + s); };
         w.show_login = [this] { events.push_back("show"); };
+        w.offer_help_download = [] { return shell::download_help(); };
         auto& gl = core::g();
         gl.ldata(1) = K("서울학교");
         gl.ldata(2) = K("본관");
