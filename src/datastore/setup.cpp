@@ -1,4 +1,5 @@
 #include "datastore/setup.h"
+#include "datastore/setup_support.h"
 
 #include <system_error>
 
@@ -134,6 +135,7 @@ void SetupRun::init() {
             std::string(xbase::trim(lc.str("modelid"))) == "english" ? "english" : "local";
         core::use_language_captions();
     });
+    ctx_.act("Init", "lconfig", [&] { write_support_defaults(areas.get("lconfig")); });
 
     if (ctx_.mode == 0) {
         const std::string& lang = g.clanguage;

@@ -18,6 +18,7 @@
 #include "core/screens.h"
 #include "core/utility.h"
 #include "datastore/morva_ini.h"
+#include "datastore/setup_support.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/modem.h"
@@ -227,15 +228,13 @@ SupportLine support_line() {
         if (const int port = config_digit(t, "다이알모뎀"); port >= 1 && port <= 8)
             line.port = port;
         if (const int wait = config_digit(t, "톤지연시간"); wait >= 0) line.wait_seconds = wait;
-        if (t.seek(core::lconfig_key("z@", xbase::K("지원전화")))) {
-            line.local_number = trimmed(t.str("model"));
-            line.full_number = trimmed(t.str("modelid"));
-        }
-        if (t.seek(core::lconfig_key("z@", xbase::K("지원지역"))))
-            line.area = trimmed(t.str("model"));
     } catch (const std::exception&) {
         // No configuration to read: the defaults stand.
     }
+    const datastore::SupportNumbers numbers = datastore::support_numbers();
+    line.local_number = numbers.local_number;
+    line.full_number = numbers.full_number;
+    line.area = numbers.area;
     return line;
 }
 

@@ -8,12 +8,14 @@
 
 #include "core/globals.h"
 #include "core/scratch_folder.h"
+#include "core/utility.h"
 #include "datastore/setup.h"
 #include "login_tables.h"
 #include "shell/morva95.h"
 #include "shell/service.h"
 #include "shell/windows.h"
 #include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
 #include "xbase/table.h"
 
 namespace {
@@ -25,6 +27,7 @@ protected:
         saved_ = shell::windows();
         saved_hooks_ = datastore::setup_hooks();
         datastore::setup_hooks() = {};
+        ::unsetenv("MORVA_SUPPORT_PHONE");
         logintest::SilentSetupSink sink;
         ASSERT_TRUE(datastore::setup_run(2, sink));
         shell::wire_windows();
@@ -47,6 +50,13 @@ private:
 };
 
 TEST_F(SetupErrors, AnErrorOfTheRunOpensTheErrorDialogWithItsPlaceNumberAndMessage) {
+    // The note gives the support line the set-up wrote, as the user set it.
+    {
+        auto t = xbase::Table::open(root() / "lconfig.dbf");
+        t->set_order("lc");
+        ASSERT_TRUE(t->seek(core::lconfig_key("z@", xbase::K("지원전화"))));
+        t->replace("modelid", "031-999-0000");
+    }
     // Held by another open: the rebuild's exclusive open fails.
     auto holder = xbase::Table::open(root() / "basedata" / "asort.dbf", xbase::OpenMode::shared);
     testsupport::DialogScript script;
@@ -62,6 +72,7 @@ TEST_F(SetupErrors, AnErrorOfTheRunOpensTheErrorDialogWithItsPlaceNumberAndMessa
         << dialog.place_label->text().toStdString();
     EXPECT_EQ(dialog.number_label->text().toStdString(), "1705");
     EXPECT_TRUE(dialog.message_label->text().contains("asort"));
+    EXPECT_EQ(dialog.note->text().toStdString(), "탈빅컴퓨터에 내용을 문의하십시오.(031-999-0000)");
     ASSERT_EQ(script->asked().size(), 1u);
     EXPECT_EQ(script->asked()[0].title, shell::error_caption);
     EXPECT_TRUE(script->asked()[0].text.starts_with(dialog.place_label->text().toStdString() +
