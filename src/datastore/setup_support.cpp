@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/maker.h"
 #include "core/utility.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -33,13 +34,8 @@ void with_record(xbase::Table& t, const char* device, F&& found) {
 SupportNumbers default_support_numbers() {
     SupportNumbers d;
     const char* env = std::getenv("MORVA_SUPPORT_PHONE");
-    const std::string phone = env ? trimmed(env) : std::string();
-    if (phone.empty()) {
-        d.full_number = "02-000-0000";
-        d.local_number = "000-0000";
-        d.area = xbase::K("서울");
-        return d;
-    }
+    std::string phone = env ? trimmed(env) : std::string();
+    if (phone.empty()) phone = core::maker_phone;
     d.full_number = phone;
     const std::size_t dash = phone.find('-');
     d.local_number = dash != std::string::npos && phone.find('-', dash + 1) != std::string::npos

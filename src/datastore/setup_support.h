@@ -7,10 +7,10 @@
 //   "z@" "지원전화": `model` the local number (dialled inside the area),
 //                   `modelid` the full number with its area code;
 //   "z@" "지원지역": `model` the name of the support line's area.
-// The defaults: MORVA_SUPPORT_PHONE, when set, is the full number (the local
-// one is what follows its area code, and the area is left blank: the
-// question then asks whether the user is in the same area); otherwise the
-// program's own line below.
+// The defaults: the full number is MORVA_SUPPORT_PHONE, or the maker's
+// telephone of the caption and the login form when it is not set; the local
+// number is what follows its area code; the area is left blank (the
+// question then asks whether the user is in the same area).
 
 #include <string>
 

@@ -206,7 +206,7 @@ TEST_F(SetupRunTest, TheSupportLineIsWrittenWithItsDefaultsAndKeptOnceSet) {
         const char* area_row;
     };
     const Case cases[] = {
-        {nullptr, "z@|지원전화||000-0000|02-000-0000", "z@|지원지역||서울|"},
+        {nullptr, "z@|지원전화||0000-0000|000-0000-0000", "z@|지원지역|||"},
         {"031-123-4567", "z@|지원전화||123-4567|031-123-4567", "z@|지원지역|||"},
     };
     auto support_rows = [&] {

@@ -463,23 +463,23 @@ TEST_F(SupportDialling, MissingRecordsGivePortFourFiveSecondsAndTheDefaultLine) 
     xbase::WorkAreas::global().close("lconfig");
     EXPECT_EQ(shell::support_line().port, 3);
     EXPECT_EQ(shell::support_line().area, K("수원"));
-    // No configuration at all: the program's own support line.
+    // No configuration at all: the maker's telephone.
     xbase::WorkAreas::global().close("lconfig");
     for (const char* f : {"lconfig.dbf", "lconfig.cdx"}) fs::remove(root() / f);
     const shell::SupportLine line = shell::support_line();
     EXPECT_EQ(line.port, 4);
     EXPECT_EQ(line.wait_seconds, 5);
-    EXPECT_EQ(line.local_number, "000-0000");
-    EXPECT_EQ(line.full_number, "02-000-0000");
-    EXPECT_EQ(line.area, K("서울"));
+    EXPECT_EQ(line.local_number, "0000-0000");
+    EXPECT_EQ(line.full_number, "000-0000-0000");
+    EXPECT_EQ(line.area, "");
     platform_test::PtyPair pty;
     if (!pty.ready()) GTEST_SKIP() << "socat is not available";
     ::setenv("MORVA_COM4", pty.modem_end().c_str(), 1);
     testsupport::DialogScript dialogs;
-    dialogs->answer("탈빅컴퓨터에 전화..수화기를 들으세요.\n서울 지역에서 거십니까?", Answer::yes);
+    dialogs->answer("탈빅컴퓨터에 전화..수화기를 들으세요.\n같은 지역에서 거십니까?", Answer::yes);
     dialogs->answer("전화를 거는 중입니다.", Answer::timeout);
     right_click(bar->Command7);
-    EXPECT_EQ(pty.read(13), "atdt000-0000\r");
+    EXPECT_EQ(pty.read(14), "atdt0000-0000\r");
     ::unsetenv("MORVA_COM4");
 }
 
