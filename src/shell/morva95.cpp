@@ -347,14 +347,14 @@ void morva95::repair_damaged(const std::string& table, int number, int line,
             table + "\n" +
                 system_text("morva95", "damaged3",
                             "This table is damaged: it is made anew now. The damaged table is "
-                            "kept as",
+                            "kept as:",
                             "이 테이블이 손상되어 새로 만듭니다. 손상된 테이블은 다음 이름으로 "
                             "보관합니다.") +
                 "\n" + aside.string() + "\n" +
                 system_text("morva95", "damaged4",
                             "A backup can be restored from the maintenance menu: 자료정리 → "
-                            "정리,백업 → 복구재생.",
-                            "백업해 둔 자료는 자료정리 → 정리,백업 → 복구재생 에서 되살릴 수 "
+                            "정리,백업 → 백업,복구 → 복구재생.",
+                            "백업해 둔 자료는 자료정리 → 정리,백업 → 백업,복구 → 복구재생 에서 되살릴 수 "
                             "있습니다."),
             "morva95", platform::Buttons::ok, platform::Icon::exclamation);
     } else {

@@ -144,15 +144,15 @@ TEST_F(DamagedStart, ADamagedTableIsSetAsideMadeAnewAndNamedWithTheWayBack) {
             c.english && std::string(c.table) == "ldefine"
                 ? std::string(c.table) +
                       ".dbf\nThis table is damaged: it is made anew now. The damaged table is "
-                      "kept as\n" +
+                      "kept as:\n" +
                       kept[1].string() +
                       "\nA backup can be restored from the maintenance menu: 자료정리 → "
-                      "정리,백업 → 복구재생."
+                      "정리,백업 → 백업,복구 → 복구재생."
                 : std::string(c.table) +
                       ".dbf\n이 테이블이 손상되어 새로 만듭니다. 손상된 테이블은 다음 이름으로 "
                       "보관합니다.\n" +
                       kept[1].string() +
-                      "\n백업해 둔 자료는 자료정리 → 정리,백업 → 복구재생 에서 되살릴 수 "
+                      "\n백업해 둔 자료는 자료정리 → 정리,백업 → 백업,복구 → 복구재생 에서 되살릴 수 "
                       "있습니다.";
         EXPECT_EQ(said.text, expected);
 
