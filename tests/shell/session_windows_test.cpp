@@ -6,17 +6,25 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/scratch_folder.h"
 #include "core/screens.h"
 #include "datastore/browse.h"
+#include "datastore/config_screen.h"
+#include "launcher/chooser.h"
+#include "launcher/register.h"
 #include "datastore/setup.h"
 #include "datastore/ui/lbrowse.h"
 #include "login_tables.h"
 #include "shell/loginpicture.h"
+#include "shell/mainmenu.h"
 #include "shell/maintenance_menu.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
@@ -71,6 +79,11 @@ protected:
         EXPECT_EQ(core::g().llogin->timer_comment(), core::g().menua);
     }
 
+    void fs_make_help_file() {
+        std::filesystem::create_directories(root() / "help");
+        std::ofstream(root() / "help" / "morva95.hlp") << "pages";
+    }
+
     testsupport::DialogScript unscripted_;
     void* first_form_ = nullptr;
 
@@ -113,6 +126,74 @@ TEST_F(SessionWindows, AFinishedBackupKeepsTheLogin) {
     EXPECT_EQ(script->asked().size(), 2u);
     expect_login_kept();
     EXPECT_EQ(core::g().menua, "Upseq");
+}
+
+// The screens' help, in the logged-in program: F1 opens the topic the
+// form names, the launcher's Help button the contents.
+TEST_F(SessionWindows, F1AndTheLaunchersHelpOpenTheirTopics) {
+    fs_make_help_file();
+    std::vector<int> shown;
+    core::install_help_key();
+    core::HelpViewer before =
+        core::set_help_viewer([&](const std::filesystem::path&, int topic) {
+            shown.push_back(topic);
+            return true;
+        });
+    launcher::register_screens();
+    launcher::register_chooser();
+    datastore::register_lconfig_screen();
+    // The menu's own choices, as the user makes them.
+    auto choose = [](const QString& path) {
+        QList<QAction*> actions = shell::main_window()->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& part : path.split('/')) {
+            found = nullptr;
+            for (QAction* a : actions)
+                if (QString(a->text()).remove('&') == part) found = a;
+            if (!found) return false;
+            if (found->menu()) actions = found->menu()->actions();
+        }
+        found->trigger();
+        return true;
+    };
+    struct Case {
+        const char* choice;
+        const char* form;
+        int topic;
+    };
+    const Case cases[] = {
+        {"식단계획", "launcher::ui::menulist", 2110},
+        {"인쇄하기/식단자료/식단표", "launcher::menulist", 2110},
+        {"자료정리/환경설정/Config/항목별", "datastore::lconfig", 2700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        shown.clear();
+        // Built after the registrations: the bar enables from the registry.
+        shell::install_main_menu();
+        ASSERT_TRUE(choose(QString::fromUtf8(c.choice)));
+        QWidget* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->property("help_topic").toInt() == c.topic &&
+                w->metaObject()->className() == std::string(c.form))
+                form = w;
+        ASSERT_NE(form, nullptr);
+        QWidget* focus = form->focusWidget() ? form->focusWidget() : form;
+        QTest::keyClick(focus, Qt::Key_F1);
+        EXPECT_EQ(shown, std::vector<int>{c.topic});
+        if (c.topic == 2110 && std::string(c.form) == "launcher::ui::menulist") {
+            auto* help = form->findChild<QPushButton*>("Command5");
+            ASSERT_NE(help, nullptr);
+            EXPECT_TRUE(help->isEnabled());
+            help->click();
+            EXPECT_EQ(shown, (std::vector<int>{c.topic, 0}));
+        }
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    core::set_help_viewer(std::move(before));
+    for (auto code : {core::screen::menulist, core::screen::llist, core::screen::lconfig})
+        core::unregister_screen(code);
 }
 
 }  // namespace
