@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The table header's fields the row check reads (little-endian).
-constexpr std::size_t record_count_at = 4;   // 4 bytes
-constexpr std::size_t header_length_at = 8;  // 2 bytes
-constexpr std::size_t record_length_at = 10; // 2 bytes
+constexpr std::size_t record_count_at = 4;    // 4 bytes
+constexpr std::size_t header_length_at = 8;   // 2 bytes
+constexpr std::size_t record_length_at = 10;  // 2 bytes
 constexpr std::size_t header_fixed = 32;
 
 unsigned le(const unsigned char* p, int bytes) {
@@ -80,7 +80,8 @@ void sync_folder(const fs::path& folder) {
 
 void move(const fs::path& from, const fs::path& to) {
     if (xbase::io::rename(from.c_str(), to.c_str()) != 0)
-        throw fs::filesystem_error("set aside", from, to, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("set aside", from, to,
+                                   std::error_code(errno, std::generic_category()));
 }
 
 }  // namespace
@@ -125,7 +126,8 @@ fs::path set_table_aside(const fs::path& folder, std::string_view name, std::tim
     std::error_code ec;
     for (const char* ext : {".fpt", ".cdx"}) {
         const fs::path companion = xbase::find_nocase(folder, std::string(name) + ext);
-        if (fs::is_regular_file(companion, ec)) moves.emplace_back(companion, folder / (aside + ext));
+        if (fs::is_regular_file(companion, ec))
+            moves.emplace_back(companion, folder / (aside + ext));
     }
     // The table file last: until it has moved, the folder still holds the
     // table under its own name, whole or as it was found.
@@ -133,8 +135,9 @@ fs::path set_table_aside(const fs::path& folder, std::string_view name, std::tim
     std::vector<std::pair<fs::path, fs::path>> done;
     try {
         for (const auto& [from, to] : order) {
-            if (fs::exists(to, ec)) throw fs::filesystem_error("set aside", from, to,
-                                                              std::make_error_code(std::errc::file_exists));
+            if (fs::exists(to, ec))
+                throw fs::filesystem_error("set aside", from, to,
+                                           std::make_error_code(std::errc::file_exists));
             move(from, to);
             done.emplace_back(from, to);
         }

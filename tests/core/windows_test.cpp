@@ -42,8 +42,8 @@ TEST_F(ScreenOwnership, EveryKindOfScreenWindowIsOwnedAndKeepsItsHints) {
     };
     const Case cases[] = {
         // The launcher, the configuration screen, the stock window.
-        {"window, on top", Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowStaysOnTopHint},
+        {"window, on top",
+         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint},
         {"window with its boxes", Qt::Window | Qt::WindowMinMaxButtonsHint},
         // The editors, the plan maker, the head count.
         {"dialog, on top", Qt::Dialog | Qt::WindowStaysOnTopHint},

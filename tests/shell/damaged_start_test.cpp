@@ -152,7 +152,8 @@ TEST_F(DamagedStart, ADamagedTableIsSetAsideMadeAnewAndNamedWithTheWayBack) {
                       ".dbf\n이 테이블이 손상되어 새로 만듭니다. 손상된 테이블은 다음 이름으로 "
                       "보관합니다.\n" +
                       kept[1].string() +
-                      "\n백업해 둔 자료는 자료정리 → 정리,백업 → 백업,복구 → 복구재생 에서 되살릴 수 "
+                      "\n백업해 둔 자료는 자료정리 → 정리,백업 → 백업,복구 → 복구재생 에서 되살릴 "
+                      "수 "
                       "있습니다.";
         EXPECT_EQ(said.text, expected);
 
@@ -174,9 +175,8 @@ TEST_F(DamagedStart, ADamagedTableIsSetAsideMadeAnewAndNamedWithTheWayBack) {
             auto t = xbase::Table::open(root() / other);
             int kept_rows = 0;
             t->scan([&](xbase::Table& r) {
-                kept_rows += xbase::trim(r.str(0)) == (std::string(c.table) == "lconfig"
-                                                           ? "keep"
-                                                           : "x");
+                kept_rows +=
+                    xbase::trim(r.str(0)) == (std::string(c.table) == "lconfig" ? "keep" : "x");
                 return true;
             });
             EXPECT_EQ(kept_rows, 3);

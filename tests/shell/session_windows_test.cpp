@@ -18,10 +18,10 @@
 #include "core/screens.h"
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
-#include "launcher/chooser.h"
-#include "launcher/register.h"
 #include "datastore/setup.h"
 #include "datastore/ui/lbrowse.h"
+#include "launcher/chooser.h"
+#include "launcher/register.h"
 #include "login_tables.h"
 #include "shell/loginpicture.h"
 #include "shell/mainmenu.h"
@@ -134,11 +134,10 @@ TEST_F(SessionWindows, F1AndTheLaunchersHelpOpenTheirTopics) {
     fs_make_help_file();
     std::vector<int> shown;
     core::install_help_key();
-    core::HelpViewer before =
-        core::set_help_viewer([&](const std::filesystem::path&, int topic) {
-            shown.push_back(topic);
-            return true;
-        });
+    core::HelpViewer before = core::set_help_viewer([&](const std::filesystem::path&, int topic) {
+        shown.push_back(topic);
+        return true;
+    });
     launcher::register_screens();
     launcher::register_chooser();
     datastore::register_lconfig_screen();

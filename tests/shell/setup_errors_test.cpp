@@ -75,8 +75,8 @@ TEST_F(SetupErrors, AnErrorOfTheRunOpensTheErrorDialogWithItsPlaceNumberAndMessa
     EXPECT_EQ(dialog.note->text().toStdString(), "탈빅컴퓨터에 내용을 문의하십시오.(031-999-0000)");
     ASSERT_EQ(script->asked().size(), 1u);
     EXPECT_EQ(script->asked()[0].title, shell::error_caption);
-    EXPECT_TRUE(script->asked()[0].text.starts_with(dialog.place_label->text().toStdString() +
-                                                    "\n1705\n"));
+    EXPECT_TRUE(
+        script->asked()[0].text.starts_with(dialog.place_label->text().toStdString() + "\n1705\n"));
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 // the launcher through the screen registry, prints the native ids of both
 // windows ("main <id> launcher <id>") and runs until stdin closes.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -95,8 +95,8 @@ protected:
             QStandardPaths::findExecutable("openbox").isEmpty())
             return false;
         server_ = std::make_unique<QProcess>();
-        server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten",
-                                "tcp"});
+        server_->start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         QString number;
         const bool up = poll(
             [&] {
