@@ -192,6 +192,22 @@ TEST_F(DamagedStart, ADamagedTableIsSetAsideMadeAnewAndNamedWithTheWayBack) {
     }
 }
 
+TEST_F(DamagedStart, ASetUpThatCannotMakeTheTableAnewSaysSo) {
+    make_configured();
+    make_help_file();
+    fs::resize_file(root() / "ldefine.dbf", 0);
+    setup_work = {};  // makes nothing
+    testsupport::DialogScript script;
+    script->answer(Answer::ok);
+    script->answer("ldefine.dbf\n이 테이블이 손상되어 복구하지 못했습니다.", Answer::ok);
+    start();
+    ASSERT_EQ(script->asked().size(), 2u);
+    EXPECT_TRUE(
+        script->asked()[0].text.starts_with("ldefine.dbf\n이 테이블이 손상되어 새로 만듭니다."));
+    EXPECT_EQ(script->asked()[1].icon, platform::Icon::stop);
+    EXPECT_EQ(aside("ldefine").size(), 2u);
+}
+
 TEST_F(DamagedStart, AnIndexOnlyDamageIsReindexedAndTheTableKept) {
     make_configured();
     add_row("lconfig.dbf", "id1", "x ");
