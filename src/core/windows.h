@@ -13,6 +13,7 @@
 
 class QMainWindow;
 class QPoint;
+class QWidget;
 
 namespace core {
 
@@ -22,6 +23,10 @@ struct Windows {
     // A new login form into `llogin`, in place of any earlier one; creating
     // it shows it and sends the update request.
     std::function<void()> create_login;
+    // A new login form into `llogin` in place of any earlier one, not shown:
+    // what closes after a cleanup (the browser, a backup) hands the next
+    // login a form and leaves the completed login in force.
+    std::function<void()> replace_login;
     // `llogin.show()` on the existing login form (a new one when none exists).
     std::function<void()> show_login;
     // The context pop-up `lpopup` and the contacts window `ltmw`, created anew.
@@ -48,6 +53,9 @@ struct Windows {
     // Launch entry n (1 to 6) of morva.ini changed: the toolbar's button n
     // takes its picture and tooltip again.
     std::function<void(int n)> launch_settings_changed;
+    // The start-up's offer of the help file, and on OK its download; true
+    // when the help file is there afterwards.
+    std::function<bool()> offer_help_download;
     // An error a screen's own handler does not absorb, shown as the
     // application object shows any: the error dialog with the place
     // (operation "," line), the number and the message, then the box.
@@ -62,6 +70,18 @@ Windows& windows();
 inline void show_toolbar(bool shown) {
     if (const auto& show = windows().show_toolbar) show(shown);
 }
+
+// Every top-level screen is owned by the main window: from the moment it is
+// shown it is a transient window of it, so that the window manager keeps it
+// above the main window (a click on the main window or its menus does not
+// hide it) and minimises it with it. Screens that stay on top keep doing so.
+// Installed once for the run (an application-wide filter of show events);
+// a window shown while there is no main window, or while it is hidden,
+// stays on its own. Pop-ups, tool tips and the splash are left alone.
+void own_screens_by_main_window();
+// Whether `w` is owned so: a top-level window that is a transient window of
+// the main window, directly or through the window that opened it.
+bool owned_by_main_window(const QWidget* w);
 
 // The top left corner of the main window's work area (below its menu bar
 // and toolbar) on the screen, from which screens take their positions; the

@@ -1,4 +1,5 @@
 #include "datastore/setup.h"
+#include "datastore/setup_support.h"
 
 #include <system_error>
 
@@ -182,6 +183,7 @@ void SetupRun::init() {
             std::string(xbase::trim(lc.str("modelid"))) == "english" ? "english" : "local";
         core::use_language_captions();
     });
+    ctx_.act("Init", "lconfig", [&] { write_support_defaults(areas.get("lconfig")); });
 
     // Every mode: the repair and the restore speak the stored language too.
     form_texts(ctx_, g.clanguage);

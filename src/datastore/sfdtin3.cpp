@@ -20,6 +20,7 @@ sfdtin3::sfdtin3(int mode, QWidget* parent) : QDialog(parent), run_(mode, *this)
     setWindowTitle(QStringLiteral("Reindex"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(full_bar + 40, 190);
+    setProperty("help_topic", 2630);
     Label1 = new QLabel(QStringLiteral("Reindex"), this);
     Label1->setGeometry(20, 10, full_bar, 24);
     QFont title = Label1->font();

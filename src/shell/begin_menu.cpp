@@ -1,13 +1,12 @@
 #include "shell/begin_menu.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QUrl>
 #include <filesystem>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/morva95.h"
@@ -51,16 +50,14 @@ void restore_system_menu() {
 }
 
 void begin_help() {
-    const std::filesystem::path help = platform::host_path("help\\morva95.hlp");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(help, ec)) {
+    if (!std::filesystem::is_regular_file(core::help_file(), ec)) {
         platform::message_box(
             xbase::from_cp949(xbase::K("도움말 파일이 없습니다.")) + "\n" + "help\\morva95.hlp",
             "morva95", platform::Buttons::ok, platform::Icon::information);
         return;
     }
-    // The help file opens in whatever the desktop has for it.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(help.string())));
+    core::show_help(0);
 }
 
 void begin_exit() {

@@ -69,7 +69,9 @@ void fill_combo(QComboBox* box, const LoginList& list) {
 
 }  // namespace
 
-void create_login_form() {
+namespace {
+
+loginpicture* new_login_form() {
     auto& gl = core::g();
     if (gl.llogin) {
         loginpicture* old = gl.llogin;
@@ -80,9 +82,18 @@ void create_login_form() {
     }
     QWidget* parent = windows().main_window ? windows().main_window() : nullptr;
     gl.llogin = new loginpicture(parent);
-    gl.llogin->show();
-    gl.llogin->send_update_request();
+    return gl.llogin;
 }
+
+}  // namespace
+
+void create_login_form() {
+    loginpicture* form = new_login_form();
+    form->show();
+    form->send_update_request();
+}
+
+void replace_login_form() { new_login_form(); }
 
 void show_login_form() {
     if (core::g().llogin)

@@ -21,6 +21,9 @@ namespace shell {
 // A new login form into core::g().llogin, in place of any earlier one; creating
 // it shows it.
 void create_login_form();
+// The same form made and not shown: the work of a completed login goes on
+// (its bar, ldata(6)) until the user asks for the login again.
+void replace_login_form();
 // llogin.show(): the existing form shown again (a new one when none exists).
 void show_login_form();
 

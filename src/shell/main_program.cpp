@@ -13,6 +13,7 @@
 
 #include "basedata/register.h"
 #include "core/globals.h"
+#include "core/help.h"
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
 #include "launcher/chooser.h"
@@ -153,6 +154,8 @@ int main_program(int argc, char** argv) {
     core::g().reset();
     setpath();
     wire_windows();
+    core::own_screens_by_main_window();
+    core::install_help_key();
     // Every screen registers its opener before the first bar is built: the
     // menus and buttons enable from the registry.
     register_graph_screen();

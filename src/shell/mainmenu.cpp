@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <set>
 #include <exception>
 
 #include "core/globals.h"
@@ -217,10 +218,10 @@ void add_items(QMenu* menu, const std::vector<MenuItem>& items) {
     }
 }
 
-// "&" before the hot key's letter.
-QString pad_text(const MenuItem& pad) {
+// "&" before the hot key's letter, when the pad carries it (`hot`).
+QString pad_text(const MenuItem& pad, bool hot) {
     QString text = QString::fromStdString(pad.caption);
-    if (pad.shortcut.starts_with("Alt+")) {
+    if (hot && pad.shortcut.starts_with("Alt+")) {
         const QChar key = QChar::fromLatin1(pad.shortcut.back());
         const auto at = text.indexOf(key, 0, Qt::CaseInsensitive);
         if (at >= 0) text.insert(at, '&');
@@ -308,11 +309,17 @@ std::vector<MenuItem> main_menu_pads() {
 void build_menu_bar(QMenuBar* bar, const std::vector<MenuItem>& pads) {
     bar->clear();
     bar->setObjectName("main");
+    // A hot key opens one pad: the first enabled pad that carries it. Two
+    // pads that shared a letter would only be stepped through, and a
+    // disabled one would swallow the key.
+    std::set<std::string> taken;
     for (const auto& pad : pads) {
+        const bool hot = !pad.shortcut.empty() && item_enabled(pad) &&
+                         taken.insert(pad.shortcut).second;
         if (pad.items.empty())
-            wire_leaf(bar->addAction(pad_text(pad)), pad);
+            wire_leaf(bar->addAction(pad_text(pad, hot)), pad);
         else
-            fill_popup(bar->addMenu(pad_text(pad)), pad);
+            fill_popup(bar->addMenu(pad_text(pad, hot)), pad);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/help.h"
 #include "core/globals.h"
 #include "core/olist.h"
 #include "core/screens.h"
@@ -58,17 +59,15 @@ void keep_notice_state() {
     if (core::g().llogin) core::g().menua = core::g().llogin->timer_comment();
 }
 
-// What the set-up run does when it closes: the pop-up, the contacts window
-// and a new login form with the state kept in menua, shown.
+// What the cleanup released comes back: the pop-up, the contacts window and
+// a new login form with the state kept in menua, not shown, so that the
+// user goes on in the login in force.
 void bring_back_windows() {
     const Windows& w = windows();
     call(w.create_popup);
     call(w.create_contacts);
-    if (w.create_login) {
-        w.create_login();
-        if (w.set_login_notice) w.set_login_notice(core::g().menua);
-    }
-    call(w.show_login);
+    call(w.replace_login);
+    if (w.set_login_notice) w.set_login_notice(core::g().menua);
 }
 
 bool confirmed(const std::string& text) {
@@ -325,12 +324,7 @@ bool download_help() {
     return true;
 }
 
-void menu_help() {
-    std::error_code ec;
-    if (!fs::is_regular_file(platform::host_path("help\\morva95.hlp"), ec) && !download_help())
-        return;
-    begin_help();
-}
+void menu_help() { core::open_help(0); }
 
 void menu_home_page() {
     const std::string address = home_page_address();

@@ -20,7 +20,8 @@ void menu_reindex();
 // "백업저장" → "모든자료", "기초자료", "일지자료": asked first (Cancel
 // preselected), every screen and table closed, the copies made, the result
 // said for 3 seconds; then the pop-up, the contacts window and a new login
-// form carrying the update-notice state, as after a set-up run.
+// form carrying the update-notice state, not shown: the login in force and
+// its main menu stay.
 void menu_backup(datastore::BackupKind kind);
 
 // "복구재생" → the same kinds: a missing backup refused before anything is

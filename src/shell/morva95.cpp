@@ -8,13 +8,16 @@
 #include <QThread>
 #include <QWidget>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/utility.h"
+#include "datastore/setup_damaged.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
@@ -117,14 +120,15 @@ std::string system_text(std::string_view screen, std::string_view keyword, std::
     return language.starts_with("english") ? std::string(english) : std::string(korean);
 }
 
-// Whether the table still fails to open as the start opens it.
+// Whether the table still fails to open as the start opens it, or is
+// missing where it was set aside and not made anew.
 bool still_damaged(const fs::path& folder, const std::string& table, std::string_view tag) {
     try {
         auto t = xbase::Table::open(xbase::find_nocase(folder, table), xbase::OpenMode::shared);
         if (!tag.empty()) t->set_order(tag);
         return false;
     } catch (const xbase::Error& e) {
-        return is_damage(e.code());
+        return is_damage(e.code()) || e.code() == xbase::errc::file_missing;
     }
 }
 
@@ -184,11 +188,6 @@ bool restore_spare_copies(const fs::path& folder) {
         if (!same_time(target, copy)) whole = false;
     }
     return whole;
-}
-
-std::string maker_web_host() {
-    const char* host = std::getenv("MORVA_WEB_HOST");
-    return host ? std::string(host) : std::string();
 }
 
 // --- the event loop and the shutdown handler ---
@@ -281,7 +280,7 @@ void morva95::set() {
     }
 }
 
-fs::path morva95::help_file() const { return platform::host_path("help\\morva95.hlp"); }
+fs::path morva95::help_file() const { return core::help_file(); }
 
 void morva95::Init() {
     set();
@@ -318,20 +317,50 @@ void morva95::repair_damaged(const std::string& table, int number, int line,
     // olist.dbf goes first: should this start end before the repair is
     // through, the next one repairs.
     Error(number, "do", line, message);
+    // Closed before anything is said: the texts must not be written into a
+    // damaged ldefine.
+    xbase::WorkAreas::global().close_all();
     const std::string damaged =
         system_text("morva95", "damaged1", "This table is damaged. It is repaired now.",
                     "이 테이블이 손상되었습니다. 지금 복구합니다.");
     const std::string failed = system_text(
         "morva95", "damaged2", "This table is damaged and the repair could not mend it.",
         "이 테이블이 손상되어 복구하지 못했습니다.");
-    xbase::WorkAreas::global().close_all();
-    platform::message_box(table + "\n" + damaged, "morva95", platform::Buttons::ok,
-                          platform::Icon::exclamation);
     const std::string tag = table == "lconfig.dbf" ? "lc" : table == "ldefine.dbf" ? "ldefine" : "";
     auto say_not_mended = [&] {
         platform::message_box(table + "\n" + failed, "morva95", platform::Buttons::ok,
                               platform::Icon::stop);
     };
+    const fs::path dbf = xbase::find_nocase(folder, table);
+    if (table != "olist.dbf" && !datastore::table_reads_whole(dbf)) {
+        // A reindex cannot mend rows: the damaged files are kept under a
+        // name that says so and the set-up makes the table anew.
+        const std::string name = fs::path(table).stem().string();
+        fs::path aside;
+        try {
+            aside = datastore::set_table_aside(folder, name, std::time(nullptr));
+        } catch (const fs::filesystem_error& e) {
+            say_not_mended();
+            throw StartAbandoned(table + " could not be set aside: " + e.what());
+        }
+        platform::message_box(
+            table + "\n" +
+                system_text("morva95", "damaged3",
+                            "This table is damaged: it is made anew now. The damaged table is "
+                            "kept as:",
+                            "이 테이블이 손상되어 새로 만듭니다. 손상된 테이블은 다음 이름으로 "
+                            "보관합니다.") +
+                "\n" + aside.string() + "\n" +
+                system_text("morva95", "damaged4",
+                            "A backup can be restored from the maintenance menu: 자료정리 → "
+                            "정리,백업 → 백업,복구 → 복구재생.",
+                            "백업해 둔 자료는 자료정리 → 정리,백업 → 백업,복구 → 복구재생 에서 되살릴 수 "
+                            "있습니다."),
+            "morva95", platform::Buttons::ok, platform::Icon::exclamation);
+    } else {
+        platform::message_box(table + "\n" + damaged, "morva95", platform::Buttons::ok,
+                              platform::Icon::exclamation);
+    }
     // The repair the next start would run, run now; it shows the login form.
     try {
         run_setup(2);
@@ -368,14 +397,22 @@ void morva95::start_decision() {
     auto& areas = xbase::WorkAreas::global();
     const char* opening = "lconfig.dbf";
     xbase::Table* olist = nullptr;
+    // Rows written over open without a word: each table is read whole
+    // before anything reads or writes it.
+    auto whole = [&](const char* table) {
+        if (!datastore::table_reads_whole(xbase::find_nocase(folder, table)))
+            throw xbase::Error(xbase::errc::damaged, std::string(table) + ": rows are damaged");
+    };
     try {
         xbase::Table& lconfig =
             areas.use(folder, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        whole(opening);
         core::g().clanguage = "local";
         if (lconfig.seek("z@language") && lconfig.str("modelid").starts_with("english"))
             core::g().clanguage = "english";
         opening = "ldefine.dbf";
         areas.use(folder, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+        whole(opening);
         core::use_language_captions();
         opening = "olist.dbf";
         olist = &areas.use(folder, "olist");

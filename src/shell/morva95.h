@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/lymdc.h"
+#include "shell/site.h"
 
 namespace shell {
 
@@ -107,8 +108,5 @@ void end_event_loop();
 void run_event_loop();
 // Forgets an earlier end request (a new run in the same process).
 void reset_event_loop();
-
-// The maker's web site host: MORVA_WEB_HOST; empty when none is configured.
-std::string maker_web_host();
 
 }  // namespace shell

@@ -16,6 +16,7 @@
 
 #include "core/globals.h"
 #include "core/wmodify.h"
+#include "datastore/setup_support.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/morva95.h"
@@ -124,7 +125,9 @@ std::string brand_name() {
     return brand.empty() ? std::string("morva95") : brand;
 }
 
-std::string support_phone() { return env("MORVA_SUPPORT_PHONE"); }
+std::string support_phone() {
+    return xbase::from_cp949(datastore::support_numbers().full_number);
+}
 
 PasswordAsker set_password_asker(PasswordAsker asker) {
     PasswordAsker before = std::move(installed_asker());

@@ -10,7 +10,8 @@
 //   MORVA_SUPPORT_FTP_USER  its account; the password is asked in a masked
 //                           field when first needed and kept in memory for
 //                           the run only
-//   MORVA_SUPPORT_PHONE     the support telephone number of the note
+//   MORVA_SUPPORT_PHONE     the default of the support line's full number,
+//                           shown in the note (datastore/setup_support.h)
 //   MORVA_BRAND             the title of the panel's messages ("morva95")
 //   MORVA_PLAIN_TRANSFERS=1 plain FTP accepted (tests); otherwise TLS only
 

@@ -12,11 +12,13 @@
 #include <filesystem>
 
 #include "core/globals.h"
+#include "core/help.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/utility.h"
 #include "datastore/morva_ini.h"
+#include "datastore/setup_support.h"
 #include "platform/dialogs.h"
 #include "platform/ini.h"
 #include "platform/modem.h"
@@ -25,7 +27,7 @@
 #include "shell/begin_menu.h"
 #include "core/lbase.h"
 #include "shell/mainmenu.h"
-#include "shell/morva95.h"
+#include "shell/site.h"
 #include "shell/tmw.h"
 #include "shell/windows.h"
 #include "xbase/codepage.h"
@@ -226,15 +228,13 @@ SupportLine support_line() {
         if (const int port = config_digit(t, "다이알모뎀"); port >= 1 && port <= 8)
             line.port = port;
         if (const int wait = config_digit(t, "톤지연시간"); wait >= 0) line.wait_seconds = wait;
-        if (t.seek(core::lconfig_key("z@", xbase::K("지원전화")))) {
-            line.local_number = trimmed(t.str("model"));
-            line.full_number = trimmed(t.str("modelid"));
-        }
-        if (t.seek(core::lconfig_key("z@", xbase::K("지원지역"))))
-            line.area = trimmed(t.str("model"));
     } catch (const std::exception&) {
         // No configuration to read: the defaults stand.
     }
+    const datastore::SupportNumbers numbers = datastore::support_numbers();
+    line.local_number = numbers.local_number;
+    line.full_number = numbers.full_number;
+    line.area = numbers.area;
     return line;
 }
 
@@ -327,7 +327,10 @@ toolbar1::toolbar1(QWidget* parent) : QToolBar(parent) {
     connect(Command10, &QToolButton::clicked, this, [this] { hide_click(); });
     connect(Command11, &QToolButton::clicked, this, [this] { help_click(); });
 
-    cleanup = [] { return g().oapp != nullptr && g().oapp->cleanup(); };
+    cleanup = [] {
+        const auto& clean = core::windows().cleanup;
+        return clean && clean();
+    };
     Init();
 }
 
@@ -590,7 +593,7 @@ void toolbar1::browse_click() {
 
 void toolbar1::hide_click() { setVisible(false); }
 
-void toolbar1::help_click() { begin_help(); }
+void toolbar1::help_click() { core::open_help(0); }
 
 void toolbar1::homepage_click() {
     const std::string address = home_page_address();

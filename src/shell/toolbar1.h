@@ -53,9 +53,9 @@ bool start_launch_program(int n);
 struct SupportLine {
     int port = 4;              // "z@다이알모뎀", byte 1
     int wait_seconds = 5;      // "z@톤지연시간", byte 1
-    std::string local_number;  // "z@지원전화" model: dialled inside the area
-    std::string full_number;   // "z@지원전화" modelid: with the area code
-    std::string area;          // "z@지원지역" model: the area's name (CP949)
+    std::string local_number;  // the support line's numbers and area
+    std::string full_number;   // (datastore/setup_support.h)
+    std::string area;          // CP949
 };
 // The settings from lconfig (opened when it is not open), the defaults
 // where a record is missing.

@@ -1,5 +1,6 @@
 #include "shell/windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -15,12 +16,14 @@
 #include "shell/begin_menu.h"
 #include "shell/loginpicture.h"
 #include "shell/main_program.h"
+#include "shell/maintenance_menu.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
 #include "shell/morva95.h"
 #include "shell/service.h"
 #include "shell/toolbar1.h"
 #include "shell/tmw.h"
+#include "xbase/codepage.h"
 
 namespace shell {
 
@@ -62,6 +65,16 @@ void call(const std::function<void()>& f) {
     if (f) f();
 }
 
+// The error dialog with the report, then the box that holds the run until
+// it has been read: what the application object does with an error, for
+// those that report without it.
+void report_through_service(const std::string& place, int number, const std::string& message) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        show_service(place, number, message);
+    platform::message_box(place + "\n" + std::to_string(number) + "\n" + message, error_caption,
+                          platform::Buttons::ok, platform::Icon::stop);
+}
+
 }  // namespace
 
 void wire_windows() {
@@ -71,6 +84,7 @@ void wire_windows() {
         create_login_form();
         login_shown();
     };
+    w.replace_login = [] { replace_login_form(); };
     w.show_login = [] {
         show_login_form();
         login_shown();
@@ -89,16 +103,15 @@ void wire_windows() {
     w.set_login_notice = [](const std::string& state) {
         if (core::g().llogin) core::g().llogin->set_timer_comment(state);
     };
+    w.offer_help_download = [] { return download_help(); };
     w.report_error = [](int number, std::string_view operation, int line,
                         std::string_view message) {
         if (morva95* app = core::g().oapp) {
             app->Error(number, operation, line, message);
             return;
         }
-        const std::string place = std::string(operation) + "," + std::to_string(line);
-        show_service(place, number, message);
-        platform::message_box(place + "\n" + std::to_string(number) + "\n" + std::string(message),
-                              "morva95", platform::Buttons::ok, platform::Icon::stop);
+        report_through_service(std::string(operation) + "," + std::to_string(line), number,
+                               std::string(message));
     };
 
     // The set-up run reaches the same windows through the table, looked up
@@ -112,6 +125,10 @@ void wire_windows() {
         if (windows().set_login_notice) windows().set_login_notice(notice_state);
     };
     hooks.show_login = [] { call(windows().show_login); };
+    // The run's messages are CP949, as its tables hold them.
+    hooks.error_service = [](const std::string& place, int number, const std::string& message) {
+        report_through_service(place, number, xbase::from_cp949(message));
+    };
 }
 
 }  // namespace shell

@@ -282,7 +282,7 @@ protected:
         BrowseIndex::SetUp();
         core::windows().create_popup = [this] { made_.push_back("lpopup"); };
         core::windows().create_contacts = [this] { made_.push_back("ltmw"); };
-        core::windows().create_login = [this] { made_.push_back("llogin"); };
+        core::windows().replace_login = [this] { made_.push_back("llogin"); };
     }
     std::vector<std::string> made_;
 };

@@ -292,7 +292,7 @@ protected:
         Browse::SetUp();
         core::windows().create_popup = [this] { made_.push_back("lpopup"); };
         core::windows().create_contacts = [this] { made_.push_back("ltmw"); };
-        core::windows().create_login = [this] { made_.push_back("llogin"); };
+        core::windows().replace_login = [this] { made_.push_back("llogin"); };
         core::windows().set_login_notice = [this](const std::string& state) {
             made_.push_back("notice " + state);
         };

@@ -200,6 +200,47 @@ TEST_F(SetupRunTest, AFirstRunInAnEmptyFolderMakesTheTablesTagsAndDefaults) {
     EXPECT_EQ(contents(), before);
 }
 
+TEST_F(SetupRunTest, TheSupportLineIsWrittenWithItsDefaultsAndKeptOnceSet) {
+    struct Case {
+        const char* phone;  // MORVA_SUPPORT_PHONE, nullptr unset
+        const char* number_row;
+        const char* area_row;
+    };
+    const Case cases[] = {
+        {nullptr, "z@|지원전화||0000-0000|000-0000-0000", "z@|지원지역|||"},
+        {"031-123-4567", "z@|지원전화||123-4567|031-123-4567", "z@|지원지역|||"},
+    };
+    auto support_rows = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : rows(root() / "lconfig.dbf"))
+            if (r.starts_with("z@|지원")) out.push_back(r);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phone ? c.phone : "unset");
+        xbase::WorkAreas::global().close_all();
+        for (const char* f : {"lconfig.dbf", "lconfig.cdx"}) fs::remove(root() / f);
+        if (c.phone)
+            ::setenv("MORVA_SUPPORT_PHONE", c.phone, 1);
+        else
+            ::unsetenv("MORVA_SUPPORT_PHONE");
+        ASSERT_TRUE(run(2));
+        EXPECT_EQ(support_rows(), (std::vector<std::string>{c.number_row, c.area_row}));
+    }
+    // What the user set stays at the next run.
+    xbase::WorkAreas::global().close_all();
+    {
+        auto t = xbase::Table::open(root() / "lconfig.dbf");
+        t->set_order("lc");
+        ASSERT_TRUE(t->seek(core::lconfig_key("z@", xbase::K("지원전화"))));
+        t->replace("model", "555-0100");
+    }
+    ::unsetenv("MORVA_SUPPORT_PHONE");
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(support_rows(), (std::vector<std::string>{"z@|지원전화||555-0100|031-123-4567",
+                                                        "z@|지원지역|||"}));
+}
+
 TEST_F(SetupRunTest, DeletedAndBlankKeyRowsGoAndTheTagsWalkRight) {
     testsupport::DialogScript dialogs;
     ASSERT_TRUE(run(2));

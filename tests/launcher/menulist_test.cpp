@@ -453,7 +453,7 @@ TEST_F(MenulistTest, FormShowsTheWeekAndEnablesOnlyRegisteredScreens) {
     auto* plan_form = new launcher::ui::menulist("menu1100");
     plan_form->show();
     EXPECT_FALSE(plan_form->button(2)->isEnabled());
-    EXPECT_FALSE(plan_form->button(5)->isEnabled());
+    EXPECT_TRUE(plan_form->button(5)->isEnabled());  // help: the file or its download
 }
 
 TEST_F(MenulistTest, PlainPathWithoutDayPlansReturnsToALoginOnceTheCloseIsOver) {

@@ -291,9 +291,35 @@ TEST_F(MainMenuBar, TheWholeTreeWithNothingRegisteredAndWithEverything) {
     EXPECT_EQ(window->menuBar()->objectName(), "main");
     QStringList pads;
     for (QAction* a : window->menuBar()->actions()) pads << a->text();
-    // Alt+H on both HACCP and Help.
-    EXPECT_EQ(pads, (QStringList{"식단계획", "발주하기", "입고출고", "&HACCP", "인쇄하기",
+    // HACCP has no screen: Help alone carries Alt+H.
+    EXPECT_EQ(pads, (QStringList{"식단계획", "발주하기", "입고출고", "HACCP", "인쇄하기",
                                  "자료정리", "&Help", "종료"}));
+}
+
+TEST_F(MainMenuBar, AltHOpensTheOneEnabledPadThatCarriesIt) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto pads = [&] {
+        QStringList out;
+        for (QAction* a : window->menuBar()->actions()) out << a->text();
+        return out;
+    };
+    // HACCP disabled: the key opens Help.
+    shell::install_main_menu();
+    EXPECT_EQ(pads().filter("&").join(",").toStdString(), "&Help");
+    QMenu* help = find("Help")->menu();
+    ASSERT_NE(help, nullptr);
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(help->isVisible());
+    help->hide();
+    // HACCP enabled: the key is the HACCP pad's and opens its screen, once.
+    testsupport::RecordingScreens rec{core::screen::haccp};
+    shell::install_main_menu();
+    EXPECT_EQ(pads().filter("&").join(",").toStdString(), "&HACCP");
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(rec.openings().size(), 1u);
+    EXPECT_FALSE(find("Help")->menu()->isVisible());
 }
 
 TEST_F(MainMenuBar, RegisteringOneCodeEnablesExactlyItsItemsAndTheirPopUps) {

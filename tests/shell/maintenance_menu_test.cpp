@@ -87,8 +87,10 @@ protected:
         w.create_popup = [this] { events.push_back("popup"); };
         w.create_contacts = [this] { events.push_back("contacts"); };
         w.create_login = [this] { events.push_back("login"); };
+        w.replace_login = [this] { events.push_back("replace"); };
         w.set_login_notice = [this](const std::string& s) { events.push_back("notice " + s); };
         w.show_login = [this] { events.push_back("show"); };
+        w.offer_help_download = [] { return shell::download_help(); };
         auto& gl = core::g();
         gl.ldata(1) = K("서울학교");
         gl.ldata(2) = K("본관");
@@ -143,8 +145,7 @@ protected:
     std::function<void(int)> setup_work;
 };
 
-const std::vector<std::string> windows_back = {"popup", "contacts", "login", "notice Upseq",
-                                               "show"};
+const std::vector<std::string> windows_back = {"popup", "contacts", "replace", "notice Upseq"};
 
 TEST_F(MaintenanceMenu, BackupOfEverythingWithoutARecordGoesUnderTheProgramFolder) {
     put_file(root() / "morva.ini", "[Information]\r\nUpdate=17\r\n");
@@ -171,7 +172,7 @@ TEST_F(MaintenanceMenu, BackupOfEverythingWithoutARecordGoesUnderTheProgramFolde
     EXPECT_EQ(names_in(b / "basedata"), (std::set<std::string>{"sfdbf5.dbf", "sfdbf5.fpt"}));
     EXPECT_EQ(names_in(b / "workdata" / "1111" / "2003"),
               (std::set<std::string>{"sfdbf1.dbf", "sfdbf1.fpt"}));
-    // Everything closed first; the shared windows back as after a set-up run.
+    // Everything closed first; the shared windows back, the login form not shown.
     std::vector<std::string> expected{"cleanup"};
     expected.insert(expected.end(), windows_back.begin(), windows_back.end());
     EXPECT_EQ(events, expected);

@@ -235,7 +235,7 @@ TEST_F(ProcessTest, AnUnexpectedErrorInInitIsShownAndEndsWithAStatus) {
     EXPECT_EQ(read_bytes(home() / "lconfig.dbf"), lconfig);
 }
 
-TEST_F(ProcessTest, ADamagedLconfigAtStartIsNamedRepairedAndTheLoginFollows) {
+TEST_F(ProcessTest, ADamagedLconfigAtStartIsRepairedOrMadeAnewAndTheLoginFollows) {
     ASSERT_EQ(start({}).status, 0);
     fs::create_directories(home() / "help");
     write_bytes(home() / "help" / "morva95.hlp", "help");
@@ -260,26 +260,34 @@ TEST_F(ProcessTest, ADamagedLconfigAtStartIsNamedRepairedAndTheLoginFollows) {
     EXPECT_EQ(fs::last_write_time(home() / "lconfig.cdx"), index_time);
 
     {
-        // A header that runs past the file: nothing here can mend it.
+        // A header that runs past the file: no reindex mends it.
         std::fstream f(home() / "lconfig.dbf", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(8);
         f.put(char(0xFF));
         f.put(char(0x7F));
     }
-    // The repair cannot go on without the table: the run ends with a
-    // failure status once that has been said, and the next start tries again.
-    ProgramRun broken = start({"ok", "ok", "ok", "ok", "ok", "ok"});
-    EXPECT_EQ(broken.status, 1) << broken.err;
-    EXPECT_FALSE(login_shown(broken));
-    ASSERT_GE(broken.asked.size(), 3u);
-    EXPECT_EQ(broken.asked.front(), said);
-    EXPECT_EQ(broken.asked.back(),
-              "morva95\tlconfig.dbf\\n이 테이블이 손상되어 복구하지 못했습니다.\tok");
-    // What the repair met on its way was reported as it went, once.
-    for (std::size_t i = 1; i + 1 < broken.asked.size(); ++i)
-        EXPECT_TRUE(broken.asked[i].starts_with("오류가 발견되었습니다.\tInit,"))
-            << broken.asked[i];
-    EXPECT_FALSE(fs::exists(home() / "olist.dbf"));
+    const std::string damaged = read_bytes(home() / "lconfig.dbf");
+    // The damaged table is kept aside, the set-up makes it anew, and the
+    // login follows; the message says where the damaged copy lies.
+    ProgramRun remade = start({"ok"});
+    EXPECT_EQ(remade.status, 0) << remade.err;
+    EXPECT_TRUE(login_shown(remade)) << remade.err;
+    ASSERT_EQ(remade.asked.size(), 1u);
+    EXPECT_TRUE(remade.asked[0].starts_with(
+        "morva95\tlconfig.dbf\\n이 테이블이 손상되어 새로 만듭니다."))
+        << remade.asked[0];
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(home()))
+        if (e.path().filename().string().starts_with("lconfig_damaged_") &&
+            e.path().extension() == ".dbf")
+            kept = e.path();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(remade.asked[0].find(kept.string()), std::string::npos) << remade.asked[0];
+    EXPECT_EQ(read_bytes(kept), damaged);
+    ProgramRun after = start({});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(after.asked.empty());
+    EXPECT_TRUE(login_shown(after));
 }
 
 }  // namespace

@@ -479,8 +479,9 @@ void damage(const fs::path& folder, const std::string& how) {
         f.seekp(8);
         f.put(char(0xFF));
         f.put(char(0x7F));
-    } else if (how == "index") {
-        std::fstream f(folder / "lconfig.cdx", std::ios::in | std::ios::out | std::ios::binary);
+    } else if (how == "index" || how == "ldefine index") {
+        const char* cdx = how == "index" ? "lconfig.cdx" : "ldefine.cdx";
+        std::fstream f(folder / cdx, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(512);
         for (int i = 0; i < 1024; ++i) f.put(char(0xA5 ^ i));
     } else if (how == "ldefine") {
@@ -497,13 +498,14 @@ TEST_F(Morva95Test, ADamagedTableAtStartIsNamedRepairedAtOnceAndTheLoginFollows)
         const char* said;
         const char* not_mended;
     };
+    // A damaged index: the rows read whole, so the reindex of the repair
+    // mends it (damaged rows: damaged_start_test.cpp).
     const Case cases[] = {
-        {"header", false, true, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.", ""},
         {"index", false, true, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.", ""},
-        {"header", false, false, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.",
+        {"index", false, false, "lconfig.dbf", "이 테이블이 손상되었습니다. 지금 복구합니다.",
          "이 테이블이 손상되어 복구하지 못했습니다."},
         // lconfig was read: the language is known, though ldefine is not.
-        {"ldefine", true, false, "ldefine.dbf", "This table is damaged. It is repaired now.",
+        {"ldefine index", true, false, "ldefine.dbf", "This table is damaged. It is repaired now.",
          "This table is damaged and the repair could not mend it."},
     };
     for (const Case& c : cases) {

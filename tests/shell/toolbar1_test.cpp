@@ -467,19 +467,35 @@ TEST_F(SupportDialling, AWaitIsShownAndAPortThatWillNotOpenIsSaidOnce) {
     EXPECT_EQ(dialogs->asked()[1].timeout, std::chrono::seconds(2));
 }
 
-TEST_F(SupportDialling, MissingRecordsGivePortFourAndFiveSeconds) {
+TEST_F(SupportDialling, MissingRecordsGivePortFourFiveSecondsAndTheDefaultLine) {
     // lconfig closed: the look-up opens it again and finds the records.
     xbase::WorkAreas::global().close("lconfig");
     EXPECT_EQ(shell::support_line().port, 3);
     EXPECT_EQ(shell::support_line().area, K("수원"));
-    // No configuration at all.
+    // No configuration at all: the maker's telephone.
     xbase::WorkAreas::global().close("lconfig");
     for (const char* f : {"lconfig.dbf", "lconfig.cdx"}) fs::remove(root() / f);
     const shell::SupportLine line = shell::support_line();
     EXPECT_EQ(line.port, 4);
     EXPECT_EQ(line.wait_seconds, 5);
-    EXPECT_EQ(line.local_number, "");
-    // With no support number there is nothing to dial: said, no port opened.
+    EXPECT_EQ(line.local_number, "0000-0000");
+    EXPECT_EQ(line.full_number, "000-0000-0000");
+    EXPECT_EQ(line.area, "");
+    platform_test::PtyPair pty;
+    if (!pty.ready()) GTEST_SKIP() << "socat is not available";
+    ::setenv("MORVA_COM4", pty.modem_end().c_str(), 1);
+    testsupport::DialogScript dialogs;
+    dialogs->answer("탈빅컴퓨터에 전화..수화기를 들으세요.\n같은 지역에서 거십니까?", Answer::yes);
+    dialogs->answer("전화를 거는 중입니다.", Answer::timeout);
+    right_click(bar->Command7);
+    EXPECT_EQ(pty.read(14), "atdt0000-0000\r");
+    ::unsetenv("MORVA_COM4");
+}
+
+TEST_F(SupportDialling, ANumberTheUserBlankedIsSaidAndNothingDialled) {
+    auto& t = xbase::WorkAreas::global().get("lconfig");
+    ASSERT_TRUE(t.seek(core::lconfig_key("z@", K("지원전화"))));
+    t.replace("model", "");
     testsupport::DialogScript dialogs;
     dialogs->answer(Answer::yes);
     dialogs->answer("지원 전화번호가 설정되어 있지 않습니다.", Answer::ok);

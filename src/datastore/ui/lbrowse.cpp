@@ -703,7 +703,7 @@ void lbrowse::finish() {
     auto& w = core::windows();
     if (w.create_popup) w.create_popup();
     if (w.create_contacts) w.create_contacts();
-    if (w.create_login) w.create_login();
+    if (w.replace_login) w.replace_login();
     if (w.set_login_notice) w.set_login_notice(core::g().menua);
 }
 

@@ -49,6 +49,7 @@ constexpr int margin = 12, row_top = 40, row_step = 32, row_height = 26, button_
 
 lconfig::lconfig(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("lconfig");
+    setProperty("help_topic", 2700);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);

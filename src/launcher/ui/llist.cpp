@@ -55,6 +55,7 @@ menulist::menulist(QWidget* parent)
                           Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("llist");
+    setProperty("help_topic", 2110);
     setFixedSize(form_width, form_height);
     build();
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/lbase.h"
+#include "core/help.h"
 #include "core/lpopup.h"
 #include "core/screens.h"
 #include "core/windows.h"
@@ -73,6 +74,7 @@ void as_row(core::loptiongroup* g, std::initializer_list<const char*> captions) 
 menulist::menulist(std::string_view menu_code, QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("menulist");
+    setProperty("help_topic", 2110);
     launcher_.load();
     build();
     launcher_.start(menu_code);
@@ -172,9 +174,7 @@ void menulist::build() {
     connect_week_buttons(button(3), button(4), this, [this](int d) { step(d); });
 
     button(5)->setText("Help");
-    // No help file is shipped with the program yet: the button stays
-    // disabled rather than open nothing.
-    button(5)->setEnabled(false);
+    connect(button(5), &QPushButton::clicked, this, [] { core::open_help(0); });
 }
 
 void menulist::build_period(QWidget* row) {
