@@ -121,7 +121,8 @@ TEST_F(SessionWindows, AFinishedBackupKeepsTheLogin) {
     core::g().llogin->set_timer_comment("Upseq");
     testsupport::DialogScript script;
     script->answer("기초자료의 Data를 BackUp(별도보관) 할까요?", Answer::ok);
-    script->answer("자료를 BackUp(별도보관) 하였습니다.\n/backup/", Answer::ok);
+    script->answer("자료를 BackUp(별도보관) 하였습니다.\n" + (root() / "backup/").string(),
+                   Answer::ok);
     shell::menu_backup(datastore::BackupKind::base_data);
     EXPECT_EQ(script->asked().size(), 2u);
     expect_login_kept();
