@@ -370,6 +370,20 @@ TEST_F(StockWindowTest, SuppliesFirstCommand) {
     w.close();
 }
 
+// A day without supplies: the list is empty, and neither it nor the stored
+// supplies master gets an item of a blank key.
+TEST_F(StockWindowTest, ADayWithoutSuppliesListsNothingAndAddsNoBlankItem) {
+    planning::StockWindowSet w;
+    w.open(cp("소물입출--학교.식당.1라인.중식.05 / 08 (목)"), "menu3200");
+    EXPECT_EQ(stock_list_rows(), Rows{});
+    EXPECT_EQ(w.figures().title, "");
+    w.newssort_stock();
+    w.newpsort();
+    w.close();
+    auto master = xbase::Table::open(xbase::find_nocase(work(), "sfdbf4b1.dbf"));
+    EXPECT_EQ(master->record_count(), 0u);
+}
+
 // ---- Day moves and the upper in/out folder
 
 // A day move in the supplies mode rolls, stays on the supplies ledger and
