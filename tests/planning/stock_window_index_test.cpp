@@ -19,6 +19,7 @@
 #include "planning/stock_window.h"
 #include "planning/ui/menu31.h"
 #include "platform/qtext.h"
+#include "support/form_size.h"
 #include "support/recording_screens.h"
 #include "xbase/codepage.h"
 
@@ -494,6 +495,9 @@ TEST_F(Menu31Window, OpensFromTheRegistryAndWorks) {
     auto* m = planning::ui::current_menu31();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->windowTitle(), QString::fromStdString(caption_text));
+    testsupport::expect_laid_out_size(m, {780, 470});
+    testsupport::expect_laid_out_size(m->adjust(), {430, 250});
+    testsupport::expect_laid_out_size(m->picker(), {440, 360});
     EXPECT_TRUE(m->adjust()->isVisible());
     EXPECT_FALSE(m->picker()->isVisible());
     EXPECT_EQ(m->picker()->windowTitle(), QString::fromUtf8("추가할 품목을 선택하세요"));

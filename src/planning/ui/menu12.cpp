@@ -352,6 +352,7 @@ void menu12::build() {
             [this](const QModelIndex& at) { double_click(at); });
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { right_click(grid_->indexAt(p)); });
+    core::keep_form_size(this, {1010, 640});
 
     if (auto p = datastore::window_position(costsheet_form)) {
         move(p->left, p->top);
