@@ -176,12 +176,41 @@ QWidget* PageCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 bool PageCellDelegate::eventFilter(QObject* object, QEvent* e) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && form_key &&
+        (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (form_key(*k)) {
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            const QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text());
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (on_form_key) on_form_key(copy);
+            return true;
+        }
+    }
+    if (editor && on_leave && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const bool back = key == Qt::Key_Backtab ||
+                          (key == Qt::Key_Tab &&
+                           (static_cast<QKeyEvent*>(e)->modifiers() & Qt::ShiftModifier));
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+            key == Qt::Key_Enter) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            on_leave(back ? -1 : 1);
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Stored now, as Tab stores it: left to the toolkit, the store
             // would come after the key had reached the grid and its form.
-            if (auto* editor = qobject_cast<QWidget*>(object)) {
+            if (editor) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
             }

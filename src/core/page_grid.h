@@ -88,6 +88,15 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
 
+    // When set, Tab, Backtab and Enter store the cell and close its editor
+    // without the view moving on, then call this with +1 or -1: the form
+    // moves on itself once what the store asked of it is done.
+    std::function<void(int step)> on_leave;
+    // When set, a key in an editor that the form keeps for itself (true):
+    // the cell is stored and its editor closed first, then on_form_key runs.
+    std::function<bool(const QKeyEvent&)> form_key;
+    std::function<void(const QKeyEvent&)> on_form_key;
+
 protected:
     bool eventFilter(QObject* editor, QEvent* e) override;
 };
