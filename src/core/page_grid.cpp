@@ -395,7 +395,12 @@ void PageGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     QTableView::closeEditor(editor, onward ? QAbstractItemDelegate::NoHint : hint);
     if (detached_) return;
     if (model_->stale()) refresh();
-    if (onward) next_cell(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+    if (onward) {
+        next_cell(hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+        // The keys were the editor's: the next ones are the grid's, even
+        // where a question of the cell's rules took the focus meanwhile.
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PageGrid::keyPressEvent(QKeyEvent* e) {

@@ -882,13 +882,33 @@ TEST_F(Keys21, TabAndEnterGoOnAlongTheRowAndEveryKeyLandsInItsCell) {
     EXPECT_EQ(basedata::ui::current_lbase21(), f);
 }
 
+// Answers like the scripted service, and meanwhile takes the focus away from
+// the cell being edited, as a real message box does.
+class FocusMovingDialogs : public testsupport::ScriptedDialogs {
+public:
+    explicit FocusMovingDialogs(QWidget* elsewhere) : elsewhere_(elsewhere) {}
+    platform::Answer message(const platform::MessageQuery& q) override {
+        elsewhere_->setFocus();
+        return ScriptedDialogs::message(q);
+    }
+
+private:
+    QWidget* elsewhere_;
+};
+
 TEST_F(Keys21, EnterOnATypedNameAsksTheRenameAndTheRowMovesWithTheCursor) {
     auto* f = shown_editor();
     ASSERT_NE(f, nullptr);
     const std::string question =
         basedata::rename_question(xbase::pad_bytes(K("당근"), 20), K("호박"));
-    testsupport::DialogScript script;
-    script->answer(xbase::from_cp949(question), Answer::ok);
+    FocusMovingDialogs dialogs(f->search_box());
+    dialogs.answer(xbase::from_cp949(question), Answer::ok);
+    auto* before = platform::set_dialogs(&dialogs);
+    struct Restore {
+        platform::DialogService* d;
+        ~Restore() { platform::set_dialogs(d); }
+    } restore{before};
+    auto* script = &dialogs;
     put(f, carrot, 0);
     testsupport::type_text(QString::fromUtf8("호박"));
     testsupport::press_key(Qt::Key_Return);
@@ -899,9 +919,11 @@ TEST_F(Keys21, EnterOnATypedNameAsksTheRenameAndTheRowMovesWithTheCursor) {
     // The renamed row sorts last now; the grid stays on it, one cell on.
     EXPECT_EQ(f->grid()->current(), carrot);
     EXPECT_EQ(column(f), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->grid()) << "the next keys are the grid's";
     testsupport::type_text("k");
     testsupport::press_key(Qt::Key_Tab);
     EXPECT_EQ(field(carrot, f5::std1), "k");
+    EXPECT_TRUE(f->search_box()->text().isEmpty());
     for (const QString& w : warnings()) EXPECT_FALSE(w.contains("does not belong")) << w.toStdString();
 }
 
