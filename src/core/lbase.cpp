@@ -61,8 +61,7 @@ public:
         fit();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == form_ && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show))
-            fit();
+        if (o == form_ && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)) fit();
         return false;
     }
 

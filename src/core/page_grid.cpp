@@ -194,9 +194,9 @@ bool PageCellDelegate::eventFilter(QObject* object, QEvent* e) {
     }
     if (editor && on_leave && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        const bool back = key == Qt::Key_Backtab ||
-                          (key == Qt::Key_Tab &&
-                           (static_cast<QKeyEvent*>(e)->modifiers() & Qt::ShiftModifier));
+        const bool back =
+            key == Qt::Key_Backtab ||
+            (key == Qt::Key_Tab && (static_cast<QKeyEvent*>(e)->modifiers() & Qt::ShiftModifier));
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
             key == Qt::Key_Enter) {
             emit commitData(editor);

@@ -297,11 +297,11 @@ void report_missing(const LauncherContext& ctx, const FillResult& result, std::s
         what += (what.empty() ? "" : "\n") + m.folder + " : " + m.tables;
     if (what == reported) return;
     reported = what;
-    const std::string lead =
-        core::changedefine("common", "nocommonfiles", "These files are missing in the common folder.",
-                           K("공통경로에 다음 파일이 없습니다."), core::g().clanguage);
-    platform::message_box(xbase::from_cp949(lead + "\n" + what), "morva95",
-                          platform::Buttons::ok, platform::Icon::exclamation);
+    const std::string lead = core::changedefine(
+        "common", "nocommonfiles", "These files are missing in the common folder.",
+        K("공통경로에 다음 파일이 없습니다."), core::g().clanguage);
+    platform::message_box(xbase::from_cp949(lead + "\n" + what), "morva95", platform::Buttons::ok,
+                          platform::Icon::exclamation);
 }
 
 FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const WeekShown& week,

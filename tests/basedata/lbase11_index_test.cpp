@@ -26,8 +26,8 @@
 #include "datastore/defaults.h"
 #include "datastore/setup_context.h"
 #include "platform/qtext.h"
-#include "support/typing.h"
 #include "support/recording_screens.h"
+#include "support/typing.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 

@@ -924,7 +924,8 @@ TEST_F(Keys21, EnterOnATypedNameAsksTheRenameAndTheRowMovesWithTheCursor) {
     testsupport::press_key(Qt::Key_Tab);
     EXPECT_EQ(field(carrot, f5::std1), "k");
     EXPECT_TRUE(f->search_box()->text().isEmpty());
-    for (const QString& w : warnings()) EXPECT_FALSE(w.contains("does not belong")) << w.toStdString();
+    for (const QString& w : warnings())
+        EXPECT_FALSE(w.contains("does not belong")) << w.toStdString();
 }
 
 TEST_F(Keys21, ADoubleClickEditsTheCellInTheEditorAndPicksInThePicker) {

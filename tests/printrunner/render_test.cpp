@@ -1,12 +1,13 @@
 // The text layer of the PDFs the runner writes: what a reader copies out of
 // a print, or finds by searching it, is the text that was printed.
 
+#include "printrunner/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "printrunner/render.h"
 #include "test_util.h"
 
 namespace {

@@ -95,13 +95,14 @@ TEST_F(Runner, TheDishCardsNutrientHeadingsAndTotalsStandApart) {
     for (const std::string& n : names) heading += xbase::pad_bytes(K(n.c_str()), 13);
     for (int i = 0; i < 8; ++i) totals += "9,999,999.99" + std::to_string(i);
     make_job(dir.path(), {"id", "print"},
-             {{"m", ""}, {"c", K("쌀                  일반미              kg")},
-              {"n", heading}, {"n", totals}},
+             {{"m", ""},
+              {"c", K("쌀                  일반미              kg")},
+              {"n", heading},
+              {"n", totals}},
              job("lbase11", "preview", {K("한빛초등학교"), K("비빔밥")}), 175);
     ASSERT_EQ(run(options), RunResult::done);
-    const std::string raw = printrunner_test::capture("pdftotext -raw " +
-                                                      printrunner_test::quoted(options.pdf_file) +
-                                                      " - 2>/dev/null");
+    const std::string raw = printrunner_test::capture(
+        "pdftotext -raw " + printrunner_test::quoted(options.pdf_file) + " - 2>/dev/null");
     std::string want_names, want_totals;
     for (std::size_t i = 0; i < names.size(); ++i) {
         want_names += (i ? " " : "") + names[i];

@@ -4,9 +4,10 @@
 // more: it cannot be resized (so the window manager gives it no resize
 // handle), and its controls fit in it.
 
+#include <gtest/gtest.h>
+
 #include <QLayout>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 

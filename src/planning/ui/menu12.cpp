@@ -26,9 +26,9 @@
 #include "basedata/ui/lbase51.h"
 #include "core/globals.h"
 #include "core/lbase.h"
-#include "core/page_grid.h"
 #include "core/lpopup.h"
 #include "core/olist.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
@@ -792,8 +792,8 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
         // half as they do from a cell's editor.
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (plain && !grid_->indexWidget(grid_->currentIndex()) &&
-            (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
-             k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
+             k->key() == Qt::Key_Enter)) {
             const bool back = k->key() == Qt::Key_Backtab ||
                               (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
             leave_cell(back ? -1 : 1);
