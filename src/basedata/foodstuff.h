@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/page_rows.h"
 #include "xbase/table.h"
 
 namespace basedata {
@@ -100,11 +101,9 @@ struct Nutrient {
 // the selected work area stays selected; alias_not_found when it is not open.
 std::vector<Nutrient> nutrient_list();
 
-// A display column of a grid over a nutrient table.
-struct GridColumn {
-    int field = -1;      // the engine's field index; -1 when the table has no such field
-    std::string header;  // label(unit), or the field's name where no list row maps
-};
+// A display column of a grid over a nutrient table: the field, and its
+// header label(unit), or the field's name where no list row maps.
+using GridColumn = core::PageColumn;
 // Columns 1 to F (F = the table's field count; index 0 is column 1): row k of
 // the list fills column k + 4 for 0 < k < F - 4 when its field exists in the
 // table shown; every other column shows the field at its own position under

@@ -9,6 +9,7 @@
 #include "core/olist.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
+#include "xbase/cursor_guards.h"
 #include "xbase/workareas.h"
 
 namespace basedata {
@@ -122,6 +123,9 @@ TotalContext DishEditor::total_context() {
 }
 
 std::vector<std::uint32_t> DishEditor::dish_rows() {
+    // The list shows deleted dishes with their marks, whatever another
+    // screen has since done with the program-wide switch.
+    xbase::DeletedShown shown;
     Table& d = r_.dishes;
     const std::uint32_t at = d.recno();
     const bool was_eof = d.eof();
@@ -189,6 +193,7 @@ bool DishEditor::search(std::string_view typed) {
     d.set_filter({});
     filtered_ = false;
     core::g().menue.clear();
+    xbase::DeletedShown shown;
     d.seek_near(text);
     if (d.eof()) d.go_bottom();
     return true;
@@ -199,6 +204,7 @@ std::size_t DishEditor::contains(std::string_view typed) {
     if (text.starts_with('@')) text.erase(0, 1);
     text = xbase::trim(text);
     Table& d = r_.dishes;
+    xbase::DeletedShown shown;
     if (text.empty()) {
         d.set_filter({});
         filtered_ = false;
@@ -335,6 +341,7 @@ std::uint32_t DishEditor::paste_line(std::string_view kept) {
 }
 
 void DishEditor::next_dish() {
+    xbase::DeletedShown shown;
     Table& d = r_.dishes;
     const std::uint32_t at = d.recno();
     d.skip();

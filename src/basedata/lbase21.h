@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "basedata/foodstuff.h"
+#include "core/page_rows.h"
 #include "xbase/table.h"
 
 namespace printrunner {
@@ -95,14 +96,14 @@ bool key_contains(std::string_view key, std::string_view text);
 // One list over a cursor of the master: its search, its filter and the rows
 // the grid shows. The contains filter tests every key once, when it is set;
 // scrolling and moving afterwards only look the row up in what it found.
-class FoodList {
+class FoodList : public core::PagedRows {
 public:
     // `order` is the tag searches use; empty keeps the cursor's own order.
     explicit FoodList(xbase::Table& cursor, std::string order = std::string(foodstuff_tag));
-    ~FoodList();  // takes its filter off the cursor
+    ~FoodList() override;  // takes its filter off the cursor
     FoodList(const FoodList&) = delete;
     FoodList& operator=(const FoodList&) = delete;
-    xbase::Table& table() const { return *t_; }
+    xbase::Table& table() const override { return *t_; }
     // The list moves onto another cursor: the filter goes first, while the
     // old cursor is still open.
     void rebind(xbase::Table& cursor, std::string order);
@@ -122,26 +123,26 @@ public:
     // A row made from a row of the filter (a copy) joins it.
     void join_filter(std::uint32_t recno);
     // Whether a record is a row of the list now (filter and deleted switch).
-    bool visible(std::uint32_t recno) const;
+    bool visible(std::uint32_t recno) const override;
     // A row of the filter was marked deleted or recalled through this list.
     void note_deleted(std::uint32_t recno, bool deleted);
 
     // Up to n rows from `top` on in the list's order (the filter and the
     // deleted switch apply); from the first row when top is 0 or not a row.
     // Reads only those rows; the cursor's position is given back.
-    std::vector<std::uint32_t> page(std::uint32_t top, std::size_t n);
+    std::vector<std::uint32_t> page(std::uint32_t top, std::size_t n) override;
     // The row n rows before or after `from` (clamped to the first or last).
-    std::uint32_t step(std::uint32_t from, long n);
-    std::uint32_t first_row();
-    std::uint32_t last_row();
+    std::uint32_t step(std::uint32_t from, long n) override;
+    std::uint32_t first_row() override;
+    std::uint32_t last_row() override;
 
     // The scroll bar: the rows of the list (exact with a filter, the table's
     // rows without one) and where a row stands among them. Without a filter
     // the place is judged from the key between the first and the last key,
     // so that no rows but those in view are read.
-    std::size_t extent();
-    std::size_t place_of(std::uint32_t recno);
-    std::uint32_t row_at_place(std::size_t place);
+    std::size_t extent() override;
+    std::size_t place_of(std::uint32_t recno) override;
+    std::uint32_t row_at_place(std::size_t place) override;
 
 private:
     void install_filter();

@@ -51,6 +51,33 @@ void leave_by_enter(QLineEdit* box) {
     box->installEventFilter(new EnterAsTab(box));
 }
 
+namespace {
+
+// Fits the form again whenever its contents ask for more room.
+class FormSize : public QObject {
+public:
+    FormSize(QWidget* form, QSize designed) : QObject(form), form_(form), designed_(designed) {
+        form->installEventFilter(this);
+        fit();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == form_ && (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const QSize want = designed_.expandedTo(form_->minimumSizeHint());
+        if (form_->minimumSize() != want || form_->maximumSize() != want) form_->setFixedSize(want);
+    }
+    QWidget* form_;
+    QSize designed_;
+};
+
+}  // namespace
+
+void keep_form_size(QWidget* form, QSize designed) { new FormSize(form, designed); }
+
 void fit_to_bytes(QLineEdit* box, int bytes) {
     const QFontMetrics metrics = box->fontMetrics();
     // The widest single-byte letter, or one syllable for every two bytes.

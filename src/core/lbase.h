@@ -71,6 +71,11 @@ public:
 // own: Enter moves on to the next control as Tab does.
 void leave_by_enter(QLineEdit* box);
 
+// A form keeps the size it is laid out in, or the least its controls need
+// where that is more (longer texts in the other language): it cannot be
+// resized, so the window manager gives it no resize handle either.
+void keep_form_size(QWidget* form, QSize designed);
+
 // Wide enough to show a stored text of that many bytes whole, whatever
 // its characters (a double-byte character is two bytes).
 void fit_to_bytes(QLineEdit* box, int bytes);

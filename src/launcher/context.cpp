@@ -130,11 +130,25 @@ std::string resolve(LauncherContext& ctx, const RefreshRule& rule) {
                 ctx.common_name = c->name;
             }
         }
+        // The orders lie in the order folder, whichever folder the plans
+        // are read from.
+        ctx.reads_orders = ordering;
+        ctx.orderdata = ctx.workdata;
+        if (ordering) {
+            ctx.orderdata = ctx.comndata;
+        } else {
+            datastore::CommonQuery oq;
+            oq.code = code;
+            oq.code_bytes = 5;
+            oq.kind = datastore::CommonKind::order;
+            if (const auto c = datastore::common_folder(oq)) ctx.orderdata = c->stored;
+        }
     } catch (const datastore::RefusedName& e) {
         ctx.folders_ok = false;
         ctx.refused = e.name();
         ctx.workdata.clear();
         ctx.comndata.clear();
+        ctx.orderdata.clear();
     }
 
     for (LauncherTab& t : ctx.tabs) t.mark = t.used() && code5(t.code) == code;
@@ -168,6 +182,8 @@ LauncherContext context_from_globals(std::string_view menua) {
     ctx.workdata = g.ldir(2);
     ctx.recipe = g.ldir(3);
     ctx.comndata = g.ldir(2);
+    ctx.orderdata = g.ldir(2);
+    ctx.reads_orders = ctx.menua == "menu2100";
     for (int n = 1; n <= tab_count; ++n) ctx.tab(n).colour = tab_colour(n);
     return ctx;
 }

@@ -44,6 +44,12 @@ struct LauncherContext {
     // Where combined plans and orders are read: the work folder unless a
     // common folder is configured.
     std::string comndata;
+    // Where the path's orders (ctdfood) lie: its common order folder when
+    // one is configured, else the work folder. The ordering launcher and
+    // the order-print chooser read them; for the others they are only
+    // opened when there.
+    std::string orderdata;
+    bool reads_orders = false;
 
     // Page1 .. Page10; tab(n) takes n from 1.
     std::array<LauncherTab, tab_count> tabs{};

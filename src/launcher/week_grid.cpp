@@ -250,12 +250,15 @@ OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view com
         return out;
     }
 
+    // The orders are the order-period controls' and the order prints': a
+    // screen without them has no word to say about their absence.
+    std::string missing_orders;
     if (ctx.folders_ok) {
-        if (has_table(ctx.comndata, "ctdfood"))
-            areas.use(platform::host_path(ctx.comndata), "ctdfood", "ctdfood",
+        if (has_table(ctx.orderdata, "ctdfood"))
+            areas.use(platform::host_path(ctx.orderdata), "ctdfood", "ctdfood",
                       xbase::OpenMode::shared, "ctdf");
-        else
-            missing += (missing.empty() ? "" : ", ") + std::string("ctdfood.dbf");
+        else if (ctx.reads_orders)
+            missing_orders = "ctdfood.dbf";
     }
 
     if (combined && !missing.empty()) {
@@ -264,7 +267,8 @@ OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view com
         result.outcome = FillOutcome::empty;
         source = nullptr;
     }
-    result.missing = missing;
+    if (!missing.empty()) result.missing.push_back({ctx.comndata, missing});
+    if (!missing_orders.empty()) result.missing.push_back({ctx.orderdata, missing_orders});
     out.source = source;
     return out;
 }
@@ -283,16 +287,21 @@ void fill_from(xbase::Table& grid, xbase::Table* source, const LauncherContext& 
 }
 
 void report_missing(const LauncherContext& ctx, const FillResult& result, std::string& reported) {
+    (void)ctx;
     if (result.missing.empty()) {
         reported.clear();
         return;
     }
-    const std::string what = ctx.comndata + " : " + result.missing;
+    std::string what;
+    for (const MissingTables& m : result.missing)
+        what += (what.empty() ? "" : "\n") + m.folder + " : " + m.tables;
     if (what == reported) return;
     reported = what;
-    // Message texts are UTF-8; the folder is stored text.
-    platform::message_box("공통경로에 다음 파일이 없습니다.\n" + xbase::from_cp949(what), "morva95",
-                          platform::Buttons::ok, platform::Icon::exclamation);
+    const std::string lead = core::changedefine(
+        "common", "nocommonfiles", "These files are missing in the common folder.",
+        K("공통경로에 다음 파일이 없습니다."), core::g().clanguage);
+    platform::message_box(xbase::from_cp949(lead + "\n" + what), "morva95", platform::Buttons::ok,
+                          platform::Icon::exclamation);
 }
 
 FillResult fill_week_grid(xbase::Table& grid, const LauncherContext& ctx, const WeekShown& week,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "launcher/context.h"
 
@@ -91,15 +92,21 @@ enum class FillOutcome {
     empty,
 };
 
+struct MissingTables {
+    std::string folder;  // stored form
+    std::string tables;  // "sfdbf1.dbf", as named to the user
+};
+
 struct FillResult {
     FillOutcome outcome = FillOutcome::filled;
     // The plan button's visibility when the fill decides it (a combined path
     // hides the planning launcher's plan button, a plain one shows it).
     bool set_command1 = false;
     bool command1_visible = true;
-    // The tables missing in the common folder ("sfdbf1", "ctdfood"), as
-    // named to the user; empty when none.
-    std::string missing;
+    // The tables missing, by folder: a combined path's common folder
+    // without its day plans, the order folder without its orders where they
+    // are read. Empty when none.
+    std::vector<MissingTables> missing;
 };
 
 // The first half of a fill: the source tables opened afresh from the path's

@@ -264,6 +264,8 @@ char new_master_class(std::string_view menua) {
 }
 
 bool ensure_master(Table& master, std::string_view key, char cls) {
+    // A blank key names no item: it never gets a master row.
+    if (blank_key_name(key)) return false;
     if (seek_key(master, "sfdbf41", key)) return false;
     const Cols c(master);
     master.append_blank();
@@ -378,6 +380,10 @@ void fill_stock_list(Table& summary, Table& master, Table& list, char cls) {
         const double in = summary.num(s.stock);
         const double input = summary.num(s.input);
         const double output = summary.num(s.output);
+        if (blank_key_name(key)) {
+            summary.skip(1);
+            continue;
+        }
         ensure_master(master, key, cls);
         const std::string klass = master.str(m.ssort);
         const std::string mark = master.str(m.psort);
@@ -402,12 +408,9 @@ void new42(const StockWindow& w) {
     Table& master = areas().get(master_alias);
     Table& summary = areas().get(summary_table);
     carry_forward(ledger, master, areas().get(staging_table), w.ymd1, w.id2);
-    if (!sum_day(ledger, summary, w.ymd1)) {
-        // One empty line for the list to show.
-        const Cols s(summary);
-        append_row(summary, s, w.ymd1, {}, {}, 0, 0, 0, {});
-        settle(summary);
-    }
+    // A day without items lists none: a blank line would be an item of a
+    // blank key, with a class, a mark and a master row of its own.
+    sum_day(ledger, summary, w.ymd1);
     fill_stock_list(summary, master, areas().get(stock_list_table), new_master_class(w.menua));
 }
 
@@ -441,6 +444,8 @@ ItemFigures new4c(const StockWindow& w) {
     const Cols r(running);
     const std::string key = key_of(list, l);
     ItemFigures f;
+    // An empty list: no item, so no movements and no adjustment row.
+    if (list.eof() || blank_key_name(key)) return f;
 
     auto moves_row = [&](std::string_view smemo, std::string_view code) {
         const std::string k = padded(smemo, smemo_width) + padded(code, code_width);

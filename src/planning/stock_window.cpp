@@ -32,17 +32,19 @@ using core::put_num;
 using core::put_text;
 
 // Stands on the master row of the key, appending one with the key, class
-// and mark given when missing.
-void find_or_add_master(Table& master, std::string_view key, std::string_view cls,
+// and mark given when missing; false for a blank key, which names no item.
+bool find_or_add_master(Table& master, std::string_view key, std::string_view cls,
                         std::string_view mark) {
+    if (blank_key_name(key)) return false;
     core::use_order(master, "sfdbf41");
-    if (master.seek(xbase::pad_bytes(key, key_length))) return;
+    if (master.seek(xbase::pad_bytes(key, key_length))) return true;
     master.append_blank();
     put_key(master, key);
     put_text(master, "ssort", cls);
     put_text(master, "psort", mark);
     for (const char* f : {"input", "output", "stock"}) put_num(master, f, 0);
     master.flush();
+    return true;
 }
 
 std::string host_exists_in(const std::string& stored_folder, std::string_view table) {
@@ -330,7 +332,7 @@ void StockWindowSet::newssort_stock() {
     const std::string key = current_list_key();
     if (key.empty()) return;
     Table& master = areas().get(master_alias);
-    find_or_add_master(master, key, "", "");
+    if (!find_or_add_master(master, key, "", "")) return;
     const std::string cls = next_class(master.str("ssort"), mode_);
     put_text(master, "ssort", cls);
     master.flush();
@@ -344,7 +346,7 @@ void StockWindowSet::newpsort() {
     const std::string key = current_list_key();
     if (key.empty()) return;
     Table& master = areas().get(master_alias);
-    find_or_add_master(master, key, "", "");
+    if (!find_or_add_master(master, key, "", "")) return;
     put_text(master, "psort", next_mark(master.str("psort")));
     master.flush();
     Table& list = areas().get(stock_list_table);

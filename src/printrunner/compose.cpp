@@ -343,12 +343,15 @@ private:
         std::vector<double> item_h;
     };
 
+    bool holds(const Source& c, std::size_t r, std::size_t from, std::size_t to) const {
+        const Cell v = value_of(c, r, from, to).cell;
+        if (!c.equals) return cell_truthy(v);
+        return xbase::trim(cell_text(v)) == xbase::trim(xbase::to_cp949(*c.equals));
+    }
+
     bool shown(const Item& it, std::size_t r, std::size_t from, std::size_t to) const {
-        if (it.when.kind != SourceKind::none && !cell_truthy(value_of(it.when, r, from, to).cell))
-            return false;
-        if (it.unless.kind != SourceKind::none &&
-            cell_truthy(value_of(it.unless, r, from, to).cell))
-            return false;
+        if (it.when.kind != SourceKind::none && !holds(it.when, r, from, to)) return false;
+        if (it.unless.kind != SourceKind::none && holds(it.unless, r, from, to)) return false;
         return true;
     }
 

@@ -71,8 +71,13 @@ Source parse_source(const QJsonObject& o, const std::string& what) {
 Source parse_condition(const QJsonValue& v, const std::string& what) {
     if (v.isUndefined()) return {};
     if (!v.isObject()) bad(what, "when/unless must be an object");
-    Source s = parse_source(v.toObject(), what);
+    const QJsonObject o = v.toObject();
+    Source s = parse_source(o, what);
     if (s.kind == SourceKind::none) bad(what, "when/unless names no value");
+    if (o.contains("equals")) {
+        if (!o.value("equals").isString()) bad(what, "equals must be a text");
+        s.equals = utf8(o.value("equals"));
+    }
     return s;
 }
 

@@ -16,11 +16,14 @@
 //                 "valign": "top"|"middle"|"bottom", "font": {...}, "clip": true,
 //                 "wrap": false, "grow": false, "prefix": "", "suffix": "",
 //                 "format": {"decimals": 0, "thousands": false, "blank_zero": false},
-//                 "when": source, "unless": source}
+//                 "when": condition, "unless": condition}
 //     value sources: "text": fixed UTF-8 text | "field": expr of the current row |
 //                 "pdata": [row, col] | "ldata": 1 | "page": "number" | "count" |
 //                 "sum": expr (over the rows of the enclosing group, or all rows) |
 //                 "rows": true (number of rows in that scope)
+//     condition: a value source, which holds when its value is not blank, or
+//                 with "equals": text, when its value without surrounding
+//                 blanks is that text ({"field": "id", "equals": "n"})
 //     line: {"line": [x1, y1, x2, y2], "width": 0.2}
 //     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb"}
 //   "grow" (with "wrap"): the cell grows downward to hold its wrapped text, and
@@ -55,6 +58,7 @@ struct Source {
     SourceKind kind = SourceKind::none;
     std::string text;  // fixed text (UTF-8) or the expression
     int row = 0, col = 0;
+    std::optional<std::string> equals;  // conditions only (UTF-8)
 };
 
 enum class HAlign { left, center, right };

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <functional>
 
 #include "xbase/error.h"
 
@@ -119,6 +121,69 @@ double measure_wrapped(const std::string& text, const FontSpec& face, double wid
     return height / dots_per_mm;
 }
 
+// Blanks are not drawn as glyphs: the embedded subset of a font that maps
+// control codes to its blank glyph would give the blank the first such code
+// in the PDF's text layer. Each run of other characters is drawn where the
+// whole text would put it; readers of the PDF see the gaps as blanks.
+bool is_blank(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); }
+
+void draw_runs(QPainter& p, const QString& text, int from, int to, const QPointF& origin,
+               const std::function<double(int)>& x_at) {
+    int i = from;
+    while (i < to) {
+        while (i < to && is_blank(text[i])) ++i;
+        int j = i;
+        while (j < to && !is_blank(text[j])) ++j;
+        if (j > i) p.drawText(QPointF(origin.x() + x_at(i), origin.y()), text.mid(i, j - i));
+        i = j;
+    }
+}
+
+void draw_line_text(QPainter& p, const QRectF& r, Qt::Alignment a, const QString& text) {
+    if (std::none_of(text.begin(), text.end(), is_blank)) {
+        p.drawText(r, int(a) | Qt::TextSingleLine, text);
+        return;
+    }
+    const QFontMetricsF fm(p.font(), p.device());
+    // Where the painter would place the whole line.
+    const QRectF at = p.boundingRect(r, int(a) | Qt::TextSingleLine, text);
+    const QPointF origin(at.left(), at.top() + fm.ascent());
+    draw_runs(p, text, 0, static_cast<int>(text.size()), origin,
+              [&](int i) { return fm.horizontalAdvance(text.left(i)); });
+}
+
+void draw_wrapped_text(QPainter& p, const QRectF& r, Qt::Alignment a, const QString& text) {
+    if (std::none_of(text.begin(), text.end(), is_blank)) {
+        p.drawText(r, text, wrap_option(a));
+        return;
+    }
+    const QFontMetricsF fm(p.font(), p.device());
+    QTextLayout layout(text, p.font(), p.device());
+    layout.setTextOption(wrap_option(a & Qt::AlignHorizontal_Mask));
+    const double leading = fm.leading();
+    double height = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(r.width());
+        if (lines++ > 0) height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    double top = r.top();
+    if (a & Qt::AlignVCenter)
+        top += (r.height() - height) / 2;
+    else if (a & Qt::AlignBottom)
+        top += r.height() - height;
+    for (int n = 0; n < layout.lineCount(); ++n) {
+        const QTextLine line = layout.lineAt(n);
+        const QPointF origin(r.left(), top + line.y() + line.ascent());
+        draw_runs(p, text, line.textStart(), line.textStart() + line.textLength(), origin,
+                  [&](int i) { return line.cursorToX(i); });
+    }
+}
+
 void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fonts) {
     auto mm = [dots_per_mm](double v) { return v * dots_per_mm; };
     for (const auto& op : page.ops) {
@@ -154,7 +219,7 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fo
                 if (op.wrap) {
                     p.save();
                     if (op.clip) p.setClipRect(r, Qt::IntersectClip);
-                    p.drawText(r, wrapped_text(op.text), wrap_option(a));
+                    draw_wrapped_text(p, r, a, wrapped_text(op.text));
                     p.restore();
                     break;
                 }
@@ -167,10 +232,10 @@ void paint_page(QPainter& p, const Page& page, double dots_per_mm, FontCache& fo
                 if (op.clip && overflows) {
                     p.save();
                     p.setClipRect(r, Qt::IntersectClip);
-                    p.drawText(r, int(a) | Qt::TextSingleLine, text);
+                    draw_line_text(p, r, a, text);
                     p.restore();
                 } else {
-                    p.drawText(r, int(a) | Qt::TextSingleLine, text);
+                    draw_line_text(p, r, a, text);
                 }
                 break;
             }

@@ -27,6 +27,7 @@
 #include "datastore/setup_context.h"
 #include "platform/qtext.h"
 #include "support/recording_screens.h"
+#include "support/typing.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -576,6 +577,75 @@ TEST_F(Dish11, TheRegistryOpensTheScreenAndClosingMarksItClosed) {
     EXPECT_TRUE(areas().used("sfdbf9"));
     t9().go_top();
     EXPECT_EQ(current_dish(), "밥");  // without the filter the screen had set
+    for (auto code : {core::screen::lbase11, core::screen::lbase21, core::screen::lbase51})
+        core::unregister_screen(code);
+}
+
+// A deleted dish stays in the list with its mark, so that 복구 reaches it,
+// whatever another screen did meanwhile with the program-wide switch.
+TEST_F(Dish11, ADeletedDishStaysListedWithItsMarkUntilRecalled) {
+    dish("갈비");
+    dish("나물");
+    go_dish("갈비");
+    basedata::register_screens();
+    ASSERT_TRUE(core::open_screen(core::screen::lbase11, {K("기초자료.학교.식당.1.중식.메뉴표")}));
+    auto* f = basedata::ui::current_lbase11();
+    ASSERT_NE(f, nullptr);
+    auto* m = f->dish_list()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    // The foodstuff picker, opened and closed from here, hides deleted rows
+    // again for the rest of the program when it closes.
+    xbase::set_deleted_hidden(true);
+    f->press_dish(u("삭제"));
+    ASSERT_EQ(m->rowCount(), 2) << "the deleted dish is still listed";
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString().trimmed(), u("갈비"));
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString(), u("■"));
+    EXPECT_EQ(current_dish(), "나물");
+    f->dish_list()->setCurrentIndex(m->index(0, 1));
+    EXPECT_EQ(current_dish(), "갈비");
+    EXPECT_FALSE(f->dish_deleted_label()->isHidden());
+    f->press_dish(u("복구"));
+    go_dish("갈비");
+    EXPECT_FALSE(t9().deleted());
+    f->close_screen();
+    QApplication::processEvents();
+    for (auto code : {core::screen::lbase11, core::screen::lbase21, core::screen::lbase51})
+        core::unregister_screen(code);
+}
+
+// The grids as a user types into them: Tab and Enter store the cell and go
+// on to the next one of the row, and the next keys land there.
+TEST_F(Dish11, TabAndEnterGoOnAlongALineWithEveryKeyTyped) {
+    dish("갈비");
+    const std::uint32_t rec = line("갈비", "A", 100);
+    go_dish("갈비");
+    basedata::register_screens();
+    ASSERT_TRUE(core::open_screen(core::screen::lbase11, {K("기초자료.학교.식당.1.중식.메뉴표")}));
+    auto* f = basedata::ui::current_lbase11();
+    ASSERT_NE(f, nullptr);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTableView* g = f->line_grid();
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 5));
+    testsupport::type_text("250");
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(g->currentIndex().column(), 6);
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(g->currentIndex().column(), 7);
+    testsupport::type_text("memo");
+    testsupport::press_key(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g->currentIndex().column(), 8);
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    Table& l = t3();
+    l.go(rec);
+    EXPECT_EQ(l.num("umass"), 250);
+    EXPECT_EQ(xbase::rtrim(l.str("memo")), "memo");
+    EXPECT_EQ(basedata::ui::current_lbase11(), f);
+    f->close_screen();
+    QApplication::processEvents();
     for (auto code : {core::screen::lbase11, core::screen::lbase21, core::screen::lbase51})
         core::unregister_screen(code);
 }

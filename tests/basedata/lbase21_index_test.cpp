@@ -35,6 +35,7 @@
 #include "printrunner/runner.h"
 #include "support/scratch.h"
 #include "support/scripted_dialogs.h"
+#include "support/typing.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -815,6 +816,183 @@ TEST_F(Form21, TheRenameQuestionInsideThePickerDoesNotCloseIt) {
     ASSERT_EQ(dialogs.message_texts().size(), 1u);
     EXPECT_EQ(basedata::ui::current_lbase21(), f) << "its own question is no loss of focus";
     EXPECT_EQ(field(carrot, f5::foodstuffs), "홍당무");
+}
+
+// The editor as a user drives it: shown and active, the keys going to the
+// widget that has the focus, Qt's own warnings collected.
+class Keys21 : public Form21 {
+protected:
+    void SetUp() override {
+        Form21::SetUp();
+        warnings().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { warnings() << m; });
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previous_);
+        Form21::TearDown();
+    }
+    static QStringList& warnings() {
+        static QStringList w;
+        return w;
+    }
+    basedata::ui::lbase21* shown_editor() {
+        auto* f = open(K("기초자료--식품.한빛.본관.1--"));
+        if (!f) return nullptr;
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->grid()->setFocus();
+        return f;
+    }
+    // The grid's current cell: row `r`, column `column` (0 the name).
+    void put(basedata::ui::lbase21* f, std::uint32_t r, int column) {
+        auto* g = f->grid();
+        g->go_to(r);
+        g->setCurrentIndex(g->model()->index(g->currentIndex().row(), column));
+    }
+    int column(basedata::ui::lbase21* f) { return f->grid()->currentIndex().column(); }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(Keys21, TabAndEnterGoOnAlongTheRowAndEveryKeyLandsInItsCell) {
+    auto* f = shown_editor();
+    ASSERT_NE(f, nullptr);
+    put(f, carrot, 1);
+    const QString loss = f->loss_box()->text();
+    testsupport::type_text("x1");
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(column(f), 2);
+    testsupport::type_text("y2");
+    testsupport::press_key(Qt::Key_Return);
+    EXPECT_EQ(column(f), 3);
+    testsupport::type_text("L");
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(column(f), 4);
+    // Enter on a cell not being typed into goes on too.
+    testsupport::press_key(Qt::Key_Return);
+    EXPECT_EQ(column(f), 5);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->grid());
+    EXPECT_EQ(field(carrot, f5::std1), "x1");
+    EXPECT_EQ(field(carrot, f5::std2), "y2");
+    EXPECT_EQ(field(carrot, f5::unit), "L");
+    EXPECT_EQ(f->grid()->current(), carrot);
+    EXPECT_EQ(f->loss_box()->text(), loss);
+    EXPECT_EQ(basedata::ui::current_lbase21(), f);
+}
+
+// Answers like the scripted service, and meanwhile takes the focus away from
+// the cell being edited, as a real message box does.
+class FocusMovingDialogs : public testsupport::ScriptedDialogs {
+public:
+    explicit FocusMovingDialogs(QWidget* elsewhere) : elsewhere_(elsewhere) {}
+    platform::Answer message(const platform::MessageQuery& q) override {
+        elsewhere_->setFocus();
+        return ScriptedDialogs::message(q);
+    }
+
+private:
+    QWidget* elsewhere_;
+};
+
+TEST_F(Keys21, EnterOnATypedNameAsksTheRenameAndTheRowMovesWithTheCursor) {
+    auto* f = shown_editor();
+    ASSERT_NE(f, nullptr);
+    const std::string question =
+        basedata::rename_question(xbase::pad_bytes(K("당근"), 20), K("호박"));
+    FocusMovingDialogs dialogs(f->search_box());
+    dialogs.answer(xbase::from_cp949(question), Answer::ok);
+    auto* before = platform::set_dialogs(&dialogs);
+    struct Restore {
+        platform::DialogService* d;
+        ~Restore() { platform::set_dialogs(d); }
+    } restore{before};
+    auto* script = &dialogs;
+    put(f, carrot, 0);
+    testsupport::type_text(QString::fromUtf8("호박"));
+    testsupport::press_key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(basedata::ui::current_lbase21(), f) << "Enter on a changed name stores it";
+    EXPECT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(field(carrot, f5::foodstuffs), "호박");
+    // The renamed row sorts last now; the grid stays on it, one cell on.
+    EXPECT_EQ(f->grid()->current(), carrot);
+    EXPECT_EQ(column(f), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->grid()) << "the next keys are the grid's";
+    testsupport::type_text("k");
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(field(carrot, f5::std1), "k");
+    EXPECT_TRUE(f->search_box()->text().isEmpty());
+    for (const QString& w : warnings())
+        EXPECT_FALSE(w.contains("does not belong")) << w.toStdString();
+}
+
+TEST_F(Keys21, ADoubleClickEditsTheCellInTheEditorAndPicksInThePicker) {
+    auto* f = shown_editor();
+    ASSERT_NE(f, nullptr);
+    put(f, pear, 1);
+    auto* g = f->grid();
+    const QModelIndex cell = g->currentIndex();
+    // A double-click: a click, then the second press.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    ASSERT_NE(g->indexWidget(cell), nullptr) << "the cell's editor is open";
+    testsupport::type_text("z");
+    testsupport::press_key(Qt::Key_Return);
+    EXPECT_EQ(field(pear, f5::std1), "z");
+
+    core::g().tdir(4) = "";
+    core::g().tdir(5) = K("사과");
+    auto* picker = open(basedata::picker_caption(K("식단짜기--한빛.")));
+    ASSERT_NE(picker, nullptr);
+    picker->show();
+    auto* pg = picker->grid();
+    QTest::mouseClick(pg->viewport(), Qt::LeftButton, {},
+                      pg->visualRect(pg->currentIndex()).center());
+    QTest::mouseDClick(pg->viewport(), Qt::LeftButton, {},
+                       pg->visualRect(pg->currentIndex()).center());
+    QApplication::processEvents();
+    EXPECT_EQ(basedata::ui::current_lbase21(), nullptr) << "the picker's double-click picks";
+    EXPECT_EQ(core::g().tdir(5).substr(0, 4), K("사과"));
+}
+
+TEST_F(Keys21, DeleteAndRecallMoveTheGridOnWithTheirRow) {
+    auto* f = shown_editor();
+    ASSERT_NE(f, nullptr);
+    put(f, carrot, 0);
+    f->button("삭제")->click();
+    EXPECT_EQ(f->grid()->current(), pear);
+    f->button("삭제")->click();
+    EXPECT_EQ(f->grid()->current(), cabbage);
+    Table& t = f->main_list().table();
+    for (std::uint32_t r : {carrot, pear}) {
+        t.go(r);
+        EXPECT_TRUE(t.deleted()) << r;
+    }
+    put(f, pear, 0);
+    f->button("복구")->click();
+    EXPECT_EQ(f->grid()->current(), cabbage);
+    EXPECT_EQ(f->basis()->text(), QString::fromUtf8("0.1포기 당"));
+}
+
+TEST_F(Keys21, TheEditorOpensAtItsHeightAndTheListTakesTheRoomGiven) {
+    auto* f = shown_editor();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->size(), QSize(780, 165));
+    EXPECT_TRUE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const int rows = f->grid()->page_rows();
+    const int button_y = f->button("삭제")->y();
+    f->resize(1000, 465);
+    QApplication::processEvents();
+    EXPECT_EQ(f->grid()->height(), 106 + 300);
+    EXPECT_GE(f->grid()->page_rows(), rows + 300 / 18);
+    EXPECT_EQ(f->button("삭제")->y(), button_y + 300);
+    EXPECT_EQ(f->button("취소")->x() + f->button("취소")->width(), 1000 - 8);
+    EXPECT_LE(f->grid()->geometry().right(), 1000);
+    // A state change keeps the room given to the list.
+    f->press_print();
+    EXPECT_EQ(f->height(), 213 + 300);
 }
 
 }  // namespace

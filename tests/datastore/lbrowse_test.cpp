@@ -19,6 +19,7 @@
 #include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/browse.h"
+#include "support/form_size.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -304,6 +305,7 @@ TEST_F(BrowseForm, PathModeShowsDeletedRowsAndRecallsThem) {
     core::g().menue = "left over";
     datastore::lbrowse form((root() / "stock.dbf").string());
     EXPECT_EQ(form.windowTitle().toStdString(), (root() / "stock.dbf").string());
+    testsupport::expect_laid_out_size(&form, {860, 560});
     EXPECT_TRUE(core::g().menue.empty());
     auto* model = form.model();
     ASSERT_NE(model, nullptr);
@@ -397,6 +399,9 @@ TEST_F(BrowseForm, FreeModeCancelledOpenKeepsTheTableAsItWas) {
     EXPECT_EQ(form.model()->rowCount(), 5);
     dialogs->give_open_file("");
     form.do_open();
+    ASSERT_EQ(dialogs->asked().size(), 2u);
+    EXPECT_EQ(dialogs->asked()[0].kind, testsupport::DialogKind::open_file);
+    EXPECT_EQ(dialogs->asked()[0].text, "테이블 열기");
     ASSERT_TRUE(form.session().has_table());
     EXPECT_EQ(form.session().table().record_count(), 5u);
     EXPECT_EQ(form.model()->rowCount(), 5);

@@ -245,6 +245,9 @@ struct CommonCase {
     const char* comndata;                             // "" for the work folder
     const char* frame;                                // Label7, or nullptr for no frame
     const char* drive = "";  // the work drive, which both folders start with
+    // Where the orders lie, when not where comndata points: the order folder
+    // of the path, whichever folder the plans come from.
+    const char* orderdata = nullptr;
 };
 
 TEST_F(LauncherContextTest, CommonFolderByLauncherKindWithItsFrameOnTheOrderingLauncherOnly) {
@@ -264,12 +267,16 @@ TEST_F(LauncherContextTest, CommonFolderByLauncherKindWithItsFrameOnTheOrderingL
          "menu1100",
          {{"p@", "공통경로일지", "", ""}, {"p@", "공통경로발주", "", "comn1"}},
          "",
-         nullptr},
+         nullptr,
+         "",
+         "workdata\\comn1\\y2003\\"},
         {"stock, a day-report folder",
          "menu3100",
          {{"p@", "공통경로일지", "", "day1"}, {"p@", "공통경로발주", "", "comn1"}},
          "workdata\\day1\\y2003\\",
-         nullptr},
+         nullptr,
+         "",
+         "workdata\\comn1\\y2003\\"},
         // The per-path record is sought with the whole five-byte code.
         {"ordering, the path's own record",
          "menu2100",
@@ -300,6 +307,8 @@ TEST_F(LauncherContextTest, CommonFolderByLauncherKindWithItsFrameOnTheOrderingL
         const std::string workdata = std::string(c.drive) + work;
         EXPECT_EQ(ctx.workdata, workdata);
         EXPECT_EQ(ctx.comndata, *c.comndata ? std::string(c.comndata) : workdata);
+        EXPECT_EQ(ctx.orderdata, c.orderdata ? std::string(c.orderdata) : ctx.comndata);
+        EXPECT_EQ(ctx.reads_orders, std::string_view(c.menua) == "menu2100");
         EXPECT_EQ(ctx.common_frame, c.frame != nullptr);
         EXPECT_EQ(ctx.common_name, c.frame ? c.frame : "");
         EXPECT_FALSE(fs::exists(root() / "workdata"));

@@ -223,6 +223,7 @@ protected:
         ctx.id2 = "1111 ";
         ctx.workdata = "work\\";
         ctx.comndata = "work\\";
+        ctx.orderdata = "work\\";
         return ctx;
     }
     launcher::FillResult fill(const launcher::LauncherContext& ctx) {
@@ -276,7 +277,9 @@ TEST_F(WeekGridFillTest, CombinedPathWithoutCommonTablesShowsAnEmptyGridAndSaysS
     script->answer(platform::Answer::ok);
     auto r = fill(ctx);
     EXPECT_EQ(r.outcome, launcher::FillOutcome::empty);
-    EXPECT_EQ(r.missing, "sfdbf1.dbf");
+    ASSERT_EQ(r.missing.size(), 1u);
+    EXPECT_EQ(r.missing[0].folder, "comn\\");
+    EXPECT_EQ(r.missing[0].tables, "sfdbf1.dbf");
     EXPECT_TRUE(r.set_command1 && !r.command1_visible);  // no plan button on a combined path
     EXPECT_FALSE(xbase::WorkAreas::global().used("sfdbf1"));
     EXPECT_EQ(grid_->record_count(), 10u);
@@ -301,6 +304,55 @@ TEST_F(WeekGridFillTest, RefusedFolderNamesOpenNothing) {
     EXPECT_FALSE(xbase::WorkAreas::global().used("sfdbf1"));
     EXPECT_TRUE(script->asked().empty());
     EXPECT_EQ(grid_->record_count(), 10u);
+}
+
+// The orders lie in the order folder, apart from the day-report folder the
+// plans of a combined path come from; only a screen that reads them says
+// when they are missing, once, in the running language.
+TEST_F(WeekGridFillTest, TheOrdersComeFromTheOrderFolderAndOnlyTheirReadersMissThem) {
+    source_.reset();
+    fs::create_directories(root() / "dayrep");
+    fs::create_directories(root() / "orders");
+    make(root() / "orders", datastore::Folder::work, "ctdfood").reset();
+    auto ctx = plain_path();
+    ctx.comndata = "dayrep\\";
+    ctx.orderdata = "orders\\";
+    {
+        testsupport::DialogScript script;
+        fill(ctx);
+        auto& areas = xbase::WorkAreas::global();
+        ASSERT_TRUE(areas.used("ctdfood"));
+        EXPECT_EQ(areas.get("ctdfood").path().parent_path(), root() / "orders");
+        EXPECT_TRUE(script->asked().empty());
+    }
+    fs::remove(root() / "orders" / "ctdfood.dbf");
+    fs::remove(root() / "orders" / "ctdfood.cdx");
+    struct Case {
+        bool reads_orders;
+        const char* language;
+        const char* said;  // "" for nothing
+    } cases[] = {
+        {false, "local", ""},
+        {true, "local", "공통경로에 다음 파일이 없습니다.\norders\\ : ctdfood.dbf"},
+        {true, "english", "These files are missing in the common folder.\norders\\ : ctdfood.dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        testsupport::DialogScript script;
+        if (*c.said) script->answer(platform::Answer::ok);
+        core::g().clanguage = c.language;
+        ctx.reads_orders = c.reads_orders;
+        reported_.clear();
+        const auto r = fill(ctx);
+        EXPECT_EQ(r.outcome, launcher::FillOutcome::filled);
+        EXPECT_FALSE(xbase::WorkAreas::global().used("ctdfood"));
+        fill(ctx);  // the focus came back: said once
+        const auto said = script->message_texts();
+        if (*c.said)
+            EXPECT_EQ(said, std::vector<std::string>{c.said});
+        else
+            EXPECT_TRUE(said.empty());
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "planning/ui/menu12.h"
 #include "planning/worklist.h"
 #include "support/scripted_dialogs.h"
+#include "support/typing.h"
 #include "xbase/codepage.h"
 
 namespace {
@@ -608,6 +609,46 @@ TEST_F(EditDay, CtrlYIAActFromTheHalfsClassCell) {
     press("쌀", Qt::Key_A);
     press("볶음밥", Qt::Key_Y);  // a dish heading: the per-dish delete
     EXPECT_EQ(ran, "delete restore insert per-dish ");
+}
+
+// Typed as a user types: Tab and Enter store a cell and go on to the next
+// cell of the row, the sheet taking each store in before the next keys, and
+// the bar's Ctrl keys act from inside a cell being typed into.
+TEST_F(EditDay, TabAndEnterGoOnAlongTheRowAndTheBarKeysStayTheBars) {
+    auto* sheet = open_sheet();
+    ASSERT_NE(sheet, nullptr);
+    std::string ran;
+    sheet->hooks().bar_delete = [&] { ran += "delete "; };
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTableView* grid = sheet->cost_grid();
+    const auto [rec, half] = cell_of("쌀");
+    ASSERT_EQ(half, 1);
+    const int row = static_cast<int>(rec) - 1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, 2));  // the mass
+    testsupport::type_text("30");
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 3);
+    testsupport::press_key(Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 4);
+    testsupport::type_text("2500");
+    testsupport::press_key(Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column(), 5);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(lines()[0], "볶음밥 쌀 30.000 2500.00 75000.00 1");
+    EXPECT_EQ(sheet->run().sheet().id3, 0);
+
+    grid->setCurrentIndex(grid->model()->index(row, 2));
+    testsupport::type_text("30");
+    testsupport::press_key(Qt::Key_Y, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(ran, "delete ");
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(row, 2)), nullptr);
 }
 
 TEST_F(EditDay, ACopiedFoodstuffPastedTwiceGivesTwoRowsOfIt) {

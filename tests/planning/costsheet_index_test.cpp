@@ -33,6 +33,7 @@
 #include "planning/register.h"
 #include "planning/ui/menu12.h"
 #include "platform/ini.h"
+#include "support/form_size.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 
@@ -164,6 +165,7 @@ TEST_F(CostSheetDay, OpensBuildsAndPublishesTheDay) {
     auto* sheet = open_sheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->windowTitle().toStdString(), caption_utf8);
+    testsupport::expect_laid_out_size(sheet, {1010, 640});
     EXPECT_EQ(hc_.opened, 0);  // the day has its counts
     EXPECT_EQ(sheet->order_box()->count(), 4);
     EXPECT_EQ(trimmed(xbase::from_cp949(sheet->run().sheet().text3)), "85625");

@@ -161,16 +161,17 @@ TEST_P(Ledger, CarriesTheNextBookedDate) {
               (Rows{"두부 12.000 0.000 0.000 12.000 5P", "쌀 31.000 0.000 0.000 31.000 1p"}));
 }
 
-// Nothing booked and nothing in the master: no row written, one empty line
-// listed, and the master gains a row with a blank key.
-TEST_P(Ledger, EmptyLedgerListsOneEmptyLine) {
+// Nothing booked and nothing in the master: no row written, nothing listed,
+// and no master row made up for a blank key.
+TEST_P(Ledger, EmptyLedgerListsNothingAndAddsNoMasterRow) {
     open_stock(GetParam());
     const auto f = open_date(window());
     EXPECT_TRUE(dump(planning::ledger_alias).empty());
-    EXPECT_EQ(stock_list_rows().size(), 1u);
+    EXPECT_TRUE(stock_list_rows().empty());
     EXPECT_EQ(f.closing, 0);
-    EXPECT_EQ(t(planning::master_alias).record_count(), 1u);
-    EXPECT_EQ(dump(planning::master_alias)[0].substr(0, 9), "         ");
+    EXPECT_EQ(t(planning::running_table).record_count(), 0u);
+    planning::new41(window());
+    EXPECT_EQ(t(planning::master_alias).record_count(), 0u);
 }
 
 // A day of many items: the work tables take far more rows than one index

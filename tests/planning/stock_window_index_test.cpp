@@ -19,6 +19,7 @@
 #include "planning/stock_window.h"
 #include "planning/ui/menu31.h"
 #include "platform/qtext.h"
+#include "support/form_size.h"
 #include "support/recording_screens.h"
 #include "xbase/codepage.h"
 
@@ -370,6 +371,20 @@ TEST_F(StockWindowTest, SuppliesFirstCommand) {
     w.close();
 }
 
+// A day without supplies: the list is empty, and neither it nor the stored
+// supplies master gets an item of a blank key.
+TEST_F(StockWindowTest, ADayWithoutSuppliesListsNothingAndAddsNoBlankItem) {
+    planning::StockWindowSet w;
+    w.open(cp("소물입출--학교.식당.1라인.중식.05 / 08 (목)"), "menu3200");
+    EXPECT_EQ(stock_list_rows(), Rows{});
+    EXPECT_EQ(w.figures().title, "");
+    w.newssort_stock();
+    w.newpsort();
+    w.close();
+    auto master = xbase::Table::open(xbase::find_nocase(work(), "sfdbf4b1.dbf"));
+    EXPECT_EQ(master->record_count(), 0u);
+}
+
 // ---- Day moves and the upper in/out folder
 
 // A day move in the supplies mode rolls, stays on the supplies ledger and
@@ -480,6 +495,9 @@ TEST_F(Menu31Window, OpensFromTheRegistryAndWorks) {
     auto* m = planning::ui::current_menu31();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->windowTitle(), QString::fromStdString(caption_text));
+    testsupport::expect_laid_out_size(m, {780, 470});
+    testsupport::expect_laid_out_size(m->adjust(), {430, 250});
+    testsupport::expect_laid_out_size(m->picker(), {440, 360});
     EXPECT_TRUE(m->adjust()->isVisible());
     EXPECT_FALSE(m->picker()->isVisible());
     EXPECT_EQ(m->picker()->windowTitle(), QString::fromUtf8("추가할 품목을 선택하세요"));

@@ -282,6 +282,11 @@ TEST(Compose, FaultsInALayoutAreReported) {
     EXPECT_EQ(error_code_of(
                   [&] { compose(parse_layout(R"J({"detail": {"height": 400}})J"), RowSet{}, v); }),
               xbase::errc::invalid_argument);
+    EXPECT_EQ(error_code_of([] {
+                  parse_layout(R"J({"detail": {"height": 5, "items": [{"text": "x", "x": 0, "y": 0,
+                      "w": 5, "h": 5, "when": {"field": "id", "equals": 1}}]}})J");
+              }),
+              xbase::errc::invalid_argument);  // equals takes a text
     Layout missing_field = parse_layout(
         R"J({"detail": {"height": 5, "items": [{"field": "nosuch", "x": 0, "y": 0, "w": 5, "h": 5}]}})J");
     EXPECT_EQ(error_code_of([&] {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "printrunner/handoff.h"
 #include "support/scripted_dialogs.h"
 #include "test_util.h"
@@ -25,9 +27,10 @@ fs::path source_reports() {
 
 // A job in the hand-off files of `folder`: the rows of a table with C fields.
 void make_job(const fs::path& folder, const std::vector<std::string>& names,
-              const std::vector<std::vector<std::string>>& rows, const JobHeader& header) {
+              const std::vector<std::vector<std::string>>& rows, const JobHeader& header,
+              int width = 20) {
     xbase::Structure s;
-    for (const auto& n : names) s.push_back({n, 'C', 20, 0});
+    for (const auto& n : names) s.push_back({n, 'C', static_cast<std::uint8_t>(width), 0});
     xbase::Table::create(folder / "doprint.dbf", s);
     auto t = xbase::Table::open(folder / "doprint.dbf");
     for (const auto& row : rows) {
@@ -79,6 +82,45 @@ TEST_F(Runner, ConfigurationListPreviewBecomesAPdfAndTheHandoffIsFreed) {
     EXPECT_FALSE(exists("doprint.txt"));
     EXPECT_FALSE(exists("doprint.dbf"));
     EXPECT_TRUE(dialogs->asked().empty());
+}
+
+// The dish card's nutrient row: eight headings of 13 bytes and eight totals
+// of 13 characters, each in a column of its own with room between them, even
+// where a heading or a total fills all its bytes.
+TEST_F(Runner, TheDishCardsNutrientHeadingsAndTotalsStandApart) {
+    const std::vector<std::string> names = {"비타민A(R.E.)", "비타민D(I.U.)", "비타민E(a-TE)",
+                                            "칼슘(mg)",      "철분(mg)",      "나트륨(mg)",
+                                            "비타민C(mg)",   "식이섬유(g)"};
+    std::string heading, totals;
+    for (const std::string& n : names) heading += xbase::pad_bytes(K(n.c_str()), 13);
+    for (int i = 0; i < 8; ++i) totals += "9,999,999.99" + std::to_string(i);
+    make_job(dir.path(), {"id", "print"},
+             {{"m", ""},
+              {"c", K("쌀                  일반미              kg")},
+              {"n", heading},
+              {"n", totals}},
+             job("lbase11", "preview", {K("한빛초등학교"), K("비빔밥")}), 175);
+    ASSERT_EQ(run(options), RunResult::done);
+    const std::string raw = printrunner_test::capture(
+        "pdftotext -raw " + printrunner_test::quoted(options.pdf_file) + " - 2>/dev/null");
+    std::string want_names, want_totals;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        want_names += (i ? " " : "") + names[i];
+        want_totals += (i ? " " : "") + std::string("9,999,999.99") + std::to_string(i);
+    }
+    EXPECT_NE(raw.find(want_names + "\n"), std::string::npos) << raw;
+    EXPECT_NE(raw.find(want_totals + "\n"), std::string::npos) << raw;
+    // Each heading stands over its total, right edges lined up.
+    const auto boxes = printrunner_test::pdf_word_boxes(options.pdf_file);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string total = "9,999,999.99" + std::to_string(i);
+        const auto head = std::find_if(boxes.begin(), boxes.end(),
+                                       [&](const auto& w) { return w.text == names[i]; });
+        const auto number = std::find_if(boxes.begin(), boxes.end(),
+                                         [&](const auto& w) { return w.text == total; });
+        ASSERT_TRUE(head != boxes.end() && number != boxes.end()) << names[i];
+        EXPECT_NEAR(head->x1, number->x1, 1.5) << names[i];
+    }
 }
 
 TEST_F(Runner, MissingHandoffFilesTouchNothing) {

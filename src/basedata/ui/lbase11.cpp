@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/lpopup.h"
 #include "core/olist.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/utility.h"
 #include "core/windows.h"
@@ -217,13 +218,16 @@ Qt::ItemFlags LineModel::flags(const QModelIndex& index) const {
 
 bool LineModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid()) return false;
-    // After the editor has gone: storing a cell rebuilds the grid.
-    QTimer::singleShot(
-        0, &form_,
-        [f = &form_, row = index.row(), column = index.column(), text = value.toString()] {
-            if (!f->closed()) f->line_typed(row, column, text);
-        });
+    // Stored now, in the order typed: the grid keeps its rows (a key cell's
+    // picker opens once the editor has gone), so the editor that Tab or
+    // Enter opens next stays open for the keys that follow.
+    if (!form_.closed()) form_.line_typed(index.row(), index.column(), value.toString());
     return true;
+}
+
+void LineModel::refresh_row(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void LineModel::reload() {
@@ -425,7 +429,8 @@ void lbase11::build() {
         line_model_->set_key_headers(h);
     }
     lines_->setModel(line_model_);
-    lines_->setItemDelegate(new CellDelegate(lines_));
+    // Enter ends a cell's edit as Tab does: on to the next cell of the line.
+    lines_->setItemDelegate(new core::PageCellDelegate(lines_));
     lines_->setSelectionMode(QAbstractItemView::SingleSelection);
     lines_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     lines_->verticalHeader()->hide();
@@ -773,8 +778,7 @@ void lbase11::line_typed(int row, int column, const QString& text) {
         } else if (column == 5) {
             editor_->cell_typed();
             editor_->store_quantity(line, text.trimmed().toDouble());
-            line_model_->reload();
-            lines_->setCurrentIndex(line_model_->index(row, column));
+            line_model_->refresh_row(row);
             refresh_panel();
         } else if (column == 6) {
             editor_->store_text(line, "ssort", platform::from_qstring(text.left(1)));

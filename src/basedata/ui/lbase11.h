@@ -70,6 +70,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     void reload();
+    // The row's cells painted again from the table (its line stays).
+    void refresh_row(int row);
     std::uint32_t recno_at(int row) const;
     int row_of(std::uint32_t recno) const;
     void set_quantity_header(const QString& h);

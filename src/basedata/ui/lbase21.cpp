@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,9 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "basedata/intakes.h"
@@ -42,40 +39,16 @@ using xbase::Table;
 namespace {
 
 constexpr int form_width = 780;
-constexpr int row_height = 18;
-const QColor cyan(128, 255, 255);
 
 QString q(std::string_view cp949) { return platform::field_text(cp949); }
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Reads a row of the cursor and gives the cursor its row back.
-struct Visit {
-    Table& t;
-    std::uint32_t at;
-    bool was_eof;
-    Visit(Table& table, std::uint32_t r) : t(table), at(table.recno()), was_eof(table.eof()) {
-        t.go(r);
-    }
-    ~Visit() { t.go(was_eof ? t.record_count() + 1 : at); }
-};
-
-// Text cells take the desktop's input method, so that Hangul can be typed
+// Text boxes take the desktop's input method, so that Hangul can be typed
 // straight away; Qt has no call that chooses the Hangul mode itself.
 void take_input_method(QWidget* w) {
     w->setAttribute(Qt::WA_InputMethodEnabled, true);
     w->setInputMethodHints(Qt::ImhNone);
 }
-
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (w) take_input_method(w);
-        return w;
-    }
-};
 
 void report(const std::exception& e) {
     int number = 0;
@@ -98,293 +71,18 @@ void set_column_width(QTableView* grid, int column, int field_width) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- PageModel
-
-PageModel::PageModel(FoodList& list, std::vector<GridColumn> columns, bool main_list,
-                     QObject* parent)
-    : QAbstractTableModel(parent), list_(list), columns_(std::move(columns)), main_(main_list) {}
-
-int PageModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int PageModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
-}
-
-QVariant PageModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    if (role == Qt::BackgroundRole) return cyan_ ? cyan : QColor(Qt::white);
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    Table& t = list_.table();
-    // Another applied table may hold fewer fields than the columns name.
-    if (c.field < 0 || c.field >= static_cast<int>(t.fields().size())) return {};
-    Visit v(t, rows_[static_cast<std::size_t>(index.row())]);
-    const char type = t.field(c.field).type;
-    const std::string s = t.str(c.field);
-    if (type == 'G') return s.empty() ? QString() : u("(picture)");
-    if (type == 'N' || type == 'F') return q(xbase::trim(s));
-    return q(s);
-}
-
-QVariant PageModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (o == Qt::Horizontal) {
-        if (section < 0 || section >= static_cast<int>(columns_.size())) return {};
-        return q(columns_[static_cast<std::size_t>(section)].header);
-    }
-    if (!marks_ || section >= static_cast<int>(rows_.size())) return QString();
-    Table& t = list_.table();
-    Visit v(t, rows_[static_cast<std::size_t>(section)]);
-    return t.deleted() ? u("×") : QString(" ");
-}
-
-Qt::ItemFlags PageModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    const Table& t = list_.table();
-    if (c.field >= 0 && c.field < static_cast<int>(t.fields().size()) &&
-        t.field(c.field).type != 'G')
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool PageModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid()) return false;
-    const GridColumn& c = columns_[static_cast<std::size_t>(index.column())];
-    Table& t = list_.table();
-    if (c.field < 0 || c.field >= static_cast<int>(t.fields().size())) return false;
-    const std::uint32_t r = rows_[static_cast<std::size_t>(index.row())];
-    t.go(r);
-    CellEdit done = CellEdit::unchanged;
-    if (on_error_guard_enter) on_error_guard_enter();
-    try {
-        done = edit_cell(t, c.field + 1, platform::from_qstring(value.toString()), main_,
-                         short_names_);
-    } catch (const std::exception& e) {
-        report(e);
-    }
-    if (on_error_guard_leave) on_error_guard_leave();
-    t.go(r);
-    if (done == CellEdit::stored && on_stored) on_stored(r, c.field + 1);
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
-    return done != CellEdit::refused;
-}
-
-void PageModel::show_from(std::uint32_t top, std::size_t rows) {
-    beginResetModel();
-    rows_ = list_.page(top, rows);
-    top_ = rows_.empty() ? 0 : rows_.front();
-    endResetModel();
-}
-
-void PageModel::reload() { show_from(top_, std::max<std::size_t>(rows_.size(), 1)); }
-
-int PageModel::row_of(std::uint32_t recno) const {
-    auto it = std::find(rows_.begin(), rows_.end(), recno);
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
-}
-
-std::uint32_t PageModel::recno_at(int row) const {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<std::size_t>(row)]
-                                                            : 0;
-}
-
-void PageModel::set_cyan(bool c) {
-    cyan_ = c;
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-}
-
-// ---------------------------------------------------------------- PageGrid
-
-PageGrid::PageGrid(FoodList& list, PageModel* model, QScrollBar* bar, QWidget* parent)
-    : QTableView(parent), list_(list), model_(model), bar_(bar) {
-    setModel(model_);
-    setItemDelegate(new CellDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::SelectedClicked);
-    verticalHeader()->setDefaultSectionSize(row_height);
-    verticalHeader()->setMinimumSectionSize(row_height);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(18);
-    horizontalHeader()->setFixedHeight(20);
-    connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
-        if (moving_ || detached_) return;
-        const std::uint32_t r = list_.row_at_place(static_cast<std::size_t>(std::max(v, 0)));
-        if (r) go_to(r, true);
-        if (on_row_changed) on_row_changed(current());
-    });
-}
-
-void PageGrid::detach() {
-    detached_ = true;
-    setModel(nullptr);
-}
-
-int PageGrid::page_rows() const {
-    const int h = viewport()->height();
-    return std::max(1, h / row_height);
-}
-
-std::uint32_t PageGrid::current() const {
-    if (detached_) return 0;
-    const QModelIndex i = currentIndex();
-    if (i.isValid()) return model_->recno_at(i.row());
-    Table& t = list_.table();
-    return t.eof() ? 0 : t.recno();
-}
-
-void PageGrid::go_to(std::uint32_t recno, bool top_of_page) {
-    if (detached_) return;
-    moving_ = true;
-    const int column = std::max(currentIndex().column(), 0);
-    int row = model_->row_of(recno);
-    if (row < 0 || top_of_page) {
-        const auto want = static_cast<std::size_t>(page_rows());
-        model_->show_from(recno, want);
-        // Near the end of the list the page starts earlier, so that it is full.
-        if (recno && model_->rows().size() < want) {
-            const long short_by = static_cast<long>(want - model_->rows().size());
-            model_->show_from(list_.step(recno, -short_by), want);
+void bind_cell_rules(PageModel& model, bool main_list, bool short_names) {
+    model.edit = [main_list, short_names](Table& t, int field, const std::string& typed) {
+        switch (edit_cell(t, field, typed, main_list, short_names)) {
+            case CellEdit::stored:
+                return core::CellStore::stored;
+            case CellEdit::refused:
+                return core::CellStore::refused;
+            case CellEdit::unchanged:
+                break;
         }
-        row = model_->row_of(recno);
-    }
-    if (recno) list_.table().go(recno);
-    if (row >= 0) setCurrentIndex(model_->index(row, column));
-    moving_ = false;
-    sync_bar();
-}
-
-void PageGrid::refresh() {
-    if (detached_) return;
-    const std::uint32_t at = current();
-    moving_ = true;
-    model_->reload();
-    moving_ = false;
-    if (at && list_.visible(at))
-        go_to(at);
-    else
-        go_to(list_.step(at, 1));
-}
-
-void PageGrid::sync_bar() {
-    if (detached_) return;
-    moving_ = true;
-    const std::size_t n = list_.extent();
-    bar_->setRange(0, n ? static_cast<int>(n - 1) : 0);
-    bar_->setPageStep(page_rows());
-    if (!model_->rows().empty())
-        bar_->setValue(static_cast<int>(list_.place_of(model_->rows().front())));
-    moving_ = false;
-}
-
-void PageGrid::scroll_rows(long n) {
-    if (detached_) return;
-    const std::uint32_t from = current();
-    if (!from) return;
-    const std::uint32_t to = list_.step(from, n);
-    if (to == from) {
-        if (on_past_end) on_past_end(n > 0);
-        return;
-    }
-    if (model_->row_of(to) < 0) {
-        // The page follows the row: down, the row comes in at the bottom.
-        const std::uint32_t top = n > 0 ? list_.step(to, -(page_rows() - 1)) : to;
-        moving_ = true;
-        model_->show_from(top, static_cast<std::size_t>(page_rows()));
-        moving_ = false;
-    }
-    go_to(to);
-    if (on_row_changed) on_row_changed(to);
-}
-
-void PageGrid::keyPressEvent(QKeyEvent* e) {
-    if (detached_) return;
-    switch (e->key()) {
-        case Qt::Key_Down:
-            scroll_rows(1);
-            return;
-        case Qt::Key_Up:
-            scroll_rows(-1);
-            return;
-        case Qt::Key_PageDown:
-            scroll_rows(page_rows());
-            return;
-        case Qt::Key_PageUp:
-            scroll_rows(-page_rows());
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (on_enter) on_enter(currentIndex().column());
-            return;
-        default:
-            break;
-    }
-    if (e->modifiers() & Qt::ControlModifier) {
-        if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
-            go_to(e->key() == Qt::Key_Home ? list_.first_row() : list_.last_row(), true);
-            if (on_row_changed) on_row_changed(current());
-            return;
-        }
-    }
-    QTableView::keyPressEvent(e);
-}
-
-void PageGrid::wheelEvent(QWheelEvent* e) {
-    if (detached_) return;
-    const int steps = e->angleDelta().y() / 120;
-    if (steps) scroll_rows(-3L * steps);
-    e->accept();
-}
-
-void PageGrid::resizeEvent(QResizeEvent* e) {
-    QTableView::resizeEvent(e);
-    if (detached_) return;
-    const std::uint32_t at = current();
-    if (!model_->rows().empty() && static_cast<int>(model_->rows().size()) != page_rows()) {
-        moving_ = true;
-        model_->show_from(model_->rows().front(), static_cast<std::size_t>(page_rows()));
-        moving_ = false;
-        if (at) go_to(at);
-    }
-}
-
-void PageGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-    const QModelIndex i = indexAt(e->position().toPoint());
-    if (i.isValid() && on_double_click) {
-        setCurrentIndex(i);
-        on_double_click(i.column());
-        if (e->isAccepted() && !isVisible()) return;
-    }
-    QTableView::mouseDoubleClickEvent(e);
-}
-
-void PageGrid::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::RightButton && on_right_click && !detached_) {
-        const QModelIndex i = indexAt(e->position().toPoint());
-        if (i.isValid()) {
-            setCurrentIndex(i);
-            on_right_click(i.column());
-            e->accept();
-            return;
-        }
-    }
-    QTableView::mousePressEvent(e);
-}
-
-void PageGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (moving_ || detached_ || !current.isValid()) return;
-    if (previous.isValid() && previous.row() == current.row()) return;
-    const std::uint32_t r = model_->recno_at(current.row());
-    if (!r) return;
-    list_.table().go(r);
-    if (on_row_changed) on_row_changed(r);
+        return core::CellStore::unchanged;
+    };
 }
 
 // ---------------------------------------------------------------- lbase21
@@ -393,8 +91,9 @@ lbase21::lbase21(const std::string& caption, QWidget* parent)
     : QDialog(parent), caption_(caption), mode_(lbase21_mode(caption)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    Qt::WindowFlags flags =
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+    // A maximise button: the main list takes the room it gives.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowStaysOnTopHint | Qt::WindowMaximizeButtonHint;
     if (mode_ == Lbase21Mode::editor || mode_ == Lbase21Mode::intake)
         flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
@@ -530,7 +229,8 @@ void lbase21::build(int part) {
 
         bar1_ = new QScrollBar(Qt::Vertical, this);
         bar1_->setGeometry(form_width - 20, 28, 16, 106);
-        model1_ = new PageModel(*main_, columns, true, this);
+        model1_ = new PageModel(*main_, columns, this);
+        bind_cell_rules(*model1_, true);
         grid1_ = new PageGrid(*main_, model1_, bar1_, this);
         grid1_->setGeometry(4, 28, form_width - 24, 106);
 
@@ -586,26 +286,23 @@ void lbase21::build(int part) {
         grid1_->on_enter = [this](int c) {
             Table& t = main_->table();
             if (c == 0 && pending_ == pending_none && !t.eof() &&
-                !xbase::trim(text(t, f5::unit)).empty())
+                !xbase::trim(text(t, f5::unit)).empty()) {
                 press_ok();
+                return true;
+            }
+            return false;
         };
         grid1_->on_double_click = [this](int c) {
-            if (c < 4 && picker_group_shown()) press_ok();
+            if (c >= 4 || !picker_group_shown()) return false;
+            press_ok();
+            return true;
         };
         model1_->on_error_guard_enter = [this] { ++asking_; };
         model1_->on_error_guard_leave = [this] { --asking_; };
-        model1_->on_stored = [this](std::uint32_t r, int field) {
+        model1_->on_stored = [this](std::uint32_t, int) {
             // The cell's own rule has run on leaving it: nothing stays pending.
             pending_ = pending_none;
-            if (field <= f5::unit)
-                QTimer::singleShot(0, this, [this, r] {
-                    if (closed_) return;
-                    grid1_->go_to(r);
-                    grid1_->refresh();
-                    row_changed();
-                });
-            else
-                row_changed();
+            row_changed();
         };
         connect(grid1_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
             if (!state_shows_deleted(state_)) return;
@@ -651,7 +348,8 @@ void lbase21::build(int part) {
     at2_ = push("@", 212, 2, 24, link_panel_);
     bar2_ = new QScrollBar(Qt::Vertical, link_panel_);
     bar2_->setGeometry(form_width - 28, 30, 16, 100);
-    model2_ = new PageModel(*reference_, columns_, false, this);
+    model2_ = new PageModel(*reference_, columns_, this);
+    bind_cell_rules(*model2_, false);
     model2_->set_mark_column(false);
     grid2_ = new PageGrid(*reference_, model2_, bar2_, link_panel_);
     grid2_->setGeometry(4, 30, form_width - 32, 100);
@@ -684,15 +382,9 @@ void lbase21::build(int part) {
     grid2_->on_past_end = [](bool) {};
     model2_->on_error_guard_enter = [this] { ++asking_; };
     model2_->on_error_guard_leave = [this] { --asking_; };
-    model2_->on_stored = [this](std::uint32_t r, int field) {
+    model2_->on_stored = [this](std::uint32_t, int) {
         pending_ = pending_none;
-        if (field <= f5::unit)
-            QTimer::singleShot(0, this, [this, r] {
-                if (closed_) return;
-                grid2_->go_to(r);
-                grid2_->refresh();
-                reference_row_changed();
-            });
+        reference_row_changed();
     };
     link_panel_->show();
 }
@@ -709,11 +401,57 @@ void lbase21::set_wait_observer(std::unique_ptr<printrunner::WaitObserver> w) {
     wait_ = std::move(w);
 }
 
+void lbase21::fit_to_state(int extra) {
+    const int h = state_height(intake_layout_ ? ListState::unit_link : state_);
+    setMinimumSize(form_width, h);
+    if (!isMaximized()) resize(std::max(sized_ ? width() : 0, form_width), h + extra);
+    sized_ = true;
+    place_controls();
+}
+
+void lbase21::place_controls() {
+    if (!grid1_) return;
+    // The designed layout at the state's height; the room beyond it goes to
+    // the lists, and the controls under them move down with them.
+    const int base = state_height(intake_layout_ ? ListState::unit_link : state_);
+    const int dh = std::max(0, height() - base);
+    const int dw = std::max(0, width() - form_width);
+    if (intake_layout_) {
+        const int upper = 150 + dh / 2, lower = 150 + dh - dh / 2;
+        grid1_->setGeometry(4, 28, form_width - 24 + dw, upper);
+        bar1_->setGeometry(form_width - 20 + dw, 28, 16, upper);
+        link_panel_->setGeometry(0, 182 + dh / 2, form_width + dw, height() - 182 - dh / 2);
+        grid2_->setGeometry(4, 24, form_width - 24 + dw, lower);
+        bar2_->setGeometry(form_width - 20 + dw, 24, 16, lower);
+        return;
+    }
+    grid1_->setGeometry(4, 28, form_width - 24 + dw, 106 + dh);
+    bar1_->setGeometry(form_width - 20 + dw, 28, 16, 106 + dh);
+    const int y = 137 + dh;
+    for (QPushButton* b : {delete_, recall_, copy_, add_, state_button_, print_})
+        b->move(b->x(), y);
+    ok_->move(620 + dw, y);
+    cancel_->move(698 + dw, y);
+    if (print_panel_) print_panel_->setGeometry(4, 166 + dh, form_width - 8 + dw, 44);
+    if (link_panel_) {
+        link_panel_->setGeometry(4, 166 + dh, form_width - 8 + dw, 192);
+        grid2_->setGeometry(4, 30, form_width - 32 + dw, 100);
+        bar2_->setGeometry(form_width - 28 + dw, 30, 16, 100);
+    }
+}
+
+void lbase21::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    place_controls();
+}
+
 void lbase21::set_state(ListState s) {
     if (s == ListState::print_range && !print_panel_) build(1);
     if (s == ListState::unit_link && !link_panel_) build(2);
+    // The state's height, and whatever room the user gave the list beyond it.
+    const int extra = sized_ ? std::max(0, height() - state_height(state_)) : 0;
     state_ = s;
-    setFixedSize(form_width, state_height(s));
+    fit_to_state(extra);
     const bool deleted_before = !xbase::deleted_hidden();
     xbase::set_deleted_hidden(!state_shows_deleted(s));
     model1_->set_cyan(state_cyan(s));
@@ -869,12 +607,13 @@ void lbase21::commit_weight(const QString& typed) {
 void lbase21::layout_intake() {
     if (!link_panel_) build(2);
     // The designed height, at which both lists show one above the other.
-    setFixedSize(form_width, state_height(ListState::unit_link));
+    intake_layout_ = true;
+    fit_to_state(0);
     xbase::set_deleted_hidden(true);
     model1_->set_cyan(false);
     model1_->set_mark_column(false);
-    model1_->set_short_names(false);
-    model2_->set_short_names(false);
+    bind_cell_rules(*model1_, true, false);
+    bind_cell_rules(*model2_, false, false);
     grid1_->verticalHeader()->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
              delete_, recall_, copy_, add_, state_button_, print_, ok_, cancel_, at1_, basis_,
@@ -883,13 +622,9 @@ void lbase21::layout_intake() {
     search_label_->setText(u("항목명"));
     search_label_->setGeometry(4, 4, 50, 22);
     search1_->setGeometry(56, 4, 160, 22);
-    const int list_height = 150;
-    grid1_->setGeometry(4, 28, form_width - 24, list_height);
-    bar1_->setGeometry(form_width - 20, 28, 16, list_height);
 
     // The reference list without the unit link's boxes, buttons and frame.
     link_panel_->setFrameShape(QFrame::NoFrame);
-    link_panel_->setGeometry(0, 182, form_width, state_height(ListState::unit_link) - 182);
     for (QObject* o : link_panel_->children())
         if (auto* w = qobject_cast<QWidget*>(o); w && w != grid2_ && w != bar2_) w->hide();
     applied_label_ = new QLabel(u("적용영양선택"), link_panel_);
@@ -897,12 +632,12 @@ void lbase21::layout_intake() {
     applied_label_->setToolTip(u("두 번 누르면 다른 적용영양 테이블을 엽니다."));
     applied_label_->installEventFilter(this);
     applied_label_->show();
-    grid2_->setGeometry(4, 24, form_width - 24, list_height);
-    bar2_->setGeometry(form_width - 20, 24, 16, list_height);
+    place_controls();
     // A source of values only: its rows are copied, not edited.
     grid2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid2_->on_double_click = [this](int c) {
         if (c < 6) press_replacedata();
+        return true;
     };
     grid2_->on_right_click = [this](int c) {
         if (c < 6) press_replacedata();
@@ -985,15 +720,13 @@ void lbase21::choose_applied_table() {
 
 void lbase21::press_delete() {
     delete_row(*main_);
-    grid1_->refresh();
-    grid1_->go_to(grid1_->current() ? main_->table().recno() : 0);
+    grid1_->follow();
     row_changed();
 }
 
 void lbase21::press_recall() {
     recall_row(*main_);
-    grid1_->refresh();
-    grid1_->go_to(main_->table().recno());
+    grid1_->follow();
     row_changed();
 }
 

@@ -6,18 +6,18 @@
 // buttons, the print-range and unit-link panels, and the picker group. The
 // rules are in basedata/lbase21.h; this form binds them.
 //
-// Modeless, on top of the other windows, without minimise and maximise
-// buttons. One window at a time: opening another closes the one before.
+// Modeless, on top of the other windows, without a minimise button; it
+// opens at its state's height, and the main list takes the room the window
+// is given. One window at a time: opening another closes the one before.
 
-#include <QAbstractTableModel>
 #include <QDialog>
-#include <QTableView>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "basedata/lbase21.h"
+#include "core/page_grid.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,88 +28,13 @@ class QFrame;
 
 namespace basedata::ui {
 
-// One page of a list: the rows in view, read from the cursor when the page
-// moves. Text fields are CP949 in the table, QString here.
-class PageModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    PageModel(FoodList& list, std::vector<GridColumn> columns, bool main_list,
-              QObject* parent = nullptr);
+using core::PageGrid;
+using core::PageModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-
-    // Shows `rows` rows from `top` on.
-    void show_from(std::uint32_t top, std::size_t rows);
-    void reload();
-    const std::vector<std::uint32_t>& rows() const { return rows_; }
-    int row_of(std::uint32_t recno) const;
-    std::uint32_t recno_at(int row) const;
-    void set_cyan(bool cyan);
-    void set_mark_column(bool shown) { marks_ = shown; }
-    // Intake rows have no short name to derive when a key cell changes.
-    void set_short_names(bool derive) { short_names_ = derive; }
-    // Called after a cell was stored (CellEdit::stored), with its record.
-    std::function<void(std::uint32_t recno, int field)> on_stored;
-    std::function<void()> on_error_guard_enter, on_error_guard_leave;
-
-private:
-    FoodList& list_;
-    std::vector<GridColumn> columns_;
-    bool main_;
-    bool cyan_ = false;
-    bool marks_ = true;
-    bool short_names_ = true;
-    std::uint32_t top_ = 0;
-    std::vector<std::uint32_t> rows_;
-};
-
-// The grid of one list: its rows move under the view as the user scrolls or
-// steps past the first or last row in view.
-class PageGrid : public QTableView {
-    Q_OBJECT
-public:
-    PageGrid(FoodList& list, PageModel* model, QScrollBar* bar, QWidget* parent);
-
-    // The current row: the cursor's record. Moves the page when needed.
-    void go_to(std::uint32_t recno, bool top_of_page = false);
-    std::uint32_t current() const;
-    void refresh();
-    int page_rows() const;
-    // The window closes: the grid lets go of its model and its cursor.
-    void detach();
-
-    // Keys past the ends of the list: Down on the last row and Up on the
-    // first (the form decides what they do).
-    std::function<void(bool down)> on_past_end;
-    std::function<void(std::uint32_t recno)> on_row_changed;
-    std::function<void(int column)> on_enter;
-    std::function<void(int column)> on_double_click;
-    // A right-click on a cell: the row becomes current first.
-    std::function<void(int column)> on_right_click;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-
-private:
-    void scroll_rows(long n);
-    void sync_bar();
-
-    FoodList& list_;
-    PageModel* model_;
-    QScrollBar* bar_;
-    bool moving_ = false;
-    bool detached_ = false;
-};
+// The foodstuff cell rules (edit_cell) as the edit of a paged model over a
+// foodstuff list: the main list's, or the reference list's; intake rows
+// and the plan maker's list derive no short names.
+void bind_cell_rules(PageModel& model, bool main_list, bool short_names = true);
 
 class lbase21 : public QDialog {
     Q_OBJECT
@@ -182,8 +107,12 @@ protected:
     void reject() override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The state's height with `extra` pixels more for the list.
+    void fit_to_state(int extra);
+    void place_controls();
     // 0 the window, 1 the print panel, 2 the unit-link panel (made when first shown).
     void build(int part);
     void layout_intake();
@@ -200,6 +129,8 @@ private:
     ListState state_ = ListState::list;
     int pending_ = pending_none;
     bool group_shown_ = false;
+    bool sized_ = false;
+    bool intake_layout_ = false;
     bool closing_ = false;
     bool closed_ = false;
     int asking_ = 0;  // our own questions are open: no loss of focus

@@ -296,6 +296,7 @@ lbrowse::lbrowse(const std::string& table_path, QWidget* parent) : QDialog(paren
     layout->addWidget(grid_, 1);
     layout->addLayout(bottom);
     deleted_->setVisible(false);
+    core::keep_form_size(this, {860, 560});
 
     search_->installEventFilter(this);
     connect(at, &QPushButton::clicked, this, [this] { add_filter(); });
@@ -534,7 +535,7 @@ void lbrowse::do_open() {
     }
     // Ask first: a cancelled dialog leaves the current table as it was.
     const std::string chosen = own_dialog([&] {
-        return platform::dialogs().open_file({tr_text("열 테이블", "Table to open").toStdString(),
+        return platform::dialogs().open_file({tr_text("테이블 열기", "Open table").toStdString(),
                                               "dbf",
                                               "DataBase",
                                               platform::program_folder().string(),

@@ -27,6 +27,7 @@
 #include "basedata/ui/lbase21.h"
 #include "core/lbase.h"
 #include "core/olist.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
@@ -468,12 +469,12 @@ void menu11::attach_food_list() {
         {t5.field_index("foodstuffs"), K("재료명")}, {t5.field_index("std1"), K("규격1")},
         {t5.field_index("std2"), K("규격2")},        {t5.field_index("unit"), K("단위")},
         {t5.field_index("calorie"), h.energy},       {t5.field_index("loss"), h.loss}};
-    food_model_ = new basedata::ui::PageModel(list, std::move(columns), false, right_part_);
+    food_model_ = new core::PageModel(list, std::move(columns), right_part_);
+    basedata::ui::bind_cell_rules(*food_model_, false, false);
     food_model_->set_mark_column(false);
-    food_model_->set_short_names(false);
     food_bar_ = new QScrollBar(Qt::Vertical, right_part_);
     food_bar_->setGeometry(279, 44, 16, 286);
-    foods_ = new basedata::ui::PageGrid(list, food_model_, food_bar_, right_part_);
+    foods_ = new core::PageGrid(list, food_model_, food_bar_, right_part_);
     foods_->setGeometry(1, 44, 278, 286);
     foods_->verticalHeader()->hide();
     // Six columns in the width of the right part: a smaller header font lets
@@ -491,7 +492,7 @@ void menu11::attach_food_list() {
         food_box_->setText(q(maker_.detail().search_box()));
     };
     foods_->on_double_click = [this](int column) {
-        if (column > 3 || closed_) return;
+        if (column > 3 || closed_) return false;
         try {
             maker_.detail().take_food(foods_->current());
         } catch (const std::exception& e) {
@@ -499,6 +500,7 @@ void menu11::attach_food_list() {
         }
         refresh_detail();
         lines_->setFocus(Qt::OtherFocusReason);
+        return true;
     };
 
     foods_->show();

@@ -18,10 +18,10 @@ class QScrollBar;
 class QTableWidget;
 class QTimer;
 
-namespace basedata::ui {
+namespace core {
 class PageGrid;
 class PageModel;
-}  // namespace basedata::ui
+}  // namespace core
 
 namespace planning::ui {
 
@@ -52,7 +52,7 @@ public:
     QLabel* panel_value(int i) const { return panel_values_[i]; }
     QLabel* panel_name(int i) const { return panel_names_[i]; }
     QLabel* deleted_label() const { return deleted_; }
-    basedata::ui::PageGrid* food_grid() const { return foods_; }
+    core::PageGrid* food_grid() const { return foods_; }
     QLineEdit* food_box() const { return food_box_; }
     QPushButton* food_dots() const { return food_dots_; }
     QPushButton* food_contains() const { return food_contains_; }
@@ -124,8 +124,8 @@ private:
     std::array<QPushButton*, 5> line_buttons_{};
     std::array<QLabel*, 9> panel_names_{}, panel_values_{};
     QLabel* deleted_ = nullptr;
-    basedata::ui::PageModel* food_model_ = nullptr;
-    basedata::ui::PageGrid* foods_ = nullptr;
+    core::PageModel* food_model_ = nullptr;
+    core::PageGrid* foods_ = nullptr;
     QScrollBar* food_bar_ = nullptr;
     QLineEdit* food_box_ = nullptr;
     QPushButton *food_dots_ = nullptr, *food_contains_ = nullptr;

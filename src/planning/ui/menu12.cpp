@@ -28,6 +28,7 @@
 #include "core/lbase.h"
 #include "core/lpopup.h"
 #include "core/olist.h"
+#include "core/page_grid.h"
 #include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
@@ -142,14 +143,14 @@ private:
 };
 
 // Tells the form when typing opens a cell's editor.
-class TypingDelegate : public QStyledItemDelegate {
+class TypingDelegate : public core::PageCellDelegate {
 public:
     TypingDelegate(QObject* parent, std::function<void(const QModelIndex&)> typing)
-        : QStyledItemDelegate(parent), typing_(std::move(typing)) {}
+        : core::PageCellDelegate(parent), typing_(std::move(typing)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         typing_(index);
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return core::PageCellDelegate::createEditor(parent, option, index);
     }
 
 private:
@@ -158,6 +159,13 @@ private:
 
 constexpr std::string_view popup_form = "menu12";
 constexpr std::string_view popup_tag = "menu12.grid";
+
+// Ctrl+A, Ctrl+I and Ctrl+Y: the command bar's, in the grid and in a cell
+// being typed into alike.
+bool is_bar_key(const QKeyEvent& k) {
+    return (k.modifiers() & Qt::ControlModifier) &&
+           (k.key() == Qt::Key_Y || k.key() == Qt::Key_I || k.key() == Qt::Key_A);
+}
 
 double number_of(const QString& text) {
     return xbase::parse_val(platform::from_qstring(text.trimmed()));
@@ -226,7 +234,22 @@ void menu12::build() {
     grid_ = new QTableView(this);
     grid_->setModel(model_);
     grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    grid_->setItemDelegate(new TypingDelegate(this, [this](const QModelIndex& at) { typing(at); }));
+    auto* cells = new TypingDelegate(this, [this](const QModelIndex& at) { typing(at); });
+    // Tab and Enter store the cell, let the sheet take it in, and go on to
+    // the next cell of the row, where the next keys are typed; the bar's
+    // Ctrl keys stay the bar's while a cell is being typed into.
+    cells->on_leave = [this](int step) { leave_cell(step); };
+    cells->form_key = [](const QKeyEvent& k) { return is_bar_key(k); };
+    cells->on_form_key = [this](const QKeyEvent& k) {
+        if (refresh_due_) refresh();
+        QKeyEvent copy(k.type(), k.key(), k.modifiers(), k.text());
+        try {
+            grid_key(&copy);
+        } catch (const std::exception& x) {
+            report_handler_error(x, "grid_key", __LINE__);
+        }
+    };
+    grid_->setItemDelegate(cells);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setToolTip(qk("경비계산 주(Main)창 입니다."));
@@ -352,6 +375,7 @@ void menu12::build() {
             [this](const QModelIndex& at) { double_click(at); });
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { right_click(grid_->indexAt(p)); });
+    core::keep_form_size(this, {1010, 640});
 
     if (auto p = datastore::window_position(costsheet_form)) {
         move(p->left, p->top);
@@ -377,6 +401,7 @@ void menu12::arm() {
 }
 
 void menu12::refresh() {
+    refresh_due_ = false;
     // The engine's rebuilds reload the model too, which loses the grid's
     // cell: the last one the row change ran for is taken back.
     QModelIndex was = grid_->currentIndex();
@@ -506,10 +531,25 @@ void menu12::cell_left(const QModelIndex& at, const QString& text) {
         sheet.id3 = 0;
         report_handler_error(e, "cell_left", __LINE__);
     }
-    // The grid is rebuilt once the view has closed its editor.
+    // The grid is rebuilt once the view has closed its editor: at once when
+    // Tab or Enter moves on, else as soon as no cell is being typed into.
+    refresh_due_ = true;
     QTimer::singleShot(0, this, [this] {
-        if (!released_) refresh();
+        if (!released_ && refresh_due_ && !grid_->indexWidget(grid_->currentIndex())) refresh();
     });
+}
+
+void menu12::leave_cell(int step) {
+    if (released_) return;
+    if (refresh_due_) refresh();
+    const QModelIndex at = grid_->currentIndex();
+    if (!at.isValid()) return;
+    // The row of an item is its half: the last cell of a half keeps the
+    // cell, as moving into the other half would make that item current.
+    const int c = at.column() + step;
+    if (c >= 0 && c < model_->columnCount() && c != divider && half_of(c) == half_of(at.column()))
+        grid_->setCurrentIndex(model_->index(at.row(), c));
+    grid_->setFocus();
 }
 
 void menu12::double_click(const QModelIndex& at) {
@@ -607,9 +647,8 @@ void menu12::popup_left() {
 }
 
 bool menu12::grid_key(QKeyEvent* k) {
-    if (!(k->modifiers() & Qt::ControlModifier)) return false;
+    if (!is_bar_key(*k)) return false;
     const int key = k->key();
-    if (key != Qt::Key_Y && key != Qt::Key_I && key != Qt::Key_A) return false;
     const QModelIndex at = grid_->currentIndex();
     if (!at.isValid() || at.column() == divider) return true;
     // The keys act from the half's class cell.
@@ -743,12 +782,22 @@ bool menu12::eventFilter(QObject* watched, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (e->type() == QEvent::ShortcutOverride) {
             // Ctrl+A is the grid's own select-all otherwise.
-            if ((k->modifiers() & Qt::ControlModifier) &&
-                (k->key() == Qt::Key_Y || k->key() == Qt::Key_I || k->key() == Qt::Key_A)) {
+            if (is_bar_key(*k)) {
                 e->accept();
                 return true;
             }
             return false;
+        }
+        // Tab and Enter on a cell not being typed into go on along the
+        // half as they do from a cell's editor.
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && !grid_->indexWidget(grid_->currentIndex()) &&
+            (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Return ||
+             k->key() == Qt::Key_Enter)) {
+            const bool back = k->key() == Qt::Key_Backtab ||
+                              (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+            leave_cell(back ? -1 : 1);
+            return true;
         }
         try {
             if (grid_key(k)) return true;

@@ -114,6 +114,10 @@ private:
     bool is_current(const QModelIndex& at) const;
     void typing(const QModelIndex& at);
     void cell_left(const QModelIndex& at, const QString& text);
+    // Tab or Enter in a cell's editor, after the cell was stored: the grid
+    // rebuilt when the store asked for it, then the next cell (+1) or the
+    // one before (-1) of the row.
+    void leave_cell(int step);
     void double_click(const QModelIndex& at);
     void right_click(const QModelIndex& at);
     void popup_left();
@@ -143,6 +147,7 @@ private:
     std::string dish_copy_seen_;  // the dish screen's copy at this sheet's last copy
     int cell_row_ = -1, cell_column_ = -1;
     bool filling_ = false;
+    bool refresh_due_ = false;  // a stored cell waits for the grid's rebuild
     bool releasing_ = false;
     bool released_ = false;
 };

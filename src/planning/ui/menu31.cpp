@@ -129,6 +129,7 @@ Menu31Adjust::Menu31Adjust(menu31& owner) : QDialog(&owner), owner_(owner) {
     v->addLayout(row);
     connect(input_, &QLineEdit::editingFinished, this, [this] { leave(AdjustBox::input); });
     connect(output_, &QLineEdit::editingFinished, this, [this] { leave(AdjustBox::output); });
+    core::keep_form_size(this, {430, 250});
 }
 
 void Menu31Adjust::refresh() {
@@ -263,6 +264,7 @@ Menu31Picker::Menu31Picker(menu31& owner) : QDialog(&owner), owner_(owner) {
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
         if (!owner_.set().picker_editable()) press_ok();
     });
+    core::keep_form_size(this, {440, 360});
 }
 
 void Menu31Picker::refresh() {
@@ -474,6 +476,7 @@ void menu31::build() {
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int, int c) {
         if (c != class_column && c != mark_column) show_adjust_now();
     });
+    core::keep_form_size(this, {780, 470});
 }
 
 void menu31::place(QDialog* w, const char* form, bool centre) {
