@@ -725,19 +725,12 @@ void pricechange2(CostSheetRun& run, double amount) {
     CurrentItem& cur = checked_item(run);
     Table& work = areas().get(worklist_alias);
     const std::string key = stored_key(work);
-    if (work.num("mass") == 0) {
-        // Nothing to divide the amount by: the row keeps no amount and no
-        // unit price. The key's other rows, its lines and the master keep
-        // theirs rather than take a unit price of 0.
-        put_num(work, "price", 0);
-        put_num(work, "uprice", 0);
-        sheet_prices(cur.no, cur.sheet_recno, 0, 0.0);
-        run.sheet().text3 = total_text(worklist_amount(work));
-        work.go(cur.work_recno);
-        return;
-    }
-    put_num(work, "price", amount);
-    const double u = stored_value(work.num("price") / work.num("mass"), 2);
+    // Without a mass there is nothing to divide the amount by: the row's
+    // amount and unit price become 0, and so does the key's unit price
+    // everywhere it goes.
+    const bool no_mass = work.num("mass") == 0;
+    put_num(work, "price", no_mass ? 0.0 : amount);
+    const double u = no_mass ? 0.0 : stored_value(work.num("price") / work.num("mass"), 2);
     put_num(work, "uprice", u);
     sheet_prices(cur.no, cur.sheet_recno, u, work.num("price"));
     const double key_total = work.num("price") + price_rows(key, u, cur.work_recno);

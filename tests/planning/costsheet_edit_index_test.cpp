@@ -346,8 +346,8 @@ TEST_F(EditDay, AnAmountGivesItsUnitPriceEverywhereAndAMasslessRowEndsAtZero) {
     EXPECT_DOUBLE_EQ(master_price("두부"), 3600);
     EXPECT_EQ(total(run), "91625");
 
-    // Without a mass the amount cannot make a unit price: the row keeps
-    // neither, and the master keeps its price.
+    // Without a mass the amount cannot make a unit price: the key's unit
+    // price becomes 0 in the row, its line, the cost row and the master.
     planning::mass_edit(run, 0);
     planning::pricechange2(run, 5000);
     EXPECT_EQ(worklist()[2], "두부 0.000 0.00 0.00 5");
@@ -355,8 +355,26 @@ TEST_F(EditDay, AnAmountGivesItsUnitPriceEverywhereAndAMasslessRowEndsAtZero) {
     s.go(run.current().sheet_recno);
     const std::string h = std::to_string(run.current().half);
     EXPECT_EQ(num(s, ("uprice" + h).c_str()) + "/" + num(s, ("price" + h).c_str()), "0.00/0.00");
-    EXPECT_DOUBLE_EQ(master_price("두부"), 3600);
+    EXPECT_EQ(lines()[2], "두부국 두부 0.000 0.00 0.00 5");
+    EXPECT_EQ(cost_of("두부"), "두부 두부 0.000 0.00 0.00");
+    EXPECT_DOUBLE_EQ(master_price("두부"), 0);
     EXPECT_EQ(total(run), "55625");
+}
+
+TEST_F(EditDay, InDishOrderAnAmountOnAMasslessRowZeroesTheKeysOtherRowsToo) {
+    auto& run = open_run(4);
+    const auto [rec, half] = cell_of("대파", 2);  // 두부국's 대파
+    ASSERT_NE(rec, 0u);
+    planning::row_change(run, rec, half);
+    planning::mass_edit(run, 0);
+    planning::pricechange2(run, 5000);
+    EXPECT_EQ(lines()[1], "볶음밥 대파 2.500 0.00 0.00 1");
+    EXPECT_EQ(lines()[3], "두부국 대파 0.000 0.00 0.00 5");
+    Rows rows;
+    for (const std::string& row : worklist())
+        if (row.starts_with("대파 ")) rows.push_back(row);
+    EXPECT_EQ(rows, (Rows{"대파 2.500 0.00 0.00 1", "대파 0.000 0.00 0.00 5"}));
+    EXPECT_DOUBLE_EQ(master_price("대파"), 0);
 }
 
 // ---- Class and pick
