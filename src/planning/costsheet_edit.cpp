@@ -690,8 +690,11 @@ void mass_edit(CostSheetRun& run, double new_mass) {
                 plan.go(cur.plan_recno);
                 man = plan.num("man");
             }
-            recipe.go(cur.recipe_recno);
-            put_num(recipe, "umass", man != 0 ? 1000.0 * mass / man : 0.0);
+            // No servings is the day's choice: the recipe keeps its quantity.
+            if (man != 0) {
+                recipe.go(cur.recipe_recno);
+                put_num(recipe, "umass", 1000.0 * mass / man);
+            }
         }
     }
     new27(run.panel_sheet(), run.panel());

@@ -317,6 +317,18 @@ TEST_F(EditDay, InDishOrderAMassGoesToTheDishLineAndItsQuantityPerPerson) {
     EXPECT_EQ(lines()[3], "두부국 대파 2.000 1500.00 3000.00 5");
     EXPECT_EQ(recipe()[3], "두부국 대파 8.000 5");  // 1000 x 2 / 250
     EXPECT_EQ(lines()[1], "볶음밥 대파 2.500 1500.00 3750.00 1");
+
+    // A dish planned with no servings: the day's line takes the mass, the
+    // recipe keeps its quantity.
+    auto& plan = t("sfdbf1");
+    for (std::uint32_t r = 1; r <= plan.record_count(); ++r) {
+        plan.go(r);
+        if (trimmed(plan.str("menu")) == cp("두부국")) plan.replace("man", 0.0);
+    }
+    planning::row_change(run, rec, half);
+    planning::mass_edit(run, 3);
+    EXPECT_EQ(lines()[3], "두부국 대파 3.000 1500.00 4500.00 5");
+    EXPECT_EQ(recipe()[3], "두부국 대파 8.000 5");
 }
 
 // ---- Prices
