@@ -231,7 +231,8 @@ bool unit_link(Table& t5, std::uint32_t target, std::uint32_t reference, double 
         return false;
     }
     if (const int bad = first_misfit(t5, values); bad >= 0) {
-        refuse_too_wide(t5, bad, values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
+        refuse_too_wide(t5, bad,
+                        values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
         return false;
     }
     if (!rewrite_confirmed()) return false;
@@ -258,7 +259,8 @@ bool change_weight(Table& t5, std::uint32_t target, double w) {
     std::array<double, nutrient_count> values = read_nutrients(t5);
     for (double& v : values) v = v * w / old;
     if (const int bad = first_misfit(t5, values); bad >= 0) {
-        refuse_too_wide(t5, bad, values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
+        refuse_too_wide(t5, bad,
+                        values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
         return false;
     }
     write_nutrients(t5, values);

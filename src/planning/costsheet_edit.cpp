@@ -661,7 +661,8 @@ bool cell_takes(std::string_view typed, CellField field) {
             return false;
         }
     }
-    const int room = field.width - (field.decimals > 0 ? field.decimals + 1 : 0) - (negative ? 1 : 0);
+    const int room =
+        field.width - (field.decimals > 0 ? field.decimals + 1 : 0) - (negative ? 1 : 0);
     return whole <= room && decimals <= field.decimals;
 }
 

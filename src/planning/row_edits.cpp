@@ -395,8 +395,7 @@ BarEdit bar_restore(CostSheetRun& run) {
         write_day_lines(run, *dish, seq);
         // The dish's recipe gains the foodstuff only when it lacks it and
         // the user says so; its own lines stay as they are.
-        if (!blank(std::string_view(back.key).substr(0, 20)) &&
-            !recipe_has(run, *dish, back.key) &&
+        if (!blank(std::string_view(back.key).substr(0, 20)) && !recipe_has(run, *dish, back.key) &&
             platform::message_box(restore_recipe_question(*dish, back.fss), "morva95",
                                   platform::Buttons::ok_cancel, platform::Icon::question,
                                   platform::Answer::cancel) == platform::Answer::ok)
@@ -619,8 +618,7 @@ std::string restore_recipe_question(std::string_view dish, std::string_view fss)
         "menu12", "restorerecipe", "Add the restored foodstuff to the recipe of the dish too?",
         xbase::K("복구한 재료를 이 메뉴의 레시피에도 추가합니까?"), core::g().clanguage);
     return xbase::from_cp949(std::string(xbase::rtrim(lead)) + "\n[" +
-                             std::string(xbase::trim(dish)) + "] " +
-                             std::string(xbase::trim(fss)));
+                             std::string(xbase::trim(dish)) + "] " + std::string(xbase::trim(fss)));
 }
 
 std::string paste_value(std::string_view copied) {

@@ -256,23 +256,28 @@ TEST_F(Foodstuffs, AChangeTheRowCannotHoldIsRefusedAndWritesNothing) {
     };
     const std::vector<Case> cases = {
         // calorie is N9.2: 400,000 x 10 does not fit, water would.
-        {"a link whose nutrient does not fit", [&](auto t, auto r) {
-             return basedata::unit_link(t5(), t, r, 10); },
-         {}, lead + "calorie = 4000000.00"},
+        {"a link whose nutrient does not fit",
+         [&](auto t, auto r) { return basedata::unit_link(t5(), t, r, 10); },
+         {},
+         lead + "calorie = 4000000.00"},
         // mass is N10.5: a factor of 10,000 does not fit.
-        {"a link whose weight does not fit", [&](auto t, auto r) {
-             return basedata::unit_link(t5(), t, r, 10000); },
-         {}, lead + "mass = 10000.00000"},
-        {"a weight that does not fit", [&](auto t, auto) {
-             return basedata::change_weight(t5(), t, 10000); },
-         {}, lead + "mass = 10000.00000"},
+        {"a link whose weight does not fit",
+         [&](auto t, auto r) { return basedata::unit_link(t5(), t, r, 10000); },
+         {},
+         lead + "mass = 10000.00000"},
+        {"a weight that does not fit",
+         [&](auto t, auto) { return basedata::change_weight(t5(), t, 10000); },
+         {},
+         lead + "mass = 10000.00000"},
         // A weight of 0.1 made 1,000: every nutrient x 10,000, after the question.
-        {"a rescale whose nutrient does not fit", [&](auto t, auto) {
-             return basedata::change_weight(t5(), t, 1000); },
-         {Answer::ok}, lead + "calorie = 10000000.00"},
+        {"a rescale whose nutrient does not fit",
+         [&](auto t, auto) { return basedata::change_weight(t5(), t, 1000); },
+         {Answer::ok},
+         lead + "calorie = 10000000.00"},
     };
     for (const Case& c : cases) {
-        const auto t = add("설탕", "", "포", {{f5::calorie, 1000}, {f5::water, 2}, {f5::mass, 0.1}});
+        const auto t =
+            add("설탕", "", "포", {{f5::calorie, 1000}, {f5::water, 2}, {f5::mass, 0.1}});
         const auto r = add("설탕", "", "kg", {{f5::calorie, 400000}, {f5::water, 0.5}});
         const std::string before = bytes(t);
         testsupport::DialogScript dialogs;

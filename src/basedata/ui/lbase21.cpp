@@ -1117,8 +1117,7 @@ void lbase21::press_ok() {
     ++asking_;
     try {
         Table& t = main_->table();
-        if ((mode_ == Lbase21Mode::adder || mode_ == Lbase21Mode::picker) &&
-            refuse_blank_name(t)) {
+        if ((mode_ == Lbase21Mode::adder || mode_ == Lbase21Mode::picker) && refuse_blank_name(t)) {
             --asking_;
             grid1_->go_to(t.recno());
             grid1_->setCurrentIndex(grid1_->model()->index(grid1_->currentIndex().row(), 0));

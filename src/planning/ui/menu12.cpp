@@ -17,11 +17,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QValidator>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <filesystem>
 
 #include "basedata/ui/lbase51.h"
@@ -153,10 +153,17 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         const char* field = nullptr;
         switch (kind_of(index.column())) {
-            case mass_col: field = "mass"; break;
-            case uprice_col: field = "uprice"; break;
-            case price_col: field = "price"; break;
-            default: break;
+            case mass_col:
+                field = "mass";
+                break;
+            case uprice_col:
+                field = "uprice";
+                break;
+            case price_col:
+                field = "price";
+                break;
+            default:
+                break;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && field)
             line->setValidator(new FieldDigits(planning::cell_field(field), line));
@@ -171,7 +178,7 @@ private:
         State validate(QString& input, int&) const override {
             if (field_.width == 0) return Acceptable;
             return planning::cell_takes(platform::from_qstring(input), field_) ? Acceptable
-                                                                                 : Invalid;
+                                                                               : Invalid;
         }
 
     private:
