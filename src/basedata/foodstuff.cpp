@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/utility.h"
+#include "datastore/config_records.h"
 #include "datastore/defaults.h"
 #include "platform/dialogs.h"
 #include "xbase/codepage.h"
@@ -65,9 +66,8 @@ std::string too_wide_message(const Table& t, int index, double v) {
     const auto& f = t.field(index);
     char value[64];
     std::snprintf(value, sizeof value, "%.*f", f.decimals, v);
-    const std::string lead = xbase::from_cp949(xbase::rtrim(core::changedefine(
-        "common", "toowide", "The value does not fit its field and was not stored.",
-        xbase::K("값이 항목의 자리수를 넘어 저장하지 않았습니다."), core::g().clanguage)));
+    const std::string lead = xbase::from_cp949(xbase::rtrim(datastore::localised(
+        *datastore::find_ldefine_default("common", "toowide"), core::g().clanguage)));
     return lead + "\n" + xbase::ascii_lower(f.name) + " = " + value;
 }
 

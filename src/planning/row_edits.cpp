@@ -14,6 +14,7 @@
 #include "core/screens.h"
 #include "core/utility.h"
 #include "datastore/catalogue.h"
+#include "datastore/config_records.h"
 #include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
 #include "planning/nutrition_panel.h"
@@ -614,9 +615,8 @@ bool plan_maker_returned(CostSheetRun& run) {
 // ---- The paste
 
 std::string restore_recipe_question(std::string_view dish, std::string_view fss) {
-    const std::string lead = core::changedefine(
-        "menu12", "restorerecipe", "Add the restored foodstuff to the recipe of the dish too?",
-        xbase::K("복구한 재료를 이 메뉴의 레시피에도 추가합니까?"), core::g().clanguage);
+    const std::string lead = datastore::localised(
+        *datastore::find_ldefine_default("menu12", "restorerecipe"), core::g().clanguage);
     return xbase::from_cp949(std::string(xbase::rtrim(lead)) + "\n[" +
                              std::string(xbase::trim(dish)) + "] " + std::string(xbase::trim(fss)));
 }
