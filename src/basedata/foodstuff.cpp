@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/globals.h"
 #include "core/utility.h"
+#include "datastore/config_records.h"
 #include "datastore/defaults.h"
 #include "platform/dialogs.h"
 #include "xbase/codepage.h"
@@ -31,21 +33,16 @@ bool rewrite_confirmed() {
                                  platform::Answer::ok) == platform::Answer::ok;
 }
 
-// Refuses, before anything is written, a value its field cannot hold: a
-// rewrite either changes every nutrient of the row or none.
-void check_fits(const Table& t, int index, double v) {
-    const auto& f = t.field(index);
-    std::array<char, 64> buf{};
-    if (f.width <= 0 || f.width >= static_cast<int>(buf.size()) ||
-        !xbase::format_number(v, f.width, f.decimals, buf.data()))
-        throw xbase::Error(xbase::errc::numeric_overflow,
-                           "Numeric overflow. Data was lost: " + f.name);
+// The first of fields 5 to 43 whose value does not fit (its column), or -1:
+// a rewrite either changes every nutrient of the row or none.
+int first_misfit(const Table& t5, const std::array<double, nutrient_count>& values) {
+    for (int i = 0; i < nutrient_count; ++i)
+        if (!fits_field(t5, column(first_nutrient_field + i), values[i]))
+            return column(first_nutrient_field + i);
+    return -1;
 }
 
-// Writes fields 5 to 43 of the current row; all of them are checked first.
 void write_nutrients(Table& t5, const std::array<double, nutrient_count>& values) {
-    for (int i = 0; i < nutrient_count; ++i)
-        check_fits(t5, column(first_nutrient_field + i), values[i]);
     for (int i = 0; i < nutrient_count; ++i)
         t5.replace(column(first_nutrient_field + i), values[i]);
 }
@@ -57,6 +54,27 @@ std::array<double, nutrient_count> read_nutrients(const Table& t5) {
 }
 
 }  // namespace
+
+bool fits_field(const Table& t, int index, double v) {
+    const auto& f = t.field(index);
+    std::array<char, 64> buf{};
+    return f.width > 0 && f.width < static_cast<int>(buf.size()) &&
+           xbase::format_number(v, f.width, f.decimals, buf.data());
+}
+
+std::string too_wide_message(const Table& t, int index, double v) {
+    const auto& f = t.field(index);
+    char value[64];
+    std::snprintf(value, sizeof value, "%.*f", f.decimals, v);
+    const std::string lead = xbase::from_cp949(xbase::rtrim(datastore::localised(
+        *datastore::find_ldefine_default("common", "toowide"), core::g().clanguage)));
+    return lead + "\n" + xbase::ascii_lower(f.name) + " = " + value;
+}
+
+void refuse_too_wide(const Table& t, int index, double v) {
+    platform::message_box(too_wide_message(t, index, v), "morva95", platform::Buttons::ok,
+                          platform::Icon::exclamation);
+}
 
 Table& foodstuffs() { return xbase::WorkAreas::global().get(foodstuff_alias); }
 
@@ -199,7 +217,6 @@ bool unit_link(Table& t5, std::uint32_t target, std::uint32_t reference, double 
     const std::string target_key = key_of(t5);
     t5.go(reference);
     if (key_of(t5) == target_key) return false;
-    if (!rewrite_confirmed()) return false;
 
     t5.go(reference);
     std::array<double, nutrient_count> values = read_nutrients(t5);
@@ -209,7 +226,17 @@ bool unit_link(Table& t5, std::uint32_t target, std::uint32_t reference, double 
     for (double& v : values) v *= n;
 
     t5.go(target);
-    check_fits(t5, column(f5::mass), mass);
+    if (!fits_field(t5, column(f5::mass), mass)) {
+        refuse_too_wide(t5, column(f5::mass), mass);
+        return false;
+    }
+    if (const int bad = first_misfit(t5, values); bad >= 0) {
+        refuse_too_wide(t5, bad,
+                        values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
+        return false;
+    }
+    if (!rewrite_confirmed()) return false;
+    t5.go(target);
     write_nutrients(t5, values);
     t5.replace(column(f5::mass), mass);
     return true;
@@ -219,7 +246,10 @@ bool change_weight(Table& t5, std::uint32_t target, double w) {
     t5.go(target);
     const double old = value(t5, f5::mass);
     if (w == old) return false;
-    check_fits(t5, column(f5::mass), w);
+    if (!fits_field(t5, column(f5::mass), w)) {
+        refuse_too_wide(t5, column(f5::mass), w);
+        return false;
+    }
     if (old == 0 || !rewrite_confirmed()) {
         t5.go(target);
         t5.replace(column(f5::mass), w);
@@ -228,6 +258,11 @@ bool change_weight(Table& t5, std::uint32_t target, double w) {
     t5.go(target);
     std::array<double, nutrient_count> values = read_nutrients(t5);
     for (double& v : values) v = v * w / old;
+    if (const int bad = first_misfit(t5, values); bad >= 0) {
+        refuse_too_wide(t5, bad,
+                        values[static_cast<std::size_t>(bad - column(first_nutrient_field))]);
+        return false;
+    }
     write_nutrients(t5, values);
     t5.replace(column(f5::mass), w);
     return true;

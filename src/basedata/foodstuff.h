@@ -116,6 +116,17 @@ std::vector<GridColumn> column_mapping(const std::vector<Nutrient>& list,
 inline constexpr const char* rewrite_question =
     "사용중인 자료를 지우고 단위연결하여 다시 작성합니다.";
 
+// A number too wide for its field is never cut or starred: it is refused
+// before anything of the change is written, and the user is told the field
+// and the value. fits_field: the value fits numeric field `index` of t.
+bool fits_field(const xbase::Table& t, int index, double v);
+// The refusal's text (UTF-8) in the running language: the text of screen
+// "common", keyword "toowide", a line break, the field's name in lower case,
+// " = " and the value with the field's decimals.
+std::string too_wide_message(const xbase::Table& t, int index, double v);
+// Shows it (OK, exclamation icon, title "morva95").
+void refuse_too_wide(const xbase::Table& t, int index, double v);
+
 // Unit link, step 1: T.calorie / R.calorie with five decimals and thousands
 // separators ("1,234.50000", "0.50000"); empty when R.calorie is 0. Rows
 // are record numbers of t5; these calls leave t5 on the target row.
@@ -127,11 +138,14 @@ double factor_value(std::string_view typed);
 // Cancel, question icon, OK preselected, title "morva95") and on OK sets the
 // fields 5 to 43 to R x n and `mass` to n (R.mass x n when R's unit is not
 // "kg" in any case and R.mass is not 0). `loss`, `uprice`, `fss` and the key
-// stay. True when the row was rewritten.
+// stay. A result its field cannot hold is refused before the question and
+// nothing is written. True when the row was rewritten.
 bool unit_link(xbase::Table& t5, std::uint32_t target, std::uint32_t reference, double n);
 // Weight change of row `target` to w: the new weight is always stored; when
 // the old weight was not 0 and differs from w, asks rewrite_question and on
-// OK multiplies the fields 5 to 43 by w / old. True when the nutrients were
+// OK multiplies the fields 5 to 43 by w / old. A weight, or on OK a
+// rescaled nutrient, too wide for its field is refused and nothing of the
+// change is written, the old weight included. True when the nutrients were
 // rescaled.
 bool change_weight(xbase::Table& t5, std::uint32_t target, double w);
 

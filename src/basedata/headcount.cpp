@@ -370,7 +370,13 @@ std::string HeadCounts::nutrition() {
 }
 
 std::string HeadCounts::start_replacement() {
-    standard_ = nutrition_standard(id2);
+    // The standard of this path itself: its whole code under the fixed
+    // Korean device, never a parent's record found by a prefix.
+    StandardQuery whole;
+    whole.code = id2;
+    whole.prefixes = {5};
+    whole.names = datastore::DeviceNames::korean;
+    standard_ = nutrition_standard(whole);
     core::g().tdir(5) = standard_;
     areas().close("sfdbf4a1");
     id = 3;

@@ -137,7 +137,8 @@ public:
     // tdir(5) and the intake rows of the template's categories. Returns the
     // standard code.
     std::string nutrition();
-    // "new": the standard code into tdir(5), the template closed, id 3.
+    // "new": the standard code (the "u " record of "기준환경" for the whole
+    // code, else "u@") into tdir(5), the template closed, id 3.
     // Returns the stored path of the standard's template for the browser.
     std::string start_replacement();
     // The focus came back to "new" while id is 3: the template replaced from

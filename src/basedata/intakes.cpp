@@ -70,14 +70,17 @@ bool replacedata(Table& target, const Table& source) {
     struct Pair {
         int to, from;
     };
+    // The fields are taken in order up to the first the source lacks: those
+    // before it are copied, then the missing one is reported.
     std::vector<Pair> pairs;
+    std::string missing;
     for (int i = first_nutrient_field - 1; i < last; ++i) {
         const std::string& name = target.field(i).name;
         const int j = source.field_index(name);
-        if (j < 0)
-            throw xbase::Error(xbase::errc::field_not_found,
-                               "Variable '" + xbase::ascii_lower(name) + "' is not found in " +
-                                   source.path().filename().string() + ": nothing was copied.");
+        if (j < 0) {
+            missing = xbase::ascii_lower(name);
+            break;
+        }
         pairs.push_back({i, j});
     }
     const std::uint32_t row = target.recno();
@@ -100,6 +103,10 @@ bool replacedata(Table& target, const Table& source) {
         throw;
     }
     target.go(row);
+    if (!missing.empty())
+        throw xbase::Error(xbase::errc::field_not_found,
+                           "Variable '" + missing + "' is not found in " +
+                               source.path().filename().string() + ".");
     return true;
 }
 

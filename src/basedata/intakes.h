@@ -56,8 +56,8 @@ std::vector<GridColumn> intake_columns(const std::vector<Nutrient>& list,
 
 // Copies fields 5 to 44 of the source's current row into the target's
 // current row, each taken from the source by the name of the target's field
-// at that position; the name and the other key fields stay. The source must
-// hold every one of those fields: when one is missing nothing is copied and
+// at that position; the name and the other key fields stay. When the
+// source lacks one of those fields, the fields before it are copied and
 // xbase::Error (field_not_found) names it. A value the target cannot hold
 // leaves the row as it was and raises what the engine raised. False when
 // either cursor stands at the end.

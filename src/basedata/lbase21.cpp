@@ -625,6 +625,12 @@ std::string picked_value(Table& t5) {
     return key_at(t5) + xbase::pad_bytes(fss, short_name_length);
 }
 
+bool refuse_blank_name(const Table& t5) {
+    if (t5.eof() || !xbase::trim(t5.str(column(f5::foodstuffs))).empty()) return false;
+    platform::message_box(blank_name_refusal, "morva95");
+    return true;
+}
+
 bool picker_may_open() { return core::olist_state(lbase21_code) != 1; }
 
 std::string move_question(std::string_view sort1, std::string_view sort2) {

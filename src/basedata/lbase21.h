@@ -244,6 +244,10 @@ bool lprint(FoodList& list, std::string& from, std::string& to, std::string_view
 // The picked-foodstuff value of the current row: the key and the short name
 // (derived and stored when blank), 64 bytes.
 std::string picked_value(xbase::Table& t5);
+// A row without a name is neither picked nor added to the survey: the
+// refusal is shown (OK only, title "morva95") and true returned.
+inline constexpr const char* blank_name_refusal = "'명칭' 항목을 기록하십시요.";
+bool refuse_blank_name(const xbase::Table& t5);
 // Whether the callers that register "lb21" may open a picker now.
 bool picker_may_open();
 

@@ -29,7 +29,8 @@ std::string nutrition_standard(const StandardQuery& query) {
     const std::uint32_t at = lc.recno();
     if (order != "lc") lc.set_order("lc");
 
-    const std::string code = query.code ? *query.code : core::g().ldata(7);
+    // The code as id2 stores it, five bytes: the whole code is no prefix of a child's.
+    const std::string code = xbase::pad_bytes(query.code ? *query.code : core::g().ldata(7), 5);
     bool found = false;
     for (int n : query.prefixes) {
         if (n <= 0) continue;

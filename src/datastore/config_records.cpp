@@ -241,6 +241,13 @@ std::vector<LdefineRow> build_ldefine() {
     rows.push_back(
         {"shutdown", "mess1", "This programe will be shutdown.", "프로그램을 종료합니다."});
     rows.push_back({"reindex", "label3-caption5", "Order-Reindexing ", "발주- 색인재작성"});
+    // A number refused for being wider than its field; the field and the
+    // value follow on the next line.
+    rows.push_back({"common", "toowide", "The value does not fit its field and was not stored.",
+                    "값이 항목의 자리수를 넘어 저장하지 않았습니다."});
+    rows.push_back({"menu12", "restorerecipe",
+                    "Add the restored foodstuff to the recipe of the dish too?",
+                    "복구한 재료를 이 메뉴의 레시피에도 추가합니까?"});
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/utility.h"
+#include "datastore/config_screen.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -137,9 +138,8 @@ std::string report_title(std::string_view device, std::string_view code, std::st
     const ScannedValue v = scan_config('l', device, code);
     if (v.found != FoundIn::nowhere) return std::string(xbase::rtrim(v.model + v.modelid));
     if (create && open_lconfig()) {
-        // A text of 40 bytes is kept in two fields, split at byte 20.
-        const std::string model = xbase::cut_bytes(fallback, 20);
-        core::changeconfig("l@", device, "", model, fallback.substr(model.size()));
+        const SplitText split = split_40(fallback);
+        core::changeconfig("l@", device, "", split.model, split.modelid);
     }
     return std::string(xbase::rtrim(fallback));
 }

@@ -73,8 +73,8 @@ std::string put_slot(std::string_view field, std::size_t at, std::string_view va
 
 SplitText split_40(std::string_view text) {
     const std::string whole = xbase::cut_bytes(text, 40);
-    const std::string model = xbase::cut_bytes(whole, 20);
-    return {model, whole.substr(model.size())};
+    if (whole.size() <= 20) return {whole, {}};
+    return {whole.substr(0, 20), whole.substr(20)};
 }
 
 std::string preorder_digit(std::string_view typed) {

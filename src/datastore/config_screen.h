@@ -37,9 +37,10 @@ void register_lconfig_screen();
 // padded to 20 bytes.
 std::string put_slot(std::string_view field, std::size_t at, std::string_view value);
 
-// A text of up to 40 bytes kept in two 20-byte fields. The split is at byte
-// 20 unless a double-byte character stands across it: it then goes whole into
-// the second field, so that neither field holds half a character.
+// A text of up to 40 bytes kept in two 20-byte fields, split at byte 20 as
+// bytes: a double-byte character across byte 20 leaves its lead byte at the
+// end of the first field and its trail byte at the start of the second, and
+// the two fields joined give the text back byte for byte.
 struct SplitText {
     std::string model, modelid;
 };

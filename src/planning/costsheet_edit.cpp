@@ -50,6 +50,25 @@ struct KeepRow {
     }
 };
 
+// A value an edit is about to write. An edit checks all of them first and
+// writes none when one does not fit its field: the user is told the field
+// and the value instead.
+struct Planned {
+    Table& t;
+    const char* field;
+    double value;
+};
+bool refused(const std::vector<Planned>& planned) {
+    for (const Planned& p : planned) {
+        const int i = p.t.field_index(p.field);
+        if (i >= 0 && !basedata::fits_field(p.t, i, p.value)) {
+            basedata::refuse_too_wide(p.t, i, p.value);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The day's lines, in stored order.
 std::vector<std::uint32_t> day_lines(const CostSheet& sheet) {
     return core::rows_of_date(areas().get("sfdbf2"), "sfdbf2", sheet.ymd1);
@@ -223,6 +242,28 @@ void spread_price(CostSheetRun& run, const std::string& key, double u, double ke
         put_num(t22, "uprice", u);
         put_num(t22, "price", key_total);
     }
+}
+
+// Whether a unit price u for the key is refused: u itself, each row's new
+// amount and the key's total, checked before anything is written. `own`:
+// a row whose amount is given rather than u x its mass.
+bool price_refused(const std::string& key, double u,
+                   std::optional<std::pair<std::uint32_t, double>> own) {
+    Table& work = areas().get(worklist_alias);
+    KeepRow keep(work);
+    std::vector<Planned> planned{{work, "uprice", u}};
+    double total = 0;
+    for (std::uint32_t rec = 1; rec <= work.record_count(); ++rec) {
+        work.go(rec);
+        if (work.deleted() || stored_key(work) != key) continue;
+        const double price =
+            own && own->first == rec ? own->second : stored_value(u * work.num("mass"), 2);
+        planned.push_back({work, "price", price});
+        total += price;
+    }
+    if (refused(planned)) return true;
+    if (Table* cost = areas().find("sfdbf22")) return refused({{*cost, "price", total}});
+    return false;
 }
 
 // The unit price u on every working-list row of the key but `except`, with
@@ -604,6 +645,35 @@ void paste_pick(CostSheetRun& run, std::string_view kept, int inserted_at) {
 
 // ---- The edits
 
+bool cell_takes(std::string_view typed, CellField field) {
+    std::string_view t = xbase::trim(typed);
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    int whole = 0, decimals = 0;
+    bool point = false;
+    for (char c : t) {
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            ++(point ? decimals : whole);
+        } else {
+            return false;
+        }
+    }
+    const int room =
+        field.width - (field.decimals > 0 ? field.decimals + 1 : 0) - (negative ? 1 : 0);
+    return whole <= room && decimals <= field.decimals;
+}
+
+CellField cell_field(std::string_view name) {
+    const Table* work = areas().find(worklist_alias);
+    if (!work) return {};
+    const int i = work->field_index(name);
+    if (i < 0) return {};
+    return {work->field(i).width, work->field(i).decimals};
+}
+
 void mass_edit(CostSheetRun& run, double new_mass) {
     CostSheet& sheet = run.sheet();
     sheet.id3 = 0;
@@ -616,6 +686,43 @@ void mass_edit(CostSheetRun& run, double new_mass) {
     checked_item(run);
     Table& work = areas().get(worklist_alias);
     new_mass = stored_value(new_mass, 3);
+    {
+        KeepRow keep(work);
+        work.go(cur.work_recno);
+        const double price = stored_value(work.num("uprice") * new_mass, 2);
+        std::vector<Planned> planned{{work, "mass", new_mass}, {work, "price", price}};
+        Table& t4c = areas().get(stock_list_table);
+        KeepRow keep_stock(t4c);
+        for (std::uint32_t rec = 1; rec <= t4c.record_count(); ++rec) {
+            t4c.go(rec);
+            if (t4c.deleted() || stored_key(t4c) != cur.key) continue;
+            const double output = t4c.num("output") - run.rec3 + new_mass;
+            planned.push_back({t4c, "output", output});
+            planned.push_back({t4c, "outstock", t4c.num("instock") + t4c.num("input") - output});
+            break;
+        }
+        // The quantity per person the mass gives a recipe line.
+        Table& recipe = areas().get(sheet.m123);
+        Table& t26 = areas().get(usage_alias);
+        KeepRow keep_usage(t26);
+        if (sheet.list_order != 4) {
+            if (lines_with(sheet, cur.key).size() == 1 && t26.record_count() >= 1) {
+                t26.go(1);
+                if (trimmed(t26.str("menu")) != K(other_usage.data()) && t26.num("man") != 0) {
+                    const double umass = 1000.0 * new_mass / t26.num("man");
+                    planned.push_back({t26, "umass", umass});
+                    planned.push_back({recipe, "umass", umass});
+                }
+            }
+        } else if (cur.recipe_recno != 0 && cur.plan_recno != 0) {
+            Table& plan = areas().get("sfdbf1");
+            KeepRow keep_plan(plan);
+            plan.go(cur.plan_recno);
+            if (plan.num("man") != 0)
+                planned.push_back({recipe, "umass", 1000.0 * new_mass / plan.num("man")});
+        }
+        if (refused(planned)) return;
+    }
 
     // The stock list's issued and stock figures.
     Table& t4c = areas().get(stock_list_table);
@@ -690,8 +797,11 @@ void mass_edit(CostSheetRun& run, double new_mass) {
                 plan.go(cur.plan_recno);
                 man = plan.num("man");
             }
-            recipe.go(cur.recipe_recno);
-            put_num(recipe, "umass", man != 0 ? 1000.0 * mass / man : 0.0);
+            // No servings is the day's choice: the recipe keeps its quantity.
+            if (man != 0) {
+                recipe.go(cur.recipe_recno);
+                put_num(recipe, "umass", 1000.0 * mass / man);
+            }
         }
     }
     new27(run.panel_sheet(), run.panel());
@@ -704,6 +814,10 @@ void pricechange1(CostSheetRun& run, double uprice) {
     Table& work = areas().get(worklist_alias);
     const std::string key = stored_key(work);
     const double u = stored_value(uprice, 2);
+    if (price_refused(key, u, std::nullopt)) {
+        work.go(cur.work_recno);
+        return;
+    }
     double key_total = 0;
     {
         KeepRow keep(work);
@@ -725,19 +839,18 @@ void pricechange2(CostSheetRun& run, double amount) {
     CurrentItem& cur = checked_item(run);
     Table& work = areas().get(worklist_alias);
     const std::string key = stored_key(work);
-    if (work.num("mass") == 0) {
-        // Nothing to divide the amount by: the row keeps no amount and no
-        // unit price. The key's other rows, its lines and the master keep
-        // theirs rather than take a unit price of 0.
-        put_num(work, "price", 0);
-        put_num(work, "uprice", 0);
-        sheet_prices(cur.no, cur.sheet_recno, 0, 0.0);
-        run.sheet().text3 = total_text(worklist_amount(work));
+    // Without a mass there is nothing to divide the amount by: the row's
+    // amount and unit price become 0, and so does the key's unit price
+    // everywhere it goes.
+    const bool no_mass = work.num("mass") == 0;
+    const double price = no_mass ? 0.0 : stored_value(amount, 2);
+    const double u = no_mass ? 0.0 : stored_value(price / work.num("mass"), 2);
+    if (refused({{work, "price", price}}) ||
+        price_refused(key, u, std::make_pair(cur.work_recno, price))) {
         work.go(cur.work_recno);
         return;
     }
-    put_num(work, "price", amount);
-    const double u = stored_value(work.num("price") / work.num("mass"), 2);
+    put_num(work, "price", price);
     put_num(work, "uprice", u);
     sheet_prices(cur.no, cur.sheet_recno, u, work.num("price"));
     const double key_total = work.num("price") + price_rows(key, u, cur.work_recno);

@@ -95,6 +95,21 @@ void paste_pick(CostSheetRun& run, std::string_view kept, int inserted_at);
 
 // ---- The edits of the current item
 
+// A number typed into a mass, unit-price or amount cell goes no further than
+// its field holds: an optional leading "-", digits and at most one ".", no
+// more whole digits than the field leaves beside its decimals and the sign,
+// no more decimals than it has. Text still being typed ("", "-", "1.")
+// passes. Every edit below also refuses, before it writes anything, a value
+// it derives that does not fit its field (an amount, a unit price, a total,
+// a quantity per person), telling the user the field and the value.
+struct CellField {
+    int width = 0, decimals = 0;
+};
+bool cell_takes(std::string_view typed, CellField field);
+// The field of the working list (`mass`, `uprice` or `price`) a cell writes;
+// a width of 0 when the list is not open.
+CellField cell_field(std::string_view name);
+
 // The mass cell left after typing: rec3 holds the mass shown before.
 void mass_edit(CostSheetRun& run, double new_mass);
 // A new unit price for the current item's key.

@@ -12,12 +12,15 @@
 #include "core/olist.h"
 #include "core/put_field.h"
 #include "core/screens.h"
+#include "core/utility.h"
 #include "datastore/catalogue.h"
+#include "datastore/config_records.h"
 #include "planning/costsheet_edit.h"
 #include "planning/ledger.h"
 #include "planning/nutrition_panel.h"
 #include "planning/row_keys.h"
 #include "planning/worklist.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
@@ -200,12 +203,11 @@ void move_issue(std::string_view key, double delta) {
     put_num(*list, "outstock", stored_value(list->num("instock") + list->num("input") - output, 3));
 }
 
-// Writes the sequence over the dish's lines of the day and its recipe
-// lines, each in stored order, new rows appended when they run out; recipe
-// lines beyond the sequence stay.
-void write_dish(const CostSheetRun& run, std::string_view dish, const std::vector<Item>& seq) {
+// Writes the sequence over the dish's lines of the day, in stored order,
+// new lines appended when they run out. The dish's recipe is base data and
+// is not rewritten from the day: see the callers for what reaches it.
+void write_day_lines(const CostSheetRun& run, std::string_view dish, const std::vector<Item>& seq) {
     const CostSheet& sheet = run.sheet();
-    const double servings = servings_of(sheet, dish).value_or(0);
     Table& lines = areas().get("sfdbf2");
     const std::vector<std::uint32_t> targets = dish_day_lines(sheet, dish);
     for (std::size_t k = 0; k < seq.size(); ++k) {
@@ -222,19 +224,29 @@ void write_dish(const CostSheetRun& run, std::string_view dish, const std::vecto
         put_num(lines, "price", seq[k].price);
         put_text(lines, "ssort", seq[k].ssort);
     }
+}
+
+// A recipe line of the dish appended for the item: its key, class and the
+// quantity per person of its mass over the dish's servings.
+void append_recipe_line(const CostSheetRun& run, std::string_view dish, const Item& item) {
+    const CostSheet& sheet = run.sheet();
     Table& recipe = areas().get(sheet.m123);
-    const std::vector<std::uint32_t> own = basedata::dish_lines(recipe, dish_text(dish));
-    for (std::size_t k = 0; k < seq.size(); ++k) {
-        if (k < own.size()) {
-            recipe.go(own[k]);
-        } else {
-            recipe.append_blank();
-            put_text(recipe, "menu", dish);
-        }
-        put_key(recipe, seq[k].key);
-        put_text(recipe, "ssort", seq[k].ssort);
-        put_num(recipe, "umass", per_person(seq[k].mass, servings));
+    recipe.append_blank();
+    put_text(recipe, "menu", dish);
+    put_key(recipe, item.key);
+    put_text(recipe, "ssort", item.ssort);
+    put_num(recipe, "umass", per_person(item.mass, servings_of(sheet, dish).value_or(0)));
+}
+
+// Whether the dish's recipe holds a line of the key.
+bool recipe_has(const CostSheetRun& run, std::string_view dish, std::string_view key) {
+    Table& recipe = areas().get(run.sheet().m123);
+    const std::string k = xbase::pad_bytes(key, key_length);
+    for (std::uint32_t rec : basedata::dish_lines(recipe, dish_text(dish))) {
+        recipe.go(rec);
+        if (basedata::key_of(recipe) == k) return true;
     }
+    return false;
 }
 
 // The layout with its total and, unless told otherwise, the nutrition.
@@ -381,7 +393,14 @@ BarEdit bar_restore(CostSheetRun& run) {
             }
         }
         if (!placed) seq.push_back(back);
-        write_dish(run, *dish, seq);
+        write_day_lines(run, *dish, seq);
+        // The dish's recipe gains the foodstuff only when it lacks it and
+        // the user says so; its own lines stay as they are.
+        if (!blank(std::string_view(back.key).substr(0, 20)) && !recipe_has(run, *dish, back.key) &&
+            platform::message_box(restore_recipe_question(*dish, back.fss), "morva95",
+                                  platform::Buttons::ok_cancel, platform::Icon::question,
+                                  platform::Answer::cancel) == platform::Answer::ok)
+            append_recipe_line(run, *dish, back);
         new23(sheet);
     } else {
         if (!sheet.combined() && at < items.size() && has_name_and_unit(items[at].key) &&
@@ -411,7 +430,10 @@ BarEdit bar_insert(CostSheetRun& run) {
             std::vector<Item> seq;
             for (std::size_t i = *head + 1; i < items.size() && !items[i].header(); ++i)
                 seq.push_back(items[i]);
-            write_dish(run, items[*head].fss, seq);
+            write_day_lines(run, items[*head].fss, seq);
+            // One blank recipe line for the blank line to be picked into;
+            // the recipe's other lines keep their quantities.
+            append_recipe_line(run, items[*head].fss, Item{});
         }
     }
     rewrite_list(items);
@@ -591,6 +613,13 @@ bool plan_maker_returned(CostSheetRun& run) {
 }
 
 // ---- The paste
+
+std::string restore_recipe_question(std::string_view dish, std::string_view fss) {
+    const std::string lead = datastore::localised(
+        *datastore::find_ldefine_default("menu12", "restorerecipe"), core::g().clanguage);
+    return xbase::from_cp949(std::string(xbase::rtrim(lead)) + "\n[" +
+                             std::string(xbase::trim(dish)) + "] " + std::string(xbase::trim(fss)));
+}
 
 std::string paste_value(std::string_view copied) {
     const std::string v = xbase::pad_bytes(copied, key_length + basedata::short_name_length);

@@ -60,8 +60,17 @@ BarEdit bar_delete(CostSheetRun& run);
 // in the others with the display order moved (new51). Without one, only
 // the layout runs.
 BarEdit bar_restore(CostSheetRun& run);
+// In dish order a restore rewrites the day's lines of the dish it lands in,
+// never its recipe: when the recipe lacks the restored foodstuff, the user
+// is asked (OK and Cancel, Cancel preselected) whether the recipe gains a
+// line of it; the recipe's own lines stay byte for byte.
+// The question (UTF-8): the text of screen "menu12", keyword
+// "restorerecipe", a line break, "[" + dish + "] " + the short name, both
+// without surrounding blanks (CP949 in, converted).
+std::string restore_recipe_question(std::string_view dish, std::string_view fss);
 // "삽입": a blank item before the current item; in dish order a blank line
-// and recipe line in the dish above it. The tail without the nutrition.
+// of the day and a blank recipe line appended to the dish above it, the
+// recipe's other lines untouched. The tail without the nutrition.
 BarEdit bar_insert(CostSheetRun& run);
 
 // ---- The per-dish buttons

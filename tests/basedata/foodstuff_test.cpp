@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
+#include "core/globals.h"
 #include "core/scratch_folder.h"
 #include "datastore/catalogue.h"
 #include "support/scratch.h"
@@ -241,16 +243,52 @@ TEST_F(Foodstuffs, ProposedFactorAndTypedFactorText) {
     EXPECT_DOUBLE_EQ(basedata::factor_value(" 0.50000"), 0.5);
 }
 
-TEST_F(Foodstuffs, ALinkTheRowCannotHoldRewritesNothing) {
-    // calorie is N9.2: 400,000 x 10 does not fit, water would.
-    const auto t = add("설탕", "", "포", {{f5::calorie, 1}, {f5::water, 2}, {f5::mass, 0.1}});
-    const auto r = add("설탕", "", "kg", {{f5::calorie, 400000}, {f5::water, 0.5}});
-    const std::string before = bytes(t);
-    testsupport::DialogScript dialogs;
-    dialogs->answer(question, Answer::ok);
-    EXPECT_EQ(testsupport::error_code([&] { basedata::unit_link(t5(), t, r, 10); }),
-              xbase::errc::numeric_overflow);
-    EXPECT_EQ(bytes(t), before);
+// A result too wide for its field is refused with the field and the value,
+// and nothing of the change is written: not the nutrients, not the weight.
+TEST_F(Foodstuffs, AChangeTheRowCannotHoldIsRefusedAndWritesNothing) {
+    core::g().clanguage = "english";
+    const std::string lead = "The value does not fit its field and was not stored.\n";
+    struct Case {
+        const char* what;
+        std::function<bool(std::uint32_t t, std::uint32_t r)> change;
+        std::vector<Answer> answers;  // before the refusal
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        // calorie is N9.2: 400,000 x 10 does not fit, water would.
+        {"a link whose nutrient does not fit",
+         [&](auto t, auto r) { return basedata::unit_link(t5(), t, r, 10); },
+         {},
+         lead + "calorie = 4000000.00"},
+        // mass is N10.5: a factor of 10,000 does not fit.
+        {"a link whose weight does not fit",
+         [&](auto t, auto r) { return basedata::unit_link(t5(), t, r, 10000); },
+         {},
+         lead + "mass = 10000.00000"},
+        {"a weight that does not fit",
+         [&](auto t, auto) { return basedata::change_weight(t5(), t, 10000); },
+         {},
+         lead + "mass = 10000.00000"},
+        // A weight of 0.1 made 1,000: every nutrient x 10,000, after the question.
+        {"a rescale whose nutrient does not fit",
+         [&](auto t, auto) { return basedata::change_weight(t5(), t, 1000); },
+         {Answer::ok},
+         lead + "calorie = 10000000.00"},
+    };
+    for (const Case& c : cases) {
+        const auto t =
+            add("설탕", "", "포", {{f5::calorie, 1000}, {f5::water, 2}, {f5::mass, 0.1}});
+        const auto r = add("설탕", "", "kg", {{f5::calorie, 400000}, {f5::water, 0.5}});
+        const std::string before = bytes(t);
+        testsupport::DialogScript dialogs;
+        for (Answer a : c.answers) dialogs->answer(question, a);
+        dialogs->answer(c.refusal, Answer::ok);
+        EXPECT_FALSE(c.change(t, r)) << c.what;
+        EXPECT_EQ(bytes(t), before) << c.what;
+        ASSERT_FALSE(dialogs->asked().empty());
+        EXPECT_EQ(dialogs->asked().back().title, "morva95");
+        EXPECT_EQ(dialogs->asked().back().icon, platform::Icon::exclamation);
+    }
 }
 
 TEST_F(Foodstuffs, WeightChangeRescalesOnOkKeepsOnCancelAndAsksNothingFromZero) {

@@ -207,29 +207,32 @@ TEST_F(Intakes, ACopyTakesTheThirtyNineNutrientsAndFieldFortyFourAndKeepsTheName
     EXPECT_FALSE(basedata::replacedata(*target, *source));
 }
 
-TEST_F(Intakes, ASourceWithoutAFieldOrAValueTooWideChangesNothing) {
+// A source lacking a field has the fields before it copied, then the
+// missing one named; a value too wide for the target leaves the row whole.
+TEST_F(Intakes, ASourceWithoutAFieldStopsThereAndAValueTooWideChangesNothing) {
     const auto& intake = datastore::table_def(datastore::Folder::base, "sfdbf5a");
     struct Case {
         const char* what;
         std::function<fs::path()> source;  // a table whose first row is the source
         int error;
         const char* named;
+        double calorie, protein, water;  // the target's afterwards
     };
     const Case cases[] = {
-        {"without vc",
+        {"without vc: calorie and protein before it copied, water after it not",
          [&] {
              make("novc", 44, "vc");
-             add(table("novc"), "x", {{"calorie", 700}, {"protein", 20}});
+             add(table("novc"), "x", {{"calorie", 700}, {"protein", 20}, {"water", 9}});
              return table("novc");
          },
-         xbase::errc::field_not_found, "'vc'"},
-        {"the master's layout, which has no price",
+         xbase::errc::field_not_found, "'vc'", 700, 20, 2},
+        {"the master's layout, which has no price: every nutrient copied",
          [&] {
              make("long", 53);
-             add(table("long"), "x", {{"calorie", 700}});
+             add(table("long"), "x", {{"calorie", 700}, {"water", 9}});
              return table("long");
          },
-         xbase::errc::field_not_found, "'price'"},
+         xbase::errc::field_not_found, "'price'", 700, 0, 9},
         {"a water share wider than the field, after calorie was written",
          [&] {
              xbase::Structure layout = intake.fields;
@@ -239,7 +242,7 @@ TEST_F(Intakes, ASourceWithoutAFieldOrAValueTooWideChangesNothing) {
              add(table("wide"), "x", {{"calorie", 700}, {"water", 12345.5}});
              return table("wide");
          },
-         xbase::errc::numeric_overflow, ""},
+         xbase::errc::numeric_overflow, "", 650, 25, 2},
     };
     for (const Case& c : cases) {
         const fs::path from = c.source();
@@ -259,9 +262,10 @@ TEST_F(Intakes, ASourceWithoutAFieldOrAValueTooWideChangesNothing) {
         }
         EXPECT_EQ(target->recno(), to);
         target->flush();
-        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "calorie"), 650) << c.what;
-        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "protein"), 25) << c.what;
-        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "water"), 2) << c.what;
+        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "calorie"), c.calorie) << c.what;
+        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "protein"), c.protein) << c.what;
+        EXPECT_DOUBLE_EQ(read(table("sfel225a"), to, "water"), c.water) << c.what;
+        EXPECT_EQ(name_of(table("sfel225a"), to), "교직원") << c.what;
     }
 }
 
@@ -435,7 +439,7 @@ TEST_F(IntakeForm, ADoubleOrRightClickOnTheFirstSixColumnsCopiesTheReferenceRow)
     EXPECT_DOUBLE_EQ(read(table("sfel225a"), staff, "vd"), 66.66);
 }
 
-TEST_F(IntakeForm, AnAppliedTableLackingAFieldIsNamedAndNothingIsCopied) {
+TEST_F(IntakeForm, AnAppliedTableLackingAFieldIsNamedAfterTheFieldsBeforeItAreCopied) {
     make("novc", 44, "vc");
     add(table("novc"), "기타", {{"calorie", 1}});
     auto* f = open("el22");
@@ -457,7 +461,9 @@ TEST_F(IntakeForm, AnAppliedTableLackingAFieldIsNamedAndNothingIsCopied) {
     ASSERT_EQ(script->message_texts().size(), 1u);
     EXPECT_NE(script->message_texts()[0].find("'vc'"), std::string::npos);
     xbase::WorkAreas::global().get(basedata::main_alias).flush();
-    EXPECT_DOUBLE_EQ(read(table("sfel225a"), first, "calorie"), 700);
+    EXPECT_DOUBLE_EQ(read(table("sfel225a"), first, "calorie"), 1);
+    auto* m = f->grid()->model();
+    EXPECT_EQ(cell(m, row_named(m, "1 학년"), 4), "1.00") << "the main list is redrawn";
 
     // A cancelled dialog keeps the table and the path; so does a file that is
     // no table of intakes.

@@ -996,3 +996,63 @@ TEST_F(Keys21, TheEditorOpensAtItsHeightAndTheListTakesTheRoomGiven) {
 }
 
 }  // namespace
+namespace {
+
+// The row "추가" gives is named by typing into its name cell: Enter stores
+// the name (the row is not picked with the cell still open), the next Enter
+// picks the named row. A row left without a name is not picked.
+TEST_F(Form21, TheAddedRowIsPickedWithTheNameTypedAndNeverWithoutOne) {
+    core::g().tdir(4) = basedata::foodstuff_key(K("사과"), "", "", "kg");
+    core::g().tdir(5) = K("당근");
+    auto* f = open(basedata::picker_caption(K("식단짜기--한빛.")));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    testsupport::DialogScript dialogs;
+    dialogs->answer(basedata::blank_name_refusal, Answer::ok);
+    f->press_add();
+    QApplication::processEvents();
+    const std::uint32_t made = f->grid()->current();
+    f->press_ok();  // nothing typed yet
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->message_texts(), std::vector<std::string>{basedata::blank_name_refusal});
+    ASSERT_EQ(basedata::ui::current_lbase21(), f);
+    EXPECT_EQ(core::g().tdir(5), K("당근"));
+    EXPECT_EQ(f->grid()->current(), made);
+
+    f->grid()->setFocus();
+    QTest::keyClick(f->grid(), 'h');  // the first key opens the cell
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, f->grid());
+    QTest::keyClicks(editor, "obak");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(basedata::ui::current_lbase21(), f) << "Enter in an open cell only stores it";
+    EXPECT_EQ(name_at(made), "hobak");
+    QTest::keyClick(f->grid(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(basedata::ui::current_lbase21(), nullptr);
+    EXPECT_EQ(core::g().tdir(5).substr(0, 44), basedata::foodstuff_key("hobak", "", "", "kg"));
+    EXPECT_EQ(dialogs->message_texts().size(), 1u);
+}
+
+// OK pressed while the name is still being typed takes the typed name.
+TEST_F(Form21, OkWithTheNameCellOpenPicksTheTypedName) {
+    core::g().tdir(4) = "";
+    core::g().tdir(5) = "";
+    auto* f = open(basedata::picker_caption(K("식단짜기--한빛.")));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    f->press_add();
+    QApplication::processEvents();
+    f->grid()->setFocus();
+    QTest::keyClick(f->grid(), 'g');
+    QTest::keyClicks(QApplication::focusWidget(), "im");
+    testsupport::DialogScript dialogs;
+    f->press_ok();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs->message_texts().empty());
+    EXPECT_EQ(basedata::ui::current_lbase21(), nullptr);
+    EXPECT_EQ(core::g().tdir(5).substr(0, 44), basedata::foodstuff_key("gim", "", "", "kg"));
+}
+
+}  // namespace

@@ -342,9 +342,11 @@ TEST_F(HeadCountScreen, NutritionAppendsTheMissingCategoriesAndOpensTheIntakeEdi
 
 TEST_F(HeadCountScreen, NewReplacesTheTemplateByTheStandardsAndReopens) {
     work_template(counts);
-    // The standard is kept for the first three code bytes only: a look-up
-    // with the whole code would miss it.
-    config("u ", xbase::pad_bytes(K("기준환경"), 20), "111", "el22");
+    // The path's own standard, under its whole code; a parent's record
+    // and the general one sort before it and are not taken.
+    config("u ", xbase::pad_bytes(K("기준환경"), 20), "111", "pa33");
+    config("u@", xbase::pad_bytes(K("기준환경"), 20), "", "gn44");
+    config("u ", xbase::pad_bytes(K("기준환경"), 20), "1111 ", "el22");
     make_template(base_ / "sfel224a.dbf", {{"9", "1 학년", 77}, {"9", "학생계", 77}});
     {
         auto t = Table::open(base_ / "sfel224a.dbf");
@@ -382,6 +384,27 @@ TEST_F(HeadCountScreen, NewReplacesTheTemplateByTheStandardsAndReopens) {
     EXPECT_EQ(stock(work_ / "sfdbf4a1.dbf", "B", " 총액"), 0);
     EXPECT_TRUE(testsupport::check_cdx_file(work_ / "sfdbf4a1.cdx").problems.empty());
 }
+
+// A parent's standard is no standard of this path: without a record for
+// the whole code the general one is taken; the device is the fixed Korean
+// one in either language.
+class NewStandard : public HeadCountScreen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NewStandard, NewTakesTheGeneralStandardWhenThePathHasNoneOfItsOwn) {
+    core::g().clanguage = GetParam();
+    work_template(counts);
+    config("u ", xbase::pad_bytes(K("기준환경"), 20), "111", "pa33");
+    config("u ", xbase::pad_bytes("StandardSetting", 20), "1111 ", "en55");
+    config("u@", xbase::pad_bytes(K("기준환경"), 20), "", "gn44");
+    testsupport::RecordingScreens screens{core::screen::lbrowse};
+    lbase51& f = open(0);
+    f.press_button2();
+    ASSERT_EQ(screens.codes(), std::vector<std::string>{"lbrowse"});
+    EXPECT_EQ(core::text_arg(screens.openings()[0].with, 0), "basedata\\sfgn444a.dbf");
+    EXPECT_EQ(core::g().tdir(5), "gn44");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewStandard, ::testing::Values("local", "english"));
 
 TEST_F(HeadCountScreen, FocusBackElsewhereReopensTheTemplateAndReplacesNothing) {
     work_template(counts);

@@ -293,6 +293,15 @@ TEST_F(ConfigRules, ATitleReaderMayCreateTheGeneralRecordWithItsFallback) {
     // Found from now on, for every path; nothing more is appended.
     EXPECT_EQ(datastore::report_title(device, "2", "other", true), fallback);
     EXPECT_EQ(lc().record_count(), 1u);
+
+    // A fallback with a syllable across byte 20 is stored split as bytes and
+    // read back whole.
+    const std::string across = K("a가나다라마바사아자차카");
+    const std::string other = datastore::report_title_device("12");
+    EXPECT_EQ(datastore::report_title(other, "1", across, true), across);
+    lc().go(2);
+    EXPECT_EQ(lc().str("model"), across.substr(0, 20));
+    EXPECT_EQ(datastore::report_title(other, "1", "other", true), across);
 }
 
 TEST_F(ConfigRules, WindowPositionsAreStoredAndReadBackPerFormName) {

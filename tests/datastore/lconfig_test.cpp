@@ -317,8 +317,6 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"a title over 40 bytes is cut at 40", titles, 1, 0, 2,
               "0123456789012345678901234567890123456789XYZ", "01234567890123456789",
               "01234567890123456789", "0123456789012345678901234567890123456789"},
-        Typed{"a syllable across byte 20 goes whole into modelid", ordering, subject, 0, 2,
-              "a가나다라마바사아자차카", "a가나다라마바사아자", "차카", "a가나다라마바사아자 차카"},
         Typed{"signatory title", ordering, signatories, 2, 3, "주사", "주사", "이출납", "주사"},
         Typed{"market 2", ordering, markets, 1, 4, "남대문", "가락동", "남대문", "남대문"},
         Typed{"execution block stored as typed", ordering, execute_block, 1, 3, ".F.", "시행결의",
@@ -328,6 +326,38 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"pre-order 12 keeps one digit", ordering, preorder, 2, 3, "12", "탈빅컴퓨터", "9",
               "9"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A 40-byte text is split at byte 20 as bytes, even through a syllable, and
+// reads back whole: from the box left, and from the record when the entry is
+// chosen again.
+TEST_F(ConfigScreenTest, AFortyByteTextIsSplitAtByteTwentyAndReadsBackWhole) {
+    struct Case {
+        int item, sub;
+        std::string text;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        // 19 bytes, then a syllable across bytes 20 and 21.
+        {ordering, subject, "a가나다라마바사아자차카"},
+        // All 40 bytes used, the syllable across byte 20 included.
+        {titles, 3, "a가나다라마바사아자차카타파하가나다라마b"},
+    };
+    language("local");
+    for (const Case& c : cases) {
+        const std::string bytes = xbase::to_cp949(c.text);
+        ASSERT_GT(bytes.size(), 20u);
+        ConfigScreen s;
+        s.choose_item(c.item);
+        s.choose_sub(c.sub);
+        type(s, 2, c.text);
+        xbase::Table& t = lc();
+        EXPECT_EQ(t.str("model"), bytes.substr(0, 20)) << c.text;
+        EXPECT_EQ(t.str("modelid"), pad_bytes(bytes.substr(20), 20)) << c.text;
+        EXPECT_EQ(box(s, 2), c.text);
+        s.choose_sub(c.sub == 1 ? 2 : 1);
+        s.choose_sub(c.sub);
+        EXPECT_EQ(box(s, 2), c.text);
+    }
+}
 
 TEST_F(ConfigScreenTest, OnlyAChangedBoxIsStoredAndTheFocusRuleFollowsId) {
     language("local");

@@ -318,6 +318,18 @@ TEST_F(EditDay, InDishOrderAMassGoesToTheDishLineAndItsQuantityPerPerson) {
     EXPECT_EQ(lines()[3], "두부국 대파 2.000 1500.00 3000.00 5");
     EXPECT_EQ(recipe()[3], "두부국 대파 8.000 5");  // 1000 x 2 / 250
     EXPECT_EQ(lines()[1], "볶음밥 대파 2.500 1500.00 3750.00 1");
+
+    // A dish planned with no servings: the day's line takes the mass, the
+    // recipe keeps its quantity.
+    auto& plan = t("sfdbf1");
+    for (std::uint32_t r = 1; r <= plan.record_count(); ++r) {
+        plan.go(r);
+        if (trimmed(plan.str("menu")) == cp("두부국")) plan.replace("man", 0.0);
+    }
+    planning::row_change(run, rec, half);
+    planning::mass_edit(run, 3);
+    EXPECT_EQ(lines()[3], "두부국 대파 3.000 1500.00 4500.00 5");
+    EXPECT_EQ(recipe()[3], "두부국 대파 8.000 5");
 }
 
 // ---- Prices
@@ -347,8 +359,8 @@ TEST_F(EditDay, AnAmountGivesItsUnitPriceEverywhereAndAMasslessRowEndsAtZero) {
     EXPECT_DOUBLE_EQ(master_price("두부"), 3600);
     EXPECT_EQ(total(run), "91625");
 
-    // Without a mass the amount cannot make a unit price: the row keeps
-    // neither, and the master keeps its price.
+    // Without a mass the amount cannot make a unit price: the key's unit
+    // price becomes 0 in the row, its line, the cost row and the master.
     planning::mass_edit(run, 0);
     planning::pricechange2(run, 5000);
     EXPECT_EQ(worklist()[2], "두부 0.000 0.00 0.00 5");
@@ -356,8 +368,26 @@ TEST_F(EditDay, AnAmountGivesItsUnitPriceEverywhereAndAMasslessRowEndsAtZero) {
     s.go(run.current().sheet_recno);
     const std::string h = std::to_string(run.current().half);
     EXPECT_EQ(num(s, ("uprice" + h).c_str()) + "/" + num(s, ("price" + h).c_str()), "0.00/0.00");
-    EXPECT_DOUBLE_EQ(master_price("두부"), 3600);
+    EXPECT_EQ(lines()[2], "두부국 두부 0.000 0.00 0.00 5");
+    EXPECT_EQ(cost_of("두부"), "두부 두부 0.000 0.00 0.00");
+    EXPECT_DOUBLE_EQ(master_price("두부"), 0);
     EXPECT_EQ(total(run), "55625");
+}
+
+TEST_F(EditDay, InDishOrderAnAmountOnAMasslessRowZeroesTheKeysOtherRowsToo) {
+    auto& run = open_run(4);
+    const auto [rec, half] = cell_of("대파", 2);  // 두부국's 대파
+    ASSERT_NE(rec, 0u);
+    planning::row_change(run, rec, half);
+    planning::mass_edit(run, 0);
+    planning::pricechange2(run, 5000);
+    EXPECT_EQ(lines()[1], "볶음밥 대파 2.500 0.00 0.00 1");
+    EXPECT_EQ(lines()[3], "두부국 대파 0.000 0.00 0.00 5");
+    Rows rows;
+    for (const std::string& row : worklist())
+        if (row.starts_with("대파 ")) rows.push_back(row);
+    EXPECT_EQ(rows, (Rows{"대파 2.500 0.00 0.00 1", "대파 0.000 0.00 0.00 5"}));
+    EXPECT_DOUBLE_EQ(master_price("대파"), 0);
 }
 
 // ---- Class and pick
@@ -468,6 +498,87 @@ TEST_F(EditDay, InDishOrderAnEmptyCellAddsOneEmptyLineToTheLastDishOnce) {
 }
 
 // ---- Through the window
+
+TEST(CellTakes, NoMoreDigitsThanTheFieldHolds) {
+    const planning::CellField amount{14, 2}, mass{11, 3};
+    struct Case {
+        const char* typed;
+        planning::CellField field;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"12345678901", amount, true},  // 12345678901.00: fourteen characters
+        {"123456789012", amount, false},
+        {"-1234567890", amount, true},
+        {"-12345678901", amount, false},  // the sign takes a place
+        {"12345678901.99", amount, true},
+        {"1.999", amount, false},  // a third decimal
+        {"1234567", mass, true},
+        {"12345678", mass, false},
+        {"1.234", mass, true},
+        {"", amount, true},  // still being typed
+        {"-", amount, true},
+        {"7.", amount, true},
+        {"1.2.3", amount, false},
+        {"1e5", amount, false},
+        {"3,000", amount, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(planning::cell_takes(c.typed, c.field), c.taken) << c.typed;
+}
+
+// A cell takes no digit beyond its field, and a value the edit derives that
+// its field cannot hold is refused with the field and the value: nothing of
+// the edit is written.
+TEST_F(EditDay, ACellTakesNoMoreDigitsThanItsFieldAndATooWideResultIsRefused) {
+    auto* sheet = open_sheet();
+    ASSERT_NE(sheet, nullptr);
+    QTableView* grid = sheet->cost_grid();
+    const auto [rec, half] = cell_of("두부");
+    const QModelIndex at = grid->model()->index(static_cast<int>(rec) - 1, (half == 1 ? 0 : 7) + 5);
+    grid->setCurrentIndex(at);
+    grid->edit(at);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(at));
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "123456789012");
+    EXPECT_EQ(editor->text(), "12345678901");
+
+    const Rows before_lines = lines(), before_list = worklist(), before_cost = cost();
+    testsupport::DialogScript dialogs;
+    dialogs->answer(platform::Answer::ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    // 12,345,678,901 over 10 kg is a unit price of 1,234,567,890.10: N10.2
+    // does not hold it.
+    ASSERT_EQ(dialogs->message_texts().size(), 1u);
+    EXPECT_TRUE(dialogs->message_texts()[0].ends_with("\nuprice = 1234567890.10"))
+        << dialogs->message_texts()[0];
+    EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+    EXPECT_EQ(lines(), before_lines);
+    EXPECT_EQ(worklist(), before_list);
+    EXPECT_EQ(cost(), before_cost);
+    EXPECT_DOUBLE_EQ(master_price("두부"), 3000);
+    EXPECT_EQ(sheet->run().sheet().id3, 0);
+}
+
+TEST_F(EditDay, AMassWhoseQuantityPerPersonWouldNotFitIsRefusedWhole) {
+    auto& run = open_run();
+    select(run, "쌀");
+    const Rows before_lines = lines(), before_list = worklist(), before_recipe = recipe();
+    const std::string before_stock = stock_of("쌀");
+    testsupport::DialogScript dialogs;
+    dialogs->answer(platform::Answer::ok);
+    // 1000 x 1,000,000 / 250 servings: 4,000,000 per person, wider than N10.3.
+    planning::mass_edit(run, 1000000);
+    ASSERT_EQ(dialogs->message_texts().size(), 1u);
+    EXPECT_TRUE(dialogs->message_texts()[0].ends_with("\numass = 4000000.000"))
+        << dialogs->message_texts()[0];
+    EXPECT_EQ(lines(), before_lines);
+    EXPECT_EQ(worklist(), before_list);
+    EXPECT_EQ(recipe(), before_recipe);
+    EXPECT_EQ(stock_of("쌀"), before_stock);
+}
 
 TEST_F(EditDay, TypingIntoCellsAndLeavingThemEditsTheDay) {
     auto* sheet = open_sheet();

@@ -144,6 +144,19 @@ protected:
         }
         return out;
     }
+    // A dish's recipe lines in stored order, every field as stored.
+    static Rows recipe_bytes(const std::string& dish) {
+        auto& r = t("sfdbf3");
+        Rows out;
+        for (std::uint32_t rec = 1; rec <= r.record_count(); ++rec) {
+            r.go(rec);
+            if (r.deleted() || trimmed(r.str("menu")) != cp(dish)) continue;
+            std::string row;
+            for (int f = 0; f < static_cast<int>(r.fields().size()); ++f) row += r.str(f) + "|";
+            out.push_back(row);
+        }
+        return out;
+    }
     // The day cost list: "name mass price".
     static Rows cost_rows() {
         auto& tb = t("sfdbf22");
@@ -264,6 +277,9 @@ TEST_F(RowEditDay, DishOrderDeleteAndRestoreMoveTheLineIntoTheCurrentDish) {
     ASSERT_EQ(list(), (Rows{"[볶음밥] 250.000", "쌀 25.000", "대파 2.500", "[두부국] 250.000",
                             "두부 10.000", "대파 1.250"}));
     ASSERT_EQ(issue(key("대파")), "3.750 -3.750");
+    // 두부국's recipe holds a line the day does not use.
+    recipe_line("두부국", key("당근"), 20, "");
+    const Rows own_recipe = recipe_bytes("두부국");
 
     select("대파", 1);
     planning::bar_delete(run());
@@ -273,36 +289,70 @@ TEST_F(RowEditDay, DishOrderDeleteAndRestoreMoveTheLineIntoTheCurrentDish) {
     EXPECT_EQ(list(), (Rows{"[볶음밥] 250.000", "쌀 25.000", "[두부국] 250.000", "두부 10.000",
                             "대파 1.250"}));
 
+    // The restore lands in the day's lines of 두부국; its recipe has 대파
+    // already and is not asked about, nor rewritten.
+    testsupport::DialogScript dialogs;
     select("두부");
     planning::bar_restore(run());
     EXPECT_EQ(lines(), (Rows{"볶음밥 쌀 25.000", "두부국 대파 2.500", "두부국 두부 10.000",
                              "두부국 대파 1.250"}));
-    EXPECT_EQ(recipe("두부국"), (Rows{"대파 10.000", "두부 40.000", "대파 5.000"}));
+    EXPECT_EQ(recipe("두부국"), (Rows{"두부 40.000", "대파 5.000", "당근 20.000"}));
+    EXPECT_EQ(recipe_bytes("두부국"), own_recipe);
     EXPECT_EQ(recipe("볶음밥"), (Rows{"쌀 100.000"}));
     EXPECT_EQ(issue(key("대파")), "3.750 -3.750");
     EXPECT_EQ(list(), (Rows{"[볶음밥] 250.000", "쌀 25.000", "[두부국] 250.000", "대파 2.500",
                             "두부 10.000", "대파 1.250"}));
+    EXPECT_TRUE(dialogs->asked().empty());
 }
 
-TEST_F(RowEditDay, DishOrderRestoreFollowsTheNamedRowAboveTheCurrentItem) {
+// A foodstuff the recipe lacks joins it only when the user says so, as a
+// line of its own: no line of the recipe is overwritten or lost.
+class RestoreIntoARecipe : public RowEditDay,
+                           public ::testing::WithParamInterface<platform::Answer> {};
+
+TEST_P(RestoreIntoARecipe, DishOrderRestoreFollowsTheNamedRowAboveTheCurrentItem) {
     open_run(4);
     select("쌀");
     planning::bar_delete(run());
+    testsupport::DialogScript dialogs;
+    dialogs->answer(planning::restore_recipe_question(cp("두부국"), cp("쌀(일반미)")), GetParam());
     // On 두부국's 대파: after 두부, its predecessor.
     select("대파", 2);
     planning::bar_restore(run());
     EXPECT_EQ(lines(), (Rows{"볶음밥 대파 2.500", "두부국 두부 10.000", "두부국 쌀 25.000",
                              "두부국 대파 1.250"}));
-    EXPECT_EQ(recipe("두부국"), (Rows{"두부 40.000", "쌀 100.000", "대파 5.000"}));
+    EXPECT_EQ(recipe("두부국"), GetParam() == platform::Answer::ok
+                                    ? (Rows{"두부 40.000", "대파 5.000", "쌀 100.000"})
+                                    : (Rows{"두부 40.000", "대파 5.000"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RestoreIntoARecipe,
+                         ::testing::Values(platform::Answer::ok, platform::Answer::cancel),
+                         [](const auto& info) {
+                             return info.param == platform::Answer::ok ? "ok" : "cancel";
+                         });
+
+TEST_F(RowEditDay, TheRecipeQuestionNamesTheDishAndTheFoodstuff) {
+    core::g().clanguage = "local";
+    EXPECT_EQ(planning::restore_recipe_question(cp("두부국") + "   ", cp("쌀(일반미)") + "  "),
+              "복구한 재료를 이 메뉴의 레시피에도 추가합니까?\n[두부국] 쌀(일반미)");
 }
 
 TEST_F(RowEditDay, DishOrderInsertGivesTheDishAboveABlankLine) {
     open_run(4);
+    // A quantity the day's masses would not give back (1000 x 2.5 / 250 = 10).
+    auto& r = t("sfdbf3");
+    r.go(2);
+    r.replace("umass", 10.333);
+    const Rows own_recipe = recipe_bytes("볶음밥");
     select("두부국");
     planning::bar_insert(run());
     EXPECT_EQ(lines(), (Rows{"볶음밥 쌀 25.000", "볶음밥 대파 2.500", "두부국 두부 10.000",
                              "두부국 대파 1.250", "볶음밥 - 0.000"}));
-    EXPECT_EQ(recipe("볶음밥"), (Rows{"쌀 100.000", "대파 10.000", "- 0.000"}));
+    EXPECT_EQ(recipe("볶음밥"), (Rows{"쌀 100.000", "대파 10.333", "- 0.000"}));
+    Rows kept = recipe_bytes("볶음밥");
+    kept.pop_back();  // the blank line added
+    EXPECT_EQ(kept, own_recipe);
     EXPECT_EQ(list(), (Rows{"[볶음밥] 250.000", "쌀 25.000", "대파 2.500", "-", "[두부국] 250.000",
                             "두부 10.000", "대파 1.250"}));
 
@@ -314,7 +364,7 @@ TEST_F(RowEditDay, DishOrderInsertGivesTheDishAboveABlankLine) {
     EXPECT_EQ(list().front(), "-");
 }
 
-TEST_F(RowEditDay, DishOrderWritesNoPerPersonQuantityForADishOfNoServings) {
+TEST_F(RowEditDay, DishOrderKeepsTheRecipeOfADishOfNoServings) {
     open_run(4);
     auto& plan = t("sfdbf1");
     for (std::uint32_t rec = 1; rec <= plan.record_count(); ++rec) {
@@ -323,7 +373,7 @@ TEST_F(RowEditDay, DishOrderWritesNoPerPersonQuantityForADishOfNoServings) {
     }
     select("대파", 2);
     planning::bar_insert(run());
-    EXPECT_EQ(recipe("두부국"), (Rows{"두부 0.000", "- 0.000", "대파 0.000"}));
+    EXPECT_EQ(recipe("두부국"), (Rows{"두부 40.000", "대파 5.000", "- 0.000"}));
 }
 
 // ---- The per-dish buttons

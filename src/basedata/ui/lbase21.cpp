@@ -59,6 +59,11 @@ void report(const std::exception& e) {
 
 QPointer<lbase21> g_open;
 
+// A cell of the grid has its editor open.
+bool editing(const QAbstractItemView* g) {
+    return g && g->currentIndex().isValid() && g->indexWidget(g->currentIndex());
+}
+
 // 7 pixels a character of the field and 10 more, or as wide as the column's
 // header when that is wider (the English headers are longer than the
 // Korean ones the width was made for).
@@ -285,6 +290,9 @@ void lbase21::build(int part) {
         grid1_->on_past_end = [this](bool down) { past_end(down); };
         grid1_->on_enter = [this](int c) {
             Table& t = main_->table();
+            // Enter in a cell being typed into stores the cell (its editor
+            // commits after this key): the row is not picked yet.
+            if (editing(grid1_)) return;
             if (c == 0 && pending_ == pending_none && !t.eof() &&
                 !xbase::trim(text(t, f5::unit)).empty()) {
                 press_ok();
@@ -836,9 +844,19 @@ void lbase21::press_ok() {
     if (closed_) return;
     auto& gl = core::g();
     bool stay = false;
+    // What is being typed into a cell is the row's before it is picked.
+    for (PageGrid* g : {grid1_, grid2_})
+        if (editing(g)) g->setFocus();
     ++asking_;
     try {
         Table& t = main_->table();
+        if ((mode_ == Lbase21Mode::adder || mode_ == Lbase21Mode::picker) && refuse_blank_name(t)) {
+            --asking_;
+            grid1_->go_to(t.recno());
+            grid1_->setCurrentIndex(grid1_->model()->index(grid1_->currentIndex().row(), 0));
+            grid1_->setFocus();
+            return;
+        }
         if (mode_ == Lbase21Mode::adder) {
             stay = true;
             if (PriceSurveyPort* survey = price_survey(); survey && !t.eof()) {

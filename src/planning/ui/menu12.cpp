@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <filesystem>
 
 #include "basedata/ui/lbase51.h"
@@ -150,10 +151,40 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         typing_(index);
-        return core::PageCellDelegate::createEditor(parent, option, index);
+        QWidget* editor = core::PageCellDelegate::createEditor(parent, option, index);
+        const char* field = nullptr;
+        switch (kind_of(index.column())) {
+            case mass_col:
+                field = "mass";
+                break;
+            case uprice_col:
+                field = "uprice";
+                break;
+            case price_col:
+                field = "price";
+                break;
+            default:
+                break;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && field)
+            line->setValidator(new FieldDigits(planning::cell_field(field), line));
+        return editor;
     }
 
 private:
+    // Keystrokes that would make the number wider than its field are refused.
+    class FieldDigits : public QValidator {
+    public:
+        FieldDigits(planning::CellField f, QObject* parent) : QValidator(parent), field_(f) {}
+        State validate(QString& input, int&) const override {
+            if (field_.width == 0) return Acceptable;
+            return planning::cell_takes(platform::from_qstring(input), field_) ? Acceptable
+                                                                               : Invalid;
+        }
+
+    private:
+        planning::CellField field_;
+    };
     std::function<void(const QModelIndex&)> typing_;
 };
 
