@@ -211,8 +211,14 @@ bool PageCellDelegate::eventFilter(QObject* object, QEvent* e) {
             // Stored now, as Tab stores it: left to the toolkit, the store
             // would come after the key had reached the grid and its form.
             if (editor) {
+                QWidget* viewport = editor->parentWidget();
+                auto* grid =
+                    qobject_cast<PageGrid*>(viewport ? viewport->parentWidget() : nullptr);
+                const bool stays = grid && grid->enter_stays &&
+                                   grid->enter_stays(grid->currentIndex().column());
                 emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                emit closeEditor(editor, stays ? QAbstractItemDelegate::NoHint
+                                               : QAbstractItemDelegate::EditNextItem);
             }
             return true;
         }

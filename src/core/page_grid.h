@@ -127,6 +127,9 @@ public:
     // Enter on a cell that is not being edited: true when the form acted;
     // otherwise the grid goes on to the next cell of the row.
     std::function<bool(int column)> on_enter;
+    // Enter in an editor of this column stores the cell and stays on it, so
+    // that the next Enter reaches on_enter there (otherwise it goes on).
+    std::function<bool(int column)> enter_stays;
     // A double-click on a cell: true when the form acted; otherwise the cell
     // is edited where it can be.
     std::function<bool(int column)> on_double_click;

@@ -290,9 +290,6 @@ void lbase21::build(int part) {
         grid1_->on_past_end = [this](bool down) { past_end(down); };
         grid1_->on_enter = [this](int c) {
             Table& t = main_->table();
-            // Enter in a cell being typed into stores the cell (its editor
-            // commits after this key): the row is not picked yet.
-            if (editing(grid1_)) return;
             if (c == 0 && pending_ == pending_none && !t.eof() &&
                 !xbase::trim(text(t, f5::unit)).empty()) {
                 press_ok();
@@ -300,6 +297,8 @@ void lbase21::build(int part) {
             }
             return false;
         };
+        // The picker's name cell: Enter stores the name, the next Enter picks.
+        grid1_->enter_stays = [this](int c) { return c == 0 && picker_group_shown(); };
         grid1_->on_double_click = [this](int c) {
             if (c >= 4 || !picker_group_shown()) return false;
             press_ok();
