@@ -143,9 +143,11 @@ struct Registry {
     std::recursive_mutex mu;
     std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableFile>> files;
 };
+// Never destroyed: table files closed by static destructors at exit (the
+// global work areas, made before any table was opened) still reach it.
 inline Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 inline void header_date(unsigned char* p) {

@@ -223,7 +223,6 @@ void TableFile::pack() {
         w.dirty = false;
     }
     header_dirty_ = false;
-    pending_ = 0;
     ++changes_;
     if (cdx && reopen_index) {
         reopen_index();
@@ -241,7 +240,7 @@ void TableFile::zap() {
         w.n = 0;
         w.dirty = false;
     }
-    pending_ = 0;
+    row_ = PendingRow{};  // the row being changed goes with the others
     // The index is marked before the rows go: until its rebuild it is out of step.
     if (auto* cdx = dynamic_cast<CdxIndex*>(index.get()); cdx && index_damage.empty())
         cdx->mark_changing();

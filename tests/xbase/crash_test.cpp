@@ -418,12 +418,14 @@ TEST(CrashTest, AFullDiskAtAnyPointRaisesAndLeavesTheIndexInStepOrKnown) {
              auto t = Table::open(p, OpenMode::shared);
              t->go(4);
              t->replace("ID", "CHANGED");
+             t->commit();
          },
          true},
         {"shared append",
          [](const fs::path& p) {
              auto t = Table::open(p, OpenMode::shared);
              t->append_blank();
+             t->commit();
          },
          true},
         {"exclusive appends closed through the work areas",
@@ -525,9 +527,17 @@ TEST(CrashTest, RowsTheIndexNeverHeardOfAreNeverAnsweredWrongly) {
                 EXPECT_EQ(error_code([&] { t->set_order("ID"); }), errc::damaged);
             }
             t->go(6);
-            EXPECT_EQ(error_code([&] { t->replace("ID", "CHANGED1"); }), errc::damaged);
+            EXPECT_EQ(error_code([&] {
+                          t->replace("ID", "CHANGED1");
+                          t->commit();
+                      }),
+                      errc::damaged);
             EXPECT_EQ(t->str("ID"), "K6      ");
-            EXPECT_EQ(error_code([&] { t->append_blank(); }), errc::damaged);
+            EXPECT_EQ(error_code([&] {
+                          t->append_blank();
+                          t->commit();
+                      }),
+                      errc::damaged);
             EXPECT_EQ(t->record_count(), 6u);
         }
         EXPECT_EQ(read_rows(p)[5].values[0], "K6      ");

@@ -72,6 +72,7 @@ TEST(TwoProcesses, ExclusiveOpenSeesTheOtherProcess) {
             held = Table::open(p, OpenMode::shared);
             held->append_blank();
             held->replace("fname", "menu");
+            held->commit();
         });
         ASSERT_TRUE(child.ready());
         EXPECT_EQ(error_code([&] { Table::open(p, OpenMode::exclusive); }), errc::file_in_use);
