@@ -551,7 +551,14 @@ void Table::replace(int index, std::string_view bytes) {
     const char* rec = d->current();
     if (!rec) return;  // nothing to replace at end of file
     if (is_memo(f)) {
-        std::string ptr = d->file->write_memo(f, rec, bytes);
+        std::string ptr;
+        try {
+            ptr = d->file->write_memo(f, rec, bytes);
+        } catch (const Error& e) {
+            // The row's other changes go too: it stays whole as it was.
+            if (e.code() != errc::read_only) d->file->discard_row(d->recno);
+            throw;
+        }
         d->file->write(d->recno, f.offset, ptr, d.get());
         clear_null(*d->file, d->recno, index, d.get());
         return;

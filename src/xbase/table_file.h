@@ -129,6 +129,11 @@ public:
     // it is on disk too (a row being appended is gone).
     void commit_row();
     bool row_pending() const { return row_.recno != 0; }
+    // Drops the changes of row recno when it is the one being changed (a
+    // write for it failed): the row stays as it was.
+    void discard_row(std::uint32_t recno) {
+        if (row_.recno == recno) row_ = PendingRow{};
+    }
     // The cursor goes: its row is written, and an error can only be told.
     void release_row(const void* owner);
     // A blank record: blanks, binary fields zeroed.

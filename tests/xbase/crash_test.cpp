@@ -589,3 +589,118 @@ TEST(CrashTest, ClosingOnARealFullDiskRaises) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), found.begin())) << "committed rows lost";
     check_index(mnt, found, "after the full disk");
 }
+
+namespace {
+
+// Each row the old one or the new one whole; rows past the old count absent
+// or new.
+::testing::AssertionResult rows_whole(const Rows& before, const Rows& after, const Rows& found) {
+    if (found.size() < before.size() || found.size() > after.size())
+        return ::testing::AssertionFailure() << found.size() << " rows";
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        if (found[r] == after[r] || (r < before.size() && found[r] == before[r])) continue;
+        return ::testing::AssertionFailure() << "row " << r + 1 << " is neither old nor new";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Shared changes of several fields of a row, memos among them (a short memo
+// that fitted its old blocks, a long one that did not), an append filled
+// after append_blank and a delete.
+void shared_row_changes(const fs::path& p) {
+    auto t = Table::open(p, OpenMode::shared);
+    t->append_blank();
+    t->replace("ID", "NEW0");
+    t->replace("NAME", "zz");
+    t->replace("NOTE", "appended memo");
+    t->go(4);
+    t->replace("ID", "K4MOVED");
+    t->replace("NOTE", "short");
+    t->go(6);
+    t->remove();
+    t->go(7);
+    t->replace("NAME", "q");
+    t->replace("NOTE", std::string(300, 'L'));
+    t->append_blank();
+    t->replace("ID", "NEW1");
+    t->replace("NOTE", "second appended memo");
+}
+
+}  // namespace
+
+TEST(CrashTest, SharedRowsAreWrittenWholeAtEveryKillPoint) {
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work";
+    fs::create_directories(base);
+    make_table(base / "t.dbf", 10);
+    const Rows before = read_rows(base / "t.dbf");
+    copy_dir(base, work);
+    const long total = run_child([&] { shared_row_changes(work / "t.dbf"); }, 0);
+    ASSERT_GT(total, 0);
+    const Rows after = read_rows(work / "t.dbf");
+    ASSERT_EQ(after.size(), 12u);
+    EXPECT_EQ(after[3].values[0], "K4MOVED ");
+    EXPECT_EQ(after[3].values[2], "short");
+    EXPECT_TRUE(after[5].deleted);
+    EXPECT_EQ(after[10].values[2], "appended memo");
+    for (long n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed before change " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        ASSERT_EQ(run_child([&] { shared_row_changes(work / "t.dbf"); }, n), -1) << where;
+        const Rows found = read_rows(work / "t.dbf");
+        EXPECT_TRUE(rows_whole(before, after, found)) << where;
+        check_index(work, found, where);
+        if (HasFailure()) return;
+    }
+}
+
+// One failed write at each point of a shared replace of a key, a text and a
+// memo: the commit raises and the row stays as it was, on disk and as this
+// process reads it; or nothing failed that mattered and the row is new.
+TEST(CrashTest, AFailedSharedWriteLeavesTheOldRow) {
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work";
+    fs::create_directories(base);
+    make_table(base / "t.dbf", 10);
+    const Rows before = read_rows(base / "t.dbf");
+    auto change = [](Table& t) {
+        t.go(4);
+        t.replace("ID", "CHANGED");
+        t.replace("NAME", "x");
+        t.replace("NOTE", "new memo");
+        t.commit();
+    };
+    copy_dir(base, work);
+    long total = 0;
+    io::set_hook([&](io::Op, int) {
+        ++total;
+        return 0;
+    });
+    {
+        auto t = Table::open(work / "t.dbf", OpenMode::shared);
+        change(*t);
+    }
+    io::set_hook({});
+    const Rows after = read_rows(work / "t.dbf");
+    ASSERT_NE(after[3], before[3]);
+    for (long n = 1; n <= total; ++n) {
+        const std::string where = "write " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        auto t = Table::open(work / "t.dbf", OpenMode::shared);
+        long calls = 0;
+        io::set_hook([&](io::Op, int) { return ++calls == n ? EIO : 0; });
+        const int code = error_code([&] { change(*t); });
+        io::set_hook({});
+        if (code != 0) {
+            EXPECT_EQ(code, errc::file_io) << where;
+            EXPECT_EQ(t->str("ID"), before[3].values[0]) << where;
+            EXPECT_EQ(t->str("NOTE"), before[3].values[2]) << where;
+        }
+        t.reset();
+        const Rows found = read_rows(work / "t.dbf");
+        EXPECT_EQ(found, code != 0 ? before : after) << where;
+        check_index(work, found, where);
+        if (HasFailure()) return;
+    }
+}
