@@ -129,7 +129,9 @@ bool finish_interrupted_pack(const fs::path& dbf, const fs::path& memo, const fs
             if (fs::exists(tmp, ec) && io::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
         }
         if (ok && io::rename(committed.c_str(), dbf.c_str()) != 0) ok = false;
-        fsync_dir(dbf.parent_path());
+        // The files are whole either way; a crash before the folder is
+        // synced only leaves the finish to the next open again.
+        try_fsync_dir(dbf.parent_path());
         return ok;
     }
     fs::remove(with_suffix(dbf, ".pack"), ec);
@@ -377,6 +379,7 @@ fs::path TableFile::companion(std::string_view ext) const { return find_companio
 
 void TableFile::require_writable() const {
     if (!writable_) fail(errc::read_only, "Table is read-only", path_);
+    if (!writes_refused_.empty()) fail(errc::file_io, writes_refused_, path_);
 }
 
 std::uint32_t TableFile::refresh_count() {

@@ -152,7 +152,10 @@ public:
     void flush();
     // Exclusive only. pack keeps the live rows in order and compacts the memo
     // file; the packed pair is written beside the originals and renamed over
-    // them. Both then call rebuild_tags when set.
+    // them. Past its commit point a rename that keeps failing leaves the
+    // finish to the next open, and the table takes no writes until then.
+    // zap writes the count before it cuts the file, with the index marked
+    // out of step until its rebuild. Both then call rebuild_tags when set.
     void pack();
     void zap();
 
@@ -306,6 +309,9 @@ private:
     const char* map_ = nullptr;
     std::size_t map_len_ = 0;
     bool last_from_window_ = true;
+    // Why the table takes no writes until it is opened again ("" when it
+    // does): a pack committed whose files could not be put in place.
+    std::string writes_refused_;
     int append_lock_depth_ = 0;
     int read_lock_depth_ = 0;
 };

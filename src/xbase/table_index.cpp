@@ -153,7 +153,13 @@ void attach_index(TableFile& file) {
         try {
             build_index(*f, defs);
         } catch (...) {
-            // The old index names rows that moved: it must not stay beside the table.
+            // An old index this process marked as out of step (a zap) stays,
+            // known to be so until it is rebuilt; otherwise it names rows that
+            // moved and must not stay beside the table.
+            if (cdx_of(*f) == cdx && cdx->changing()) {
+                f->index_failed("the index could not be rebuilt");
+                throw;
+            }
             f->index.reset();
             std::error_code ec;
             fs::remove(f->companion(".cdx"), ec);

@@ -97,15 +97,21 @@ void commit(const fs::path& dbf, const fs::path& pack_dbf, const fs::path& pack_
     const fs::path committed = with_suffix(dbf, ".packed");
     if (io::rename(pack_dbf.c_str(), committed.c_str()) != 0) failed("Cannot replace", dbf);
     committed_point = true;
-    fsync_dir(dir);
-    // Committed: an open of the target finishes what a crash leaves undone.
+    // Committed: the copy is the target's now, and an open of the target
+    // finishes what is left undone. Renames that keep failing are left to
+    // that open, and are no failure of the copy; a folder that cannot be
+    // synced is, because a crash may then undo the copy.
+    bool placed = true;
     if (!pack_fpt.empty()) {
-        if (io::rename(pack_fpt.c_str(), fpt.c_str()) != 0) failed("Cannot replace", fpt);
+        placed = rename_retried(pack_fpt, fpt);
     } else if (fs::exists(fpt, ec)) {
         fs::remove(fpt, ec);  // a memo file the new table does not use
     }
-    if (io::rename(committed.c_str(), dbf.c_str()) != 0) failed("Cannot replace", dbf);
-    fsync_dir(dir);
+    if (placed) rename_retried(committed, dbf);
+    if (!try_fsync_dir(dir))
+        throw Error(errc::file_io, "The table was copied over " + dbf.string() +
+                                       ", but its folder could not be synced: " +
+                                       std::strerror(errno));
 }
 
 void discard(const fs::path& a, const fs::path& b) {
