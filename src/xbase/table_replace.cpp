@@ -97,17 +97,23 @@ void commit(const fs::path& dbf, const fs::path& pack_dbf, const fs::path& pack_
     const fs::path committed = with_suffix(dbf, ".packed");
     if (io::rename(pack_dbf.c_str(), committed.c_str()) != 0) failed("Cannot replace", dbf);
     committed_point = true;
-    // Committed: the copy is the target's now, and an open of the target
-    // finishes what is left undone. Renames that keep failing are left to
-    // that open, and are no failure of the copy; a folder that cannot be
-    // synced is, because a crash may then undo the copy.
+    // Committed: an open of the target finishes what is left undone, so
+    // renames that keep failing are no failure of the copy while the target
+    // is a table such an open finishes. A folder that cannot be synced is a
+    // failure, because a crash may then undo the copy.
     bool placed = true;
     if (!pack_fpt.empty()) {
         placed = rename_retried(pack_fpt, fpt);
     } else if (fs::exists(fpt, ec)) {
         fs::remove(fpt, ec);  // a memo file the new table does not use
     }
-    if (placed) rename_retried(committed, dbf);
+    if (!placed || !rename_retried(committed, dbf)) {
+        const int saved = errno;
+        if (!fs::is_regular_file(dbf, ec)) {
+            errno = saved;
+            failed("Cannot replace", dbf);  // no open will finish it
+        }
+    }
     if (!try_fsync_dir(dir))
         throw Error(errc::file_io, "The table was copied over " + dbf.string() +
                                        ", but its folder could not be synced: " +
