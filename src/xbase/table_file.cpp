@@ -85,6 +85,19 @@ bool TableFile::open_in_process(const fs::path& dbf_path) {
     return it != reg.files.end() && !it->second.expired();
 }
 
+void TableFile::flush_in_process(const fs::path& dbf_path) {
+    struct stat st {};
+    if (::stat(dbf_path.c_str(), &st) != 0) return;
+    std::shared_ptr<TableFile> tf;
+    {
+        auto& reg = registry();
+        std::lock_guard<std::recursive_mutex> g(reg.mu);
+        auto it = reg.files.find({st.st_dev, st.st_ino});
+        if (it != reg.files.end()) tf = it->second.lock();
+    }
+    if (tf && tf->writable_) tf->flush();
+}
+
 std::shared_ptr<TableFile> TableFile::acquire(const fs::path& dbf_path, OpenMode mode) {
     auto& reg = registry();
     std::lock_guard<std::recursive_mutex> g(reg.mu);

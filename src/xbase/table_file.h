@@ -65,6 +65,9 @@ public:
     static std::shared_ptr<TableFile> acquire(const fs::path& dbf_path, OpenMode mode);
     // True when a file object for this path is alive in the process.
     static bool open_in_process(const fs::path& dbf_path);
+    // Writes what this process holds of that table (its row being changed
+    // included) when it is open here, so that a copy of its files is whole.
+    static void flush_in_process(const fs::path& dbf_path);
 
     ~TableFile();
     TableFile(const TableFile&) = delete;

@@ -16,6 +16,7 @@
 #include "xbase/error.h"
 #include "xbase/file_io.h"
 #include "xbase/file_util.h"
+#include "xbase/table_file.h"
 
 namespace xbase {
 
@@ -137,6 +138,8 @@ void copy_table_pair(const fs::path& from_dbf, const fs::path& target_dbf) {
     const bool memo = fs::is_regular_file(from_fpt, ec);
     const fs::path pack_fpt = memo ? with_suffix(find_companion(dbf, ".fpt"), ".pack") : fs::path{};
     bool committed = false;
+    // A source open in this process is copied with what it holds in memory.
+    TableFile::flush_in_process(from);
     try {
         copy_synced(from, pack_dbf);
         if (memo) copy_synced(from_fpt, pack_fpt);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/scratch.h"
+#include "xbase/table_replace.h"
 
 using namespace xbase;
 using testsupport::error_code;
@@ -55,6 +56,17 @@ TEST_F(WorkAreasTest, TwoAliasesOnOneFileShareWrites) {
     EXPECT_EQ(wa.find("ssfdbf4"), nullptr);
     EXPECT_EQ(error_code([&] { wa.get("ssfdbf4"); }), errc::alias_not_found);
     EXPECT_EQ(error_code([&] { wa.select("nope"); }), errc::alias_not_found);
+}
+
+// A row still being changed in a work area is in a copy of its table.
+TEST_F(WorkAreasTest, ACopyOfAnOpenTableTakesTheRowBeingChanged) {
+    Table& a = wa.use(dir.path(), "sfdbf4");
+    a.append_blank();
+    a.replace("foodstuffs", "rice");
+    copy_table_pair(dir / "sfdbf4.dbf", dir / "copy.dbf");
+    auto c = Table::open(dir / "copy.dbf");
+    ASSERT_EQ(c->record_count(), 1u);
+    EXPECT_EQ(c->str("foodstuffs"), "rice                ");
 }
 
 TEST_F(WorkAreasTest, ExclusiveAgainstShared) {
