@@ -237,6 +237,67 @@ TEST_F(TableTest, NumericFieldsThroughTheTable) {
     EXPECT_DOUBLE_EQ(t->num("c"), 42);
 }
 
+// One rule for every numeric write: a value that does not fit its field's
+// width and decimals (or an integer field's range) raises 39 and the field
+// keeps what it held, in memory and on disk; one that fits is stored.
+TEST_F(TableTest, ANumberThatDoesNotFitItsFieldIsRefused) {
+    fs::path p = make("fit", {{"amount", 'N', 14, 2},
+                              {"mass", 'N', 10, 5},
+                              {"small", 'N', 8, 2},
+                              {"count", 'I', 4, 0}});
+    struct Case {
+        const char* field;
+        double value;
+        const char* text;  // the same value written as text, when given
+        bool fits;
+        const char* stored;  // what the field then holds
+    };
+    const Case cases[] = {
+        {"amount", 123456789012.0, "123456789012", false, nullptr},  // 15 bytes with its decimals
+        {"amount", 12345678901.0, "12345678901", true, "12345678901.00"},
+        {"amount", -1234567890.12, nullptr, true, "-1234567890.12"},
+        {"amount", -12345678901.0, nullptr, false, nullptr},
+        {"mass", 10000.5, "10000.5", false, nullptr},  // a unit ratio of 10,000
+        {"mass", 9999.5, nullptr, true, "9999.50000"},
+        {"small", 99999.994, nullptr, true, "99999.99"},
+        {"small", 99999.995, nullptr, false, nullptr},  // rounds to 100000.00
+        {"count", 3e9, "3000000000", false, nullptr},
+        {"count", -2147483648.0, nullptr, true, "-2147483648"},
+    };
+    for (bool shared : {true, false}) {
+        auto t = Table::open(p, shared ? OpenMode::shared : OpenMode::exclusive);
+        t->append_blank();
+        for (const char* f : {"amount", "mass", "small", "count"}) t->replace(f, 1.0);
+        t->commit();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+            const std::string before = t->str(c.field);
+            for (int as_text = 0; as_text < (c.text ? 2 : 1); ++as_text) {
+                const int code = error_code([&] {
+                    if (as_text)
+                        t->replace(c.field, std::string_view(c.text));
+                    else
+                        t->replace(c.field, c.value);
+                });
+                if (c.fits) {
+                    EXPECT_EQ(code, 0);
+                    EXPECT_EQ(xbase::trim(t->str(c.field)), c.stored);
+                    t->replace(c.field, std::string_view(xbase::trim(before)));
+                } else {
+                    EXPECT_EQ(code, errc::numeric_overflow);
+                    EXPECT_EQ(t->str(c.field), before);
+                }
+            }
+        }
+        t.reset();
+        auto r = Table::open(p);
+        r->go_bottom();
+        EXPECT_EQ(r->num("amount"), 1.0);
+        EXPECT_EQ(r->num("mass"), 1.0);
+        EXPECT_EQ(r->str("small"), "    1.00");
+    }
+}
+
 TEST_F(TableTest, HangulIsNeverCutInHalf) {
     fs::path p = make("k", {{"c20", 'C', 20, 0}, {"c5", 'C', 5, 0}, {"c3", 'C', 3, 0}});
     auto t = Table::open(p);
