@@ -674,7 +674,8 @@ void TableFile::commit_change(PendingRow& row) {
     if (exclusive_) {
         std::string old(stored_record(recno), rl);
         if (old == row.now) return;
-        // The index first: a change it refuses leaves the row as it was.
+        Window& w = window_for(recno, false);
+        // The index before the row: a change it refuses leaves the row as it was.
         if (index) {
             try {
                 index->on_change(recno, old, row.now);
@@ -683,7 +684,6 @@ void TableFile::commit_change(PendingRow& row) {
                 throw;
             }
         }
-        Window& w = window_for(recno, false);
         std::memcpy(w.buf.data() + static_cast<std::size_t>(recno - w.first) * rl, row.now.data(),
                     rl);
         w.dirty = true;
@@ -762,7 +762,9 @@ void TableFile::commit_append(PendingRow& row) {
     if (exclusive_) {
         if (count_ == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
         recno = count_ + 1;
-        // The index first: a row it refuses is not appended.
+        // The room for the row first (it may write another window back),
+        // then the index: a row it refuses is not appended.
+        Window& w = window_for(recno, true);
         if (index) {
             try {
                 index->on_append(recno, rec);
@@ -771,7 +773,6 @@ void TableFile::commit_append(PendingRow& row) {
                 throw;
             }
         }
-        Window& w = window_for(recno, true);
         std::memcpy(w.buf.data() + static_cast<std::size_t>(w.n) * rl, rec.data(), rl);
         ++w.n;
         w.dirty = true;
