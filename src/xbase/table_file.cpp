@@ -609,8 +609,12 @@ void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes,
     if (row_.recno == 0) {
         const char* rec = stored_record(recno);
         row_.now.assign(rec, rl);
-        row_.base = row_.now;
-        row_.mask.assign(rl, '\0');
+        // Shared mode lays the changed bytes over the row as the file then
+        // holds it; exclusive mode has the row as written at hand.
+        if (!exclusive_) {
+            row_.base.assign(rec, rl);
+            row_.mask.assign(rl, '\0');
+        }
         row_.recno = recno;
         row_.append = false;
         row_.owner = owner;
@@ -620,8 +624,8 @@ void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes,
         row_.owner_recno = nullptr;
     }
     const auto at = static_cast<std::size_t>(offset);
-    row_.now.replace(at, bytes.size(), bytes);
-    std::memset(row_.mask.data() + at, 1, bytes.size());
+    std::memcpy(row_.now.data() + at, bytes.data(), bytes.size());
+    if (!exclusive_ && !row_.append) std::memset(row_.mask.data() + at, 1, bytes.size());
 }
 
 std::uint32_t TableFile::append(std::string_view rec, const void* owner,
@@ -636,8 +640,6 @@ std::uint32_t TableFile::append(std::string_view rec, const void* owner,
     row_.recno = count_ + 1;
     row_.append = true;
     row_.now.assign(rec);
-    row_.base.clear();
-    row_.mask.assign(rec.size(), '\1');
     row_.owner = owner;
     row_.owner_recno = owner_recno;
     return row_.recno;
@@ -647,8 +649,10 @@ void TableFile::commit_row() {
     if (row_.recno == 0) return;
     // The row leaves the buffer whatever the outcome: a write that fails
     // leaves the file as it was, and this process reads it as it is.
-    PendingRow row = std::move(row_);
-    row_ = PendingRow{};
+    // The buffers are swapped, not freed, so that the next row reuses them.
+    std::swap(row_, committing_);
+    row_.clear();
+    PendingRow& row = committing_;
     if (row.append) {
         commit_append(row);
     } else {
@@ -672,8 +676,11 @@ void TableFile::commit_change(PendingRow& row) {
     const std::uint32_t recno = row.recno;
     const auto rl = static_cast<std::size_t>(record_length_);
     if (exclusive_) {
-        std::string old(stored_record(recno), rl);
-        if (old == row.now) return;
+        const char* stored = stored_record(recno);
+        if (std::memcmp(stored, row.now.data(), rl) == 0) return;
+        const bool told = index || !temporary_orders.empty();
+        if (told) old_.assign(stored, rl);
+        const std::string& old = old_;
         Window& w = window_for(recno, false);
         // The index before the row: a change it refuses leaves the row as it was.
         if (index) {
@@ -871,7 +878,10 @@ std::string TableFile::write_memo(const FieldInfo& f, const char* rec, std::stri
     std::uint32_t old = 0;
     if (row_.recno != 0 && rec == row_.now.data()) {
         old = memo_pointer(f, rec);
-        if (!row_.append && old == memo_pointer(f, row_.base.data())) old = 0;
+        const char* written = row_.append  ? nullptr
+                              : exclusive_ ? stored_record(row_.recno)
+                                           : row_.base.data();
+        if (written && old == memo_pointer(f, written)) old = 0;
     }
     std::uint32_t type = f.type == 'M' ? 1 : f.type == 'P' ? 0 : 2;
     AppendLock lock(*this);

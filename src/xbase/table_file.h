@@ -135,7 +135,7 @@ public:
     // Drops the changes of row recno when it is the one being changed (a
     // write for it failed): the row stays as it was.
     void discard_row(std::uint32_t recno) {
-        if (row_.recno == recno) row_ = PendingRow{};
+        if (row_.recno == recno) row_.clear();
     }
     // The cursor goes: its row is written, and an error can only be told.
     void release_row(const void* owner);
@@ -263,10 +263,18 @@ private:
         std::string mask;  // 1 for each byte changed (shared mode lays these over the file's)
         const void* owner = nullptr;
         std::uint32_t* owner_recno = nullptr;
+        void clear() {
+            recno = 0;
+            append = false;
+            owner = nullptr;
+            owner_recno = nullptr;
+        }
     };
     void commit_change(PendingRow& row);
     void commit_append(PendingRow& row);
     PendingRow row_;
+    PendingRow committing_;  // the row being written; its buffers are kept for the next
+    std::string old_;        // the row as written before, for the index
     void write_header_counts();
     void write_eof_mark();
     std::uint64_t record_offset(std::uint32_t recno) const {

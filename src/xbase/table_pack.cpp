@@ -252,7 +252,7 @@ void TableFile::zap() {
         w.n = 0;
         w.dirty = false;
     }
-    row_ = PendingRow{};  // the row being changed goes with the others
+    row_.clear();  // the row being changed goes with the others
     auto* cdx = index_damage.empty() ? dynamic_cast<CdxIndex*>(index.get()) : nullptr;
     try {
         // The index is marked before the rows go: until its rebuild it is
