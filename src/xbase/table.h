@@ -107,8 +107,9 @@ public:
     bool logical(std::string_view name) const;
 
     // C: cut (never inside a double-byte character) and padded to the width;
-    // M/G: stored in the memo file; N/F: parsed like VAL, then formatted;
-    // D/L: stored as given, cut and padded.
+    // M/G: stored in the memo file; N/F: parsed like VAL, then formatted
+    // (refused as below when it does not fit); D/L: stored as given, cut and
+    // padded.
     void replace(int index, std::string_view bytes);
     void replace(std::string_view name, std::string_view bytes);
     // N/F: right-aligned with the field's decimals. A value that does not fit
@@ -129,8 +130,14 @@ public:
     void recall();
 
     // Whole-table operations.
-    void pack();  // exclusive; keeps row order, compacts the memo file, rebuilds tags
-    void zap();   // exclusive
+    // Exclusive; keeps row order, compacts the memo file, rebuilds tags. A
+    // pack whose files cannot be put in place once it has committed raises,
+    // and the table takes no writes until it is opened again (that open
+    // finishes the pack); a folder that cannot be synced raises too.
+    void pack();
+    // Exclusive. Interrupted, it leaves a table that opens, with its index
+    // marked out of step until rebuilt.
+    void zap();
     void copy_structure(const fs::path& to) const;  // with its memo file, no tags
     // Rows visible in the current order (filter and the deleted switch apply).
     void copy_to(const fs::path& to) const;
