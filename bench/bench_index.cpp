@@ -2,8 +2,14 @@
 // building two tags, random exact seeks, a full scan in key order, and
 // appends into the indexed table.
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -129,6 +135,76 @@ void run_index(const std::filesystem::path& dir, int rows) {
         std::printf("  hits %d; page reads per seek %.2f, header reads per seek %.2f\n", hits,
                     double(page_reads(*t) - before) / seeks,
                     double((cdx ? cdx->header_reads() : 0) - headers) / seeks);
+    }
+
+    // ---- a reader beside a writer: shared seeks for a while alone, then for
+    // as long while another process appends rows into the same indexed
+    // table, the way two workstations share a folder: once with a writer as
+    // fast as it goes, once with one that appends 500 rows a second
+    {
+        const double span = 1.0;
+        auto seeks_a_second = [&] {
+            auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+            t->set_order("food");
+            long n = 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(span);
+            while (std::chrono::steady_clock::now() < end) {
+                for (int k = 0; k < 100; ++k)
+                    t->seek(keys[static_cast<std::size_t>(n++) % keys.size()]);
+            }
+            return double(n) / span;
+        };
+        const double alone = seeks_a_second();
+        int first = rows + 20000;
+        for (int paced : {0, 500}) {
+            int ready[2], done[2];
+            if (pipe(ready) != 0 || pipe(done) != 0) std::exit(1);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                long written = 0;
+                {
+                    auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+                    t->set_order("food");
+                    char c = 1;
+                    (void)!write(ready[1], &c, 1);
+                    fcntl(done[0], F_SETFL, O_NONBLOCK);
+                    const auto start = std::chrono::steady_clock::now();
+                    for (int i = 0; read(done[0], &c, 1) != 1; ++i) {
+                        append_row(*t, make_row(first + i));
+                        t->commit();
+                        ++written;
+                        if (paced)
+                            std::this_thread::sleep_until(
+                                start + std::chrono::microseconds(1000000L * written / paced));
+                    }
+                }
+                (void)!write(ready[1], &written, sizeof written);
+                _exit(0);
+            }
+            char c = 0;
+            (void)!read(ready[0], &c, 1);
+            const double beside = seeks_a_second();
+            (void)!write(done[1], &c, 1);
+            long written = 0;
+            (void)!read(ready[0], &written, sizeof written);
+            waitpid(writer, nullptr, 0);
+            for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+            first += static_cast<int>(written);
+            std::printf("%-44s %9.0f /s   alone  %9.0f /s   ratio %6.2f\n",
+                        paced ? "shared seeks beside 500 appends a second"
+                              : "shared seeks beside a writer",
+                        beside, alone, alone > 0 ? beside / alone : 0.0);
+            std::printf("  the writer appended %ld rows meanwhile (%.0f a second)\n", written,
+                        double(written) / span);
+            std::fflush(stdout);
+        }
+        // The rows the writers added go, so that the figures below stay as they were.
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
+        for (std::uint32_t r = static_cast<std::uint32_t>(rows) + 1; r <= t->record_count(); ++r) {
+            t->go(r);
+            t->remove();
+        }
+        t->pack();
     }
 
     // ---- full scan in the order of a tag

@@ -63,9 +63,10 @@ private:
         for (int attempt = 0;; ++attempt) {
             struct End {
                 CdxIndex::Impl& m;
+                bool again = false;  // a restart keeps the guard it took
                 ~End() {
                     m.in_op = false;
-                    m.drop_guard();
+                    if (!again) m.drop_guard();
                 }
             } end{m};
             m.in_op = true;
@@ -77,19 +78,22 @@ private:
                     // A look at the header without the lock: the cached
                     // pages are one committed tree when it is unchanged, and
                     // any page read from the file takes the lock and looks
-                    // again. A mark seen set is looked at again under the
+                    // again. Pages found changed will be read: the guard is
+                    // taken once, before the first of them, so that a writer
+                    // at work is waited for once and the walk never starts
+                    // over. A mark seen set is looked at again under the
                     // lock, where only a writer that died leaves it.
-                    m.revalidate(false);
-                    if (m.file_marked && !m.marked) {
+                    if (m.revalidate(false) || (m.file_marked && !m.marked)) {
                         m.take_guard();
                         m.check_fresh();
                     }
                 }
                 return f();
             } catch (const CdxIndex::Impl::Restart&) {
-                // The pages were dropped under the guard: the next attempt
-                // takes the guard before its first read and cannot restart.
+                // The pages were dropped under the guard, which the next
+                // attempt keeps: it cannot restart.
                 if (attempt >= 2) throw Error(errc::file_io, "index file keeps changing");
+                end.again = true;
             }
         }
     }

@@ -10,9 +10,10 @@ namespace xbase::io {
 
 namespace {
 
+// Never destroyed: tables closed by static destructors at exit still write.
 Hook& hook() {
-    static Hook h;
-    return h;
+    static Hook* h = new Hook;
+    return *h;
 }
 
 // 0 when the call may go ahead; otherwise errno is set and -1 returned by the caller.

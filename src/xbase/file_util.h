@@ -106,12 +106,29 @@ inline std::uint64_t fd_size(int fd) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-inline void fsync_dir(const fs::path& dir) {
+// Makes the renames in a folder durable. False when the sync failed; a file
+// system that cannot sync a folder (EINVAL, ENOTSUP: some network shares)
+// has nothing to sync.
+inline bool try_fsync_dir(const fs::path& dir) {
     int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        io::sync(d);
-        ::close(d);
-    }
+    if (d < 0) return false;
+    const int rc = io::sync(d);
+    const int saved = errno;
+    ::close(d);
+    errno = saved;
+    return rc == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+// The same, raising file_io when the sync failed.
+inline void fsync_dir(const fs::path& dir) {
+    if (!try_fsync_dir(dir))
+        throw Error(errc::file_io, "Cannot sync the folder " + dir.string() + ": " +
+                                       std::strerror(errno));
+}
+// A rename tried again when it fails (a passing error of a network share).
+inline bool rename_retried(const fs::path& from, const fs::path& to) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (io::rename(from.c_str(), to.c_str()) == 0) return true;
+    return false;
 }
 
 inline bool is_memo_type(char t, int width) {
@@ -143,9 +160,11 @@ struct Registry {
     std::recursive_mutex mu;
     std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TableFile>> files;
 };
+// Never destroyed: table files closed by static destructors at exit (the
+// global work areas, made before any table was opened) still reach it.
 inline Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 inline void header_date(unsigned char* p) {

@@ -81,7 +81,7 @@ std::string fixed_text(double v, int decimals) {
 }
 
 [[noreturn]] void overflow(const FieldInfo& f) {
-    throw Error(errc::numeric_overflow, "Numeric overflow. Data was lost: " + f.name);
+    throw Error(errc::numeric_overflow, "Numeric overflow: the value does not fit " + f.name);
 }
 
 // Encodes a value into the field's bytes (out holds f.width bytes). Memo
@@ -279,7 +279,7 @@ std::uint32_t Table::Impl::neighbour(std::uint32_t r, int dir) {
 
 void Table::Impl::top() {
     require_order_sound();
-    file->settle_index();
+    file->commit_row();
     file->renew_lock();
     file->drop_cache();
     file->refresh_count();
@@ -294,7 +294,7 @@ void Table::Impl::top() {
 
 void Table::Impl::bottom() {
     require_order_sound();
-    file->settle_index();
+    file->commit_row();
     file->renew_lock();
     file->drop_cache();
     file->refresh_count();
@@ -309,7 +309,7 @@ void Table::Impl::bottom() {
 
 void Table::Impl::skip(long n) {
     require_order_sound();
-    if (order) file->settle_index();
+    file->commit_row();
     if (n > 0) {
         bof = false;
         for (long i = 0; i < n && !eof; ++i) {
@@ -352,7 +352,9 @@ Table::Table(std::shared_ptr<TableFile> file, OpenMode mode) : d(std::make_uniqu
     d->mode = mode;
 }
 
-Table::~Table() = default;
+Table::~Table() {
+    if (d && d->file) d->file->release_row(d.get());
+}
 
 void Table::create(const fs::path& dbf_path, const Structure& fields) {
     fs::path folder = dbf_path.parent_path();
@@ -408,6 +410,7 @@ void Table::go_bottom() { d->bottom(); }
 void Table::skip(long n) { d->skip(n); }
 
 void Table::go(std::uint32_t recno) {
+    d->file->commit_row();
     if (recno > d->file->count()) d->file->refresh_count();
     d->bof = false;
     d->order_synced = false;
@@ -530,31 +533,40 @@ bool Table::logical(int index) const {
 bool Table::logical(std::string_view name) const { return logical(checked_index(*this, name)); }
 
 // A value written into a nullable field makes it not null.
-static void clear_null(TableFile& file, std::uint32_t recno, int index) {
+static void clear_null(TableFile& file, std::uint32_t recno, int index, const void* owner) {
     int bit = file.null_bit(index);
     if (bit < 0) return;
     const FieldInfo* nf = file.null_flags_field();
     const char* rec = file.record(recno);
     char byte = rec[nf->offset + bit / 8];
     char cleared = static_cast<char>(byte & ~(1 << (bit % 8)));
-    if (cleared != byte) file.write(recno, nf->offset + bit / 8, std::string_view(&cleared, 1));
+    if (cleared != byte)
+        file.write(recno, nf->offset + bit / 8, std::string_view(&cleared, 1), owner);
 }
 
+// A value that does not fit its field is refused before anything changes:
+// the row keeps what it held.
 void Table::replace(int index, std::string_view bytes) {
     const FieldInfo& f = field(index);
     const char* rec = d->current();
     if (!rec) return;  // nothing to replace at end of file
     if (is_memo(f)) {
-        std::string ptr = d->file->write_memo(f, rec, bytes);
-        d->file->write(d->recno, f.offset, ptr);
-        clear_null(*d->file, d->recno, index);
+        std::string ptr;
+        try {
+            ptr = d->file->write_memo(f, rec, bytes);
+        } catch (const Error& e) {
+            // The row's other changes go too: it stays whole as it was.
+            if (e.code() != errc::read_only) d->file->discard_row(d->recno);
+            throw;
+        }
+        d->file->write(d->recno, f.offset, ptr, d.get());
+        clear_null(*d->file, d->recno, index, d.get());
         return;
     }
     FieldBuf buf(static_cast<std::size_t>(f.width));
-    bool ok = encode_text(f, bytes, buf.data());
-    d->file->write(d->recno, f.offset, buf.view());
-    clear_null(*d->file, d->recno, index);
-    if (!ok) overflow(f);
+    if (!encode_text(f, bytes, buf.data())) overflow(f);
+    d->file->write(d->recno, f.offset, buf.view(), d.get());
+    clear_null(*d->file, d->recno, index, d.get());
 }
 
 void Table::replace(std::string_view name, std::string_view bytes) {
@@ -566,18 +578,19 @@ void Table::replace(int index, double value) {
     const char* rec = d->current();
     if (!rec) return;
     FieldBuf buf(static_cast<std::size_t>(f.width));
-    bool ok = encode_number(f, value, buf.data());
-    d->file->write(d->recno, f.offset, buf.view());
-    clear_null(*d->file, d->recno, index);
-    if (!ok) overflow(f);
+    if (!encode_number(f, value, buf.data())) overflow(f);
+    d->file->write(d->recno, f.offset, buf.view(), d.get());
+    clear_null(*d->file, d->recno, index, d.get());
 }
 
 void Table::replace(std::string_view name, double value) {
     replace(checked_index(*this, name), value);
 }
 
+void Table::commit() { d->file->commit_row(); }
+
 void Table::append_blank() {
-    std::uint32_t r = d->file->append(d->file->blank_record());
+    std::uint32_t r = d->file->append(d->file->blank_record(), d.get(), &d->recno);
     d->recno = r;
     d->eof = false;
     d->bof = false;
@@ -585,11 +598,11 @@ void Table::append_blank() {
 }
 
 void Table::remove() {
-    if (d->current()) d->file->write(d->recno, 0, "*");
+    if (d->current()) d->file->write(d->recno, 0, "*", d.get());
 }
 
 void Table::recall() {
-    if (d->current()) d->file->write(d->recno, 0, " ");
+    if (d->current()) d->file->write(d->recno, 0, " ", d.get());
 }
 
 void Table::pack() {
@@ -681,8 +694,6 @@ void Table::append_from(const fs::path& from, bool by_position) {
         }
     }
     const std::uint32_t n = in.refresh_count();
-    bool lost = false;
-    const FieldInfo* lost_field = nullptr;
     std::string rec;
     for (std::uint32_t r = 1; r <= n; ++r) {
         src->d->recno = r;
@@ -721,15 +732,16 @@ void Table::append_from(const fs::path& from, bool by_position) {
                     ok = encode_text(df, trim(src->str(map[j])), dst);
                 }
                 if (!ok) {
-                    lost = true;
-                    lost_field = &df;
+                    // The rows before stay appended; this one and the rest are not.
+                    out.commit_row();
+                    overflow(df);
                 }
             }
         }
         out.append(rec);
     }
+    out.commit_row();
     if (d->mode == OpenMode::exclusive) out.flush();
-    if (lost) overflow(*lost_field);
 }
 
 void Table::flush() { d->file->flush(); }

@@ -107,26 +107,42 @@ public:
     bool logical(std::string_view name) const;
 
     // C: cut (never inside a double-byte character) and padded to the width;
-    // M/G: stored in the memo file; N/F: parsed like VAL, then formatted;
-    // D/L: stored as given, cut and padded.
+    // M/G: stored in the memo file; N/F: parsed like VAL, then formatted
+    // (refused as below when it does not fit); D/L: stored as given, cut and
+    // padded.
     void replace(int index, std::string_view bytes);
     void replace(std::string_view name, std::string_view bytes);
-    // N/F: right-aligned with the field's decimals. A value too wide leaves
-    // the field filled with '*' and raises numeric_overflow.
+    // N/F: right-aligned with the field's decimals. A value that does not fit
+    // its field (width and decimals; I and Y their range) raises
+    // numeric_overflow and changes nothing: never a cut value or '*'.
     void replace(int index, double value);
     void replace(std::string_view name, double value);
 
-    void append_blank();  // appends a blank row and stands on it
+    // Changes collect in the current row's record buffer and reach the file
+    // in one write of the whole row: when a cursor of the table moves, another
+    // row is changed or appended, at commit and flush, and when the cursor
+    // closes. Until then every cursor of this process reads the row as
+    // changed, and other processes read it as it was. A write that fails
+    // raises there and leaves the row as it was on disk.
+    void commit();
+    void append_blank();  // a blank row after the last, stood on; written whole as above
     void remove();        // logical delete of the current row
     void recall();
 
     // Whole-table operations.
-    void pack();  // exclusive; keeps row order, compacts the memo file, rebuilds tags
-    void zap();   // exclusive
+    // Exclusive; keeps row order, compacts the memo file, rebuilds tags. A
+    // pack whose files cannot be put in place once it has committed raises,
+    // and the table takes no writes until it is opened again (that open
+    // finishes the pack); a folder that cannot be synced raises too.
+    void pack();
+    // Exclusive. Interrupted, it leaves a table that opens, with its index
+    // marked out of step until rebuilt.
+    void zap();
     void copy_structure(const fs::path& to) const;  // with its memo file, no tags
     // Rows visible in the current order (filter and the deleted switch apply).
     void copy_to(const fs::path& to) const;
-    // Rows of another table appended by field name, or by field position.
+    // Rows of another table appended by field name, or by field position. A
+    // value that does not fit its field stops the append before that row.
     void append_from(const fs::path& from, bool by_position = false);
     void flush();
 

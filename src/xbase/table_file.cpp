@@ -85,6 +85,19 @@ bool TableFile::open_in_process(const fs::path& dbf_path) {
     return it != reg.files.end() && !it->second.expired();
 }
 
+void TableFile::flush_in_process(const fs::path& dbf_path) {
+    struct stat st {};
+    if (::stat(dbf_path.c_str(), &st) != 0) return;
+    std::shared_ptr<TableFile> tf;
+    {
+        auto& reg = registry();
+        std::lock_guard<std::recursive_mutex> g(reg.mu);
+        auto it = reg.files.find({st.st_dev, st.st_ino});
+        if (it != reg.files.end()) tf = it->second.lock();
+    }
+    if (tf && tf->writable_) tf->flush();
+}
+
 std::shared_ptr<TableFile> TableFile::acquire(const fs::path& dbf_path, OpenMode mode) {
     auto& reg = registry();
     std::lock_guard<std::recursive_mutex> g(reg.mu);
@@ -129,7 +142,9 @@ bool finish_interrupted_pack(const fs::path& dbf, const fs::path& memo, const fs
             if (fs::exists(tmp, ec) && io::rename(tmp.c_str(), p.c_str()) != 0) ok = false;
         }
         if (ok && io::rename(committed.c_str(), dbf.c_str()) != 0) ok = false;
-        fsync_dir(dbf.parent_path());
+        // The files are whole either way; a crash before the folder is
+        // synced only leaves the finish to the next open again.
+        try_fsync_dir(dbf.parent_path());
         return ok;
     }
     fs::remove(with_suffix(dbf, ".pack"), ec);
@@ -377,12 +392,13 @@ fs::path TableFile::companion(std::string_view ext) const { return find_companio
 
 void TableFile::require_writable() const {
     if (!writable_) fail(errc::read_only, "Table is read-only", path_);
+    if (!writes_refused_.empty()) fail(errc::file_io, writes_refused_, path_);
 }
 
 std::uint32_t TableFile::refresh_count() {
-    if (exclusive_) return count_;
+    if (exclusive_) return count();
     unsigned char b[4];
-    if (pread_full(fd_, b, 4, 4) < 4) return count_;
+    if (pread_full(fd_, b, 4, 4) < 4) return count();
     std::uint32_t c = le32(b);
     std::uint64_t size = fd_size(fd_);
     std::uint64_t fit = size > static_cast<std::uint64_t>(header_length_)
@@ -392,7 +408,12 @@ std::uint32_t TableFile::refresh_count() {
     if (c > fit) c = static_cast<std::uint32_t>(fit);
     if (c < count_) drop_cache();
     count_ = c;
-    return count_;
+    if (row_.append && row_.recno != c + 1) {
+        // Another process appended first: the row being appended comes after.
+        if (row_.owner_recno && *row_.owner_recno == row_.recno) *row_.owner_recno = c + 1;
+        row_.recno = c + 1;
+    }
+    return count();
 }
 
 void TableFile::renew_lock() {
@@ -510,6 +531,11 @@ const char* TableFile::mapped_record(std::uint32_t recno) {
 }
 
 const char* TableFile::record(std::uint32_t recno) {
+    if (row_.recno != 0 && recno == row_.recno) return row_.now.data();
+    return stored_record(recno);
+}
+
+const char* TableFile::stored_record(std::uint32_t recno) {
     if (recno == 0 || recno > count_) fail(errc::damaged, "Record out of the table", path_);
     if (const char* m = mapped_record(recno)) return m;
     last_from_window_ = true;
@@ -550,7 +576,6 @@ void TableFile::index_failed(const std::string& why) {
         }
     }
     index.reset();
-    forget_pending_row();
     index_damage = why;
 }
 
@@ -573,107 +598,189 @@ void TableFile::mark_index_before_rows() {
     if (cdx && cdx->writable() && !cdx->changing() && cdx->has_unwritten()) cdx->mark_changing();
 }
 
-void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes) {
+void TableFile::write(std::uint32_t recno, int offset, std::string_view bytes,
+                      const void* owner) {
     require_writable();
     require_index_current();
     if (offset < 0 || offset + static_cast<int>(bytes.size()) > record_length_)
         throw Error(errc::invalid_argument, "write outside the record");
-    CdxIndex* shared_cdx = shared_index();
-    std::optional<AppendLock> index_lock;
-    if (shared_cdx) {
-        index_lock.emplace(*this);
-        begin_shared_change(*shared_cdx);
-    }
-    if (pending_ != 0 && recno != pending_) settle_index();
-    const char* rec = record(recno);
-    const bool tell_index = index && !(pending_ != 0 && recno == pending_);
-    const bool told = tell_index || !temporary_orders.empty();
-    std::string old, now;
-    if (told) {
-        old.assign(rec, static_cast<std::size_t>(record_length_));
-        now = old;
-        now.replace(static_cast<std::size_t>(offset), bytes.size(), bytes);
-    }
-    // The index first: a change it refuses leaves the row as it was.
-    if (tell_index) {
-        try {
-            index->on_change(recno, old, now);
-        } catch (const Error& e) {
-            index_failed(e.what());
-            throw;
+    if (row_.recno != 0 && row_.recno != recno) commit_row();
+    const auto rl = static_cast<std::size_t>(record_length_);
+    if (row_.recno == 0) {
+        const char* rec = stored_record(recno);
+        row_.now.assign(rec, rl);
+        // Shared mode lays the changed bytes over the row as the file then
+        // holds it; exclusive mode has the row as written at hand.
+        if (!exclusive_) {
+            row_.base.assign(rec, rl);
+            row_.mask.assign(rl, '\0');
         }
+        row_.recno = recno;
+        row_.append = false;
+        row_.owner = owner;
+        row_.owner_recno = nullptr;
+    } else if (owner && row_.owner != owner) {
+        row_.owner = owner;
+        row_.owner_recno = nullptr;
     }
-    if (shared_cdx && index) {
-        try {
-            shared_cdx->write_change(count_);
-        } catch (const Error& e) {
-            // Undone when it could be; otherwise the index is out of step.
-            if (shared_cdx->changing()) index_failed(e.what());
-            throw;
-        }
+    const auto at = static_cast<std::size_t>(offset);
+    std::memcpy(row_.now.data() + at, bytes.data(), bytes.size());
+    if (!exclusive_ && !row_.append) std::memset(row_.mask.data() + at, 1, bytes.size());
+}
+
+std::uint32_t TableFile::append(std::string_view rec, const void* owner,
+                                std::uint32_t* owner_recno) {
+    require_writable();
+    require_index_current();
+    if (rec.size() != static_cast<std::size_t>(record_length_))
+        throw Error(errc::invalid_argument, "record of the wrong length");
+    commit_row();
+    if (!exclusive_) refresh_count();
+    if (count_ == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
+    row_.recno = count_ + 1;
+    row_.append = true;
+    row_.now.assign(rec);
+    row_.owner = owner;
+    row_.owner_recno = owner_recno;
+    return row_.recno;
+}
+
+void TableFile::commit_row() {
+    if (row_.recno == 0) return;
+    // The row leaves the buffer whatever the outcome: a write that fails
+    // leaves the file as it was, and this process reads it as it is.
+    // The buffers are swapped, not freed, so that the next row reuses them.
+    std::swap(row_, committing_);
+    row_.clear();
+    PendingRow& row = committing_;
+    if (row.append) {
+        commit_append(row);
+    } else {
+        commit_change(row);
     }
-    Window& w = window_for(recno, false);
-    char* dst = w.buf.data() + static_cast<std::size_t>(recno - w.first) *
-                                   static_cast<std::size_t>(record_length_);
+}
+
+void TableFile::release_row(const void* owner) {
+    if (row_.recno == 0 || row_.owner != owner) return;
+    row_.owner_recno = nullptr;
+    try {
+        commit_row();
+    } catch (const std::exception& e) {
+        // A destructor must not throw; closing through the work areas
+        // writes first and raises.
+        std::fprintf(stderr, "table %s: row not written at close: %s\n", path_.c_str(), e.what());
+    }
+}
+
+void TableFile::commit_change(PendingRow& row) {
+    const std::uint32_t recno = row.recno;
+    const auto rl = static_cast<std::size_t>(record_length_);
     if (exclusive_) {
-        std::memcpy(dst + offset, bytes.data(), bytes.size());
+        const char* stored = stored_record(recno);
+        if (std::memcmp(stored, row.now.data(), rl) == 0) return;
+        const bool told = index || !temporary_orders.empty();
+        if (told) old_.assign(stored, rl);
+        const std::string& old = old_;
+        Window& w = window_for(recno, false);
+        // The index before the row: a change it refuses leaves the row as it was.
+        if (index) {
+            try {
+                index->on_change(recno, old, row.now);
+            } catch (const Error& e) {
+                index_failed(e.what());
+                throw;
+            }
+        }
+        std::memcpy(w.buf.data() + static_cast<std::size_t>(recno - w.first) * rl, row.now.data(),
+                    rl);
         w.dirty = true;
         header_dirty_ = true;
-    } else {
-        // Shared: straight to the file, only the bytes that changed, so that
-        // other fields other processes wrote stay as they are.
-        try {
-            pwrite_fd(fd_, bytes.data(), bytes.size(),
-                      record_offset(recno) + static_cast<std::uint64_t>(offset));
-        } catch (const Error& e) {
-            if (shared_cdx && index && shared_cdx->changing()) index_failed(e.what());
-            throw;
-        }
-        std::memcpy(dst + offset, bytes.data(), bytes.size());
+        ++changes_;
+        for (auto* o : temporary_orders) o->on_change(recno, old, row.now);
+        return;
+    }
+    // Shared: under the lock, the changed bytes over the row as the file
+    // holds it now, in one write.
+    CdxIndex* shared_cdx = shared_index();
+    AppendLock lock(*this);
+    if (shared_cdx) begin_shared_change(*shared_cdx);
+    std::string old(rl, '\0');
+    if (pread_full(fd_, old.data(), rl, record_offset(recno)) < rl)
+        fail(errc::damaged, "Table file is shorter than its records", path_);
+    std::string now = old;
+    for (std::size_t i = 0; i < rl; ++i)
+        if (row.mask[i]) now[i] = row.now[i];
+    if (now != old) {
+        // The header's date goes first: it may say the table changed when
+        // the row did not, never the other way round.
         if (!header_dirty_) {
             unsigned char d[3];
             header_date(d);
             pwrite_fd(fd_, d, 3, 1);
             header_dirty_ = true;
         }
-        if (shared_cdx && index) shared_cdx->finish_change(count_);
+        if (index) {
+            try {
+                index->on_change(recno, old, now);
+            } catch (const Error& e) {
+                index_failed(e.what());
+                throw;
+            }
+        }
+        if (shared_cdx && index) {
+            try {
+                shared_cdx->write_change(count_);
+            } catch (const Error& e) {
+                // Undone when it could be; otherwise the index is out of step.
+                if (shared_cdx->changing()) index_failed(e.what());
+                throw;
+            }
+        }
+        try {
+            pwrite_fd(fd_, now.data(), rl, record_offset(recno));
+        } catch (const Error& e) {
+            if (shared_cdx && index) index_failed(e.what());
+            throw;
+        }
+        // Written: what follows cannot undo the row, so it raises nothing.
+        // A change mark that cannot be cleared stays in the file, which then
+        // tells the next open to rebuild the index.
+        if (shared_cdx && index) {
+            try {
+                shared_cdx->finish_change(count_);
+            } catch (const Error& e) {
+                index_failed(e.what());
+            }
+        }
     }
+    for (auto& w : windows_)
+        if (w.first != 0 && recno >= w.first && recno < w.first + w.n)
+            std::memcpy(w.buf.data() + static_cast<std::size_t>(recno - w.first) * rl, now.data(),
+                        rl);
     ++changes_;
     for (auto* o : temporary_orders) o->on_change(recno, old, now);
 }
 
-void TableFile::settle_index() {
-    if (pending_ == 0) return;
-    if (!index || pending_ > count_) {
-        pending_ = 0;
-        return;
-    }
-    const char* rec = record(pending_);
-    const std::uint32_t r = pending_;
-    pending_ = 0;
-    try {
-        index->on_append(r, std::string_view(rec, static_cast<std::size_t>(record_length_)));
-    } catch (const Error& e) {
-        index_failed(e.what());
-        throw;
-    }
-}
-
-std::uint32_t TableFile::append(std::string_view rec) {
-    require_writable();
-    require_index_current();
-    settle_index();
-    if (rec.size() != static_cast<std::size_t>(record_length_))
-        throw Error(errc::invalid_argument, "record of the wrong length");
+void TableFile::commit_append(PendingRow& row) {
+    const std::string& rec = row.now;
+    const auto rl = static_cast<std::size_t>(record_length_);
     CdxIndex* shared_cdx = shared_index();
     std::uint32_t recno;
     if (exclusive_) {
         if (count_ == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
         recno = count_ + 1;
+        // The room for the row first (it may write another window back),
+        // then the index: a row it refuses is not appended.
         Window& w = window_for(recno, true);
-        std::memcpy(
-            w.buf.data() + static_cast<std::size_t>(w.n) * static_cast<std::size_t>(record_length_),
-            rec.data(), rec.size());
+        if (index) {
+            try {
+                index->on_append(recno, rec);
+            } catch (const Error& e) {
+                index_failed(e.what());
+                throw;
+            }
+        }
+        std::memcpy(w.buf.data() + static_cast<std::size_t>(w.n) * rl, rec.data(), rl);
         ++w.n;
         w.dirty = true;
         count_ = recno;
@@ -692,6 +799,7 @@ std::uint32_t TableFile::append(std::string_view rec) {
         }
         if (disk == 0xFFFFFFFFu) throw Error(errc::file_io, "table is full");
         recno = disk + 1;
+        if (row.owner_recno && *row.owner_recno == row.recno) *row.owner_recno = recno;
         // The row goes past the counted ones first: until the count names it
         // nobody reads it, and a full disk stops the append here.
         std::string out(rec);
@@ -718,27 +826,28 @@ std::uint32_t TableFile::append(std::string_view rec) {
             if (shared_cdx && index) index_failed(e.what());
             throw;
         }
+        // Counted: the row is in the table, whatever follows.
         header_dirty_ = true;
         count_ = recno;
-        if (shared_cdx && index) shared_cdx->finish_change(recno);
+        if (shared_cdx && index) {
+            try {
+                shared_cdx->finish_change(recno);
+            } catch (const Error& e) {
+                index_failed(e.what());
+            }
+        } else if (index) {
+            index->on_append(recno, rec);
+        }
         // Keep a cached window coherent when it ends right before the new row.
         for (auto& w : windows_) {
             if (w.first != 0 && w.first + w.n == recno && w.n < window_records_) {
-                std::memcpy(w.buf.data() + static_cast<std::size_t>(w.n) *
-                                               static_cast<std::size_t>(record_length_),
-                            rec.data(), rec.size());
+                std::memcpy(w.buf.data() + static_cast<std::size_t>(w.n) * rl, rec.data(), rl);
                 ++w.n;
             }
         }
     }
     ++changes_;
-    if (index && exclusive_ && dynamic_cast<CdxIndex*>(index.get())) {
-        pending_ = recno;
-    } else if (index && !shared_cdx) {
-        index->on_append(recno, rec);
-    }
     for (auto* o : temporary_orders) o->on_append(recno, rec);
-    return recno;
 }
 
 std::uint32_t TableFile::memo_pointer(const FieldInfo& f, const char* rec) const {
@@ -765,7 +874,15 @@ std::string TableFile::read_memo(const FieldInfo& f, const char* rec) {
 std::string TableFile::write_memo(const FieldInfo& f, const char* rec, std::string_view data) {
     require_writable();
     if (!memo_) fail(errc::memo_missing, "Memo file is missing", path_);
-    std::uint32_t old = memo_pointer(f, rec);
+    // Blocks are used again only when the row being changed took them itself.
+    std::uint32_t old = 0;
+    if (row_.recno != 0 && rec == row_.now.data()) {
+        old = memo_pointer(f, rec);
+        const char* written = row_.append  ? nullptr
+                              : exclusive_ ? stored_record(row_.recno)
+                                           : row_.base.data();
+        if (written && old == memo_pointer(f, written)) old = 0;
+    }
     std::uint32_t type = f.type == 'M' ? 1 : f.type == 'P' ? 0 : 2;
     AppendLock lock(*this);
     return pointer_bytes(f, memo_->write(old, type, data));
@@ -784,7 +901,7 @@ void TableFile::write_eof_mark() {
 }
 
 void TableFile::flush() {
-    settle_index();
+    commit_row();
     auto* cdx = dynamic_cast<CdxIndex*>(index.get());
     if (cdx && !cdx->writable()) cdx = nullptr;
     // The mark (when the index has changes), the rows, the index pages, the

@@ -65,6 +65,9 @@ public:
     static std::shared_ptr<TableFile> acquire(const fs::path& dbf_path, OpenMode mode);
     // True when a file object for this path is alive in the process.
     static bool open_in_process(const fs::path& dbf_path);
+    // Writes what this process holds of that table (its row being changed
+    // included) when it is open here, so that a copy of its files is whole.
+    static void flush_in_process(const fs::path& dbf_path);
 
     ~TableFile();
     TableFile(const TableFile&) = delete;
@@ -88,9 +91,10 @@ public:
     std::uint8_t file_type() const { return file_type_; }
     MemoFile* memo() { return memo_.get(); }
 
-    // Records known to this process. refresh_count() re-reads the header in
-    // shared mode, where other processes may have appended.
-    std::uint32_t count() const { return count_; }
+    // Records known to this process, a row being appended included.
+    // refresh_count() re-reads the header in shared mode, where other
+    // processes may have appended.
+    std::uint32_t count() const { return count_ + (row_.append ? 1u : 0u); }
     std::uint32_t refresh_count();
     // Drops cached records that other processes may have rewritten (shared mode).
     void drop_cache();
@@ -99,19 +103,51 @@ public:
     // does that), so it is renewed at moments that cost a system call anyway.
     void renew_lock();
 
-    // The bytes of record recno (1-based, <= count()), deletion flag first.
-    // Valid until the next call on this object.
+    // The bytes of record recno (1-based, <= count()), deletion flag first;
+    // the row being changed as it now stands. Valid until the next call on
+    // this object.
     const char* record(std::uint32_t recno);
-    // Rewrites bytes of one record at offset (within the record); tells the index.
-    void write(std::uint32_t recno, int offset, std::string_view bytes);
-    // Appends a record (record_length() bytes) and returns its number.
-    std::uint32_t append(std::string_view record);
+
+    // ---- the row being changed ----
+    // The changes of one row collect in its record buffer and reach the file
+    // whole, in one write (commit_row): when a cursor moves, before another
+    // row is changed or appended, at flush and when its cursor closes. Every
+    // cursor of this process reads the row as changed at once; other
+    // processes see it once it is written. In shared mode the write takes
+    // the append lock and lays the changed bytes over the row as the file
+    // holds it then, so that fields other processes wrote stay as they are.
+    //
+    // Changes bytes of record recno at offset (within the record). Raises,
+    // keeping nothing, when the table refuses writes. owner is the cursor
+    // that changes the row (its close writes the row).
+    void write(std::uint32_t recno, int offset, std::string_view bytes,
+               const void* owner = nullptr);
+    // Starts a new row (record_length() bytes) after the last one and returns
+    // its number. In shared mode the number is settled when the row is
+    // written; *owner_recno follows it when another process appended first.
+    std::uint32_t append(std::string_view record, const void* owner = nullptr,
+                         std::uint32_t* owner_recno = nullptr);
+    // Writes the row being changed. A write that is refused or fails leaves
+    // the row on disk as it was and raises; this process then reads it as
+    // it is on disk too (a row being appended is gone).
+    void commit_row();
+    bool row_pending() const { return row_.recno != 0; }
+    // Drops the changes of row recno when it is the one being changed (a
+    // write for it failed): the row stays as it was.
+    void discard_row(std::uint32_t recno) {
+        if (row_.recno == recno) row_.clear();
+    }
+    // The cursor goes: its row is written, and an error can only be told.
+    void release_row(const void* owner);
     // A blank record: blanks, binary fields zeroed.
     const std::string& blank_record() const { return blank_; }
 
     // Memo contents for the field of this record (empty when no memo file).
     std::string read_memo(const FieldInfo& f, const char* record);
-    // Stores a memo and returns the pointer bytes for the field.
+    // Stores a memo and returns the pointer bytes for the field. The memo
+    // goes to new blocks: the blocks of a written row are never overwritten
+    // before the row that points at the new ones is written (only blocks the
+    // row being changed took itself are used again).
     std::string write_memo(const FieldInfo& f, const char* record, std::string_view data);
     std::uint32_t memo_pointer(const FieldInfo& f, const char* record) const;
 
@@ -119,7 +155,10 @@ public:
     void flush();
     // Exclusive only. pack keeps the live rows in order and compacts the memo
     // file; the packed pair is written beside the originals and renamed over
-    // them. Both then call rebuild_tags when set.
+    // them. Past its commit point a rename that keeps failing leaves the
+    // finish to the next open, and the table takes no writes until then.
+    // zap writes the count before it cuts the file, with the index marked
+    // out of step until its rebuild. Both then call rebuild_tags when set.
     void pack();
     void zap();
 
@@ -162,13 +201,6 @@ public:
     // where it can, so that the next open knows too, and the index is
     // detached. Later writes and orders raise damaged until a reindex.
     void index_failed(const std::string& why);
-    // In exclusive mode the structural index hears of an appended row once
-    // its fields are filled (when another row is written, when a cursor
-    // moves in an order, at flush), not at each field: one key insert per
-    // tag in place of a remove and insert per key field.
-    void settle_index();
-    void forget_pending_row() { pending_ = 0; }
-
     // Short POSIX write lock used around appends and memo allocation, so that
     // two processes appending at once keep every row. Re-entrant in the process.
     class AppendLock {
@@ -221,6 +253,28 @@ private:
     void require_writable() const;
     Window& window_for(std::uint32_t recno, bool for_append);
     void write_back(Window& w);
+    // record() for the rows as written (the row being changed left out).
+    const char* stored_record(std::uint32_t recno);
+    struct PendingRow {
+        std::uint32_t recno = 0;  // 0: none
+        bool append = false;
+        std::string base;  // the row when its change began
+        std::string now;   // the row as changed
+        std::string mask;  // 1 for each byte changed (shared mode lays these over the file's)
+        const void* owner = nullptr;
+        std::uint32_t* owner_recno = nullptr;
+        void clear() {
+            recno = 0;
+            append = false;
+            owner = nullptr;
+            owner_recno = nullptr;
+        }
+    };
+    void commit_change(PendingRow& row);
+    void commit_append(PendingRow& row);
+    PendingRow row_;
+    PendingRow committing_;  // the row being written; its buffers are kept for the next
+    std::string old_;        // the row as written before, for the index
     void write_header_counts();
     void write_eof_mark();
     std::uint64_t record_offset(std::uint32_t recno) const {
@@ -256,7 +310,6 @@ private:
     std::uint64_t tick_ = 0;
     std::size_t last_window_ = 0;
     std::uint32_t last_recno_ = 0;  // the row asked for last (tells a walk from a jump)
-    std::uint32_t pending_ = 0;     // appended row the index has not heard of yet
     std::uint64_t changes_ = 0;
     // Exclusive mode: the table file mapped for reading, so that rows reached
     // by jumps (an index order, a seek) cost no system call. Rows read one
@@ -267,6 +320,9 @@ private:
     const char* map_ = nullptr;
     std::size_t map_len_ = 0;
     bool last_from_window_ = true;
+    // Why the table takes no writes until it is opened again ("" when it
+    // does): a pack committed whose files could not be put in place.
+    std::string writes_refused_;
     int append_lock_depth_ = 0;
     int read_lock_depth_ = 0;
 };

@@ -105,7 +105,6 @@ void check_in_step(TableFile& f) {
 void build_index(TableFile& f, const std::vector<TagDef>& tags) {
     const fs::path path = f.companion(".cdx");
     CdxIndex::build(path, f.fields(), tags, all_rows(f));
-    f.forget_pending_row();  // the build took every row
     f.index.reset();
     f.index_damage.clear();
     f.index = CdxIndex::open(path, f.fields(), true);
@@ -114,7 +113,6 @@ void build_index(TableFile& f, const std::vector<TagDef>& tags) {
 }
 
 void remove_index(TableFile& f) {
-    f.forget_pending_row();
     f.index.reset();
     f.index_damage.clear();
     const fs::path path = f.companion(".cdx");
@@ -155,7 +153,13 @@ void attach_index(TableFile& file) {
         try {
             build_index(*f, defs);
         } catch (...) {
-            // The old index names rows that moved: it must not stay beside the table.
+            // An old index this process marked as out of step (a zap) stays,
+            // known to be so until it is rebuilt; otherwise it names rows that
+            // moved and must not stay beside the table.
+            if (cdx_of(*f) == cdx && cdx->changing()) {
+                f->index_failed("the index could not be rebuilt");
+                throw;
+            }
             f->index.reset();
             std::error_code ec;
             fs::remove(f->companion(".cdx"), ec);
@@ -250,7 +254,7 @@ void Table::set_order(std::string_view tag) {
 // written) and stands the order cursor on the first key at or after `key`.
 std::uint32_t Table::Impl::begin_seek(std::string_view key, bool* prefix) {
     require_order_sound();
-    file->settle_index();
+    file->commit_row();
     // An exclusive seek costs no system call otherwise; its lock is renewed
     // when the cursor moves to the top or the bottom.
     if (!file->exclusive()) file->renew_lock();
@@ -306,6 +310,7 @@ void Table::reindex(const std::vector<TagDef>& tags) {
     if (!f.exclusive())
         throw Error(errc::exclusive_required,
                     "File must be opened exclusively to reindex: " + path().string());
+    f.commit_row();
     if (tags.empty()) {
         remove_index(f);
     } else {
@@ -315,6 +320,7 @@ void Table::reindex(const std::vector<TagDef>& tags) {
 }
 
 void Table::set_temporary_order(std::string_view expr) {
+    d->file->commit_row();  // the order is built from the rows as written
     auto mo = std::make_shared<MemoryOrder>(expr, fields());
     mo->build(all_rows(*d->file));
     d->clear_order();

@@ -187,18 +187,27 @@ void TableFile::pack() {
         // The commit point: from here an interrupted pack is finished on the next open.
         if (io::rename(tmp_dbf.c_str(), committed.c_str()) != 0)
             fail_errno(errc::file_io, "Cannot replace the table", path_);
-        fsync_dir(path_.parent_path());
     } catch (...) {
         discard();
         throw;
     }
-    if (memo_ && io::rename(tmp_memo.c_str(), memo_path.c_str()) != 0)
-        fail_errno(errc::file_io, "Cannot replace the memo file", memo_path);
-    if (cdx && io::rename(tmp_cdx.c_str(), cdx_path.c_str()) != 0)
-        fail_errno(errc::file_io, "Cannot replace the index file", cdx_path);
-    if (io::rename(committed.c_str(), path_.c_str()) != 0)
-        fail_errno(errc::file_io, "Cannot replace the table", path_);
-    fsync_dir(path_.parent_path());
+    // Committed. The renames are tried again when they fail; should they
+    // keep failing, this process must not write into the old files, which
+    // the next open replaces with the packed ones.
+    const bool placed = (!memo_ || rename_retried(tmp_memo, memo_path)) &&
+                        (!cdx || rename_retried(tmp_cdx, cdx_path)) &&
+                        rename_retried(committed, path_);
+    if (!placed) {
+        const std::string why = std::strerror(errno);
+        ::close(out);
+        if (mout >= 0) ::close(mout);
+        writes_refused_ =
+            "The table was packed, but its files could not be put in place (" + why +
+            "); the next open finishes that, and the table takes no writes until then";
+        fail(errc::file_io, writes_refused_, path_);
+    }
+    const bool synced = try_fsync_dir(path_.parent_path());
+    const int sync_errno = errno;
 
     // Carry on with the packed files; the lock taken on the new file stays.
     unmap();
@@ -223,13 +232,15 @@ void TableFile::pack() {
         w.dirty = false;
     }
     header_dirty_ = false;
-    pending_ = 0;
     ++changes_;
     if (cdx && reopen_index) {
         reopen_index();
     } else if (rebuild_tags) {
         rebuild_tags();
     }
+    if (!synced)
+        throw Error(errc::file_io, "The table was packed, but its folder could not be synced: " +
+                                       path_.string() + ": " + std::strerror(sync_errno));
 }
 
 void TableFile::zap() {
@@ -241,18 +252,30 @@ void TableFile::zap() {
         w.n = 0;
         w.dirty = false;
     }
-    pending_ = 0;
-    // The index is marked before the rows go: until its rebuild it is out of step.
-    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get()); cdx && index_damage.empty())
-        cdx->mark_changing();
-    unmap();
-    if (io::truncate(fd_, header_length_) != 0)
-        fail_errno(errc::file_io, "Cannot empty the table", path_);
-    count_ = 0;
-    write_header_counts();
-    write_eof_mark();
-    header_dirty_ = false;
-    if (memo_) memo_->truncate();
+    row_.clear();  // the row being changed goes with the others
+    auto* cdx = index_damage.empty() ? dynamic_cast<CdxIndex*>(index.get()) : nullptr;
+    try {
+        // The index is marked before the rows go: until its rebuild it is
+        // out of step. The count goes before the rows, so that a table cut
+        // short at any point still opens.
+        if (cdx) cdx->mark_changing();
+        unmap();
+        unsigned char hd[7];
+        header_date(hd);
+        put_le32(hd + 3, 0);
+        pwrite_fd(fd_, hd, 7, 1);
+        count_ = 0;
+        header_dirty_ = false;
+        if (io::truncate(fd_, header_length_) != 0)
+            fail_errno(errc::file_io, "Cannot empty the table", path_);
+        write_eof_mark();
+        if (memo_) memo_->truncate();
+    } catch (const Error& e) {
+        // Keys of zapped rows must never answer a seek.
+        if (cdx) index_failed(e.what());
+        ++changes_;
+        throw;
+    }
     ++changes_;
     if (rebuild_tags) rebuild_tags();
 }

@@ -16,6 +16,7 @@
 #include "xbase/error.h"
 #include "xbase/file_io.h"
 #include "xbase/file_util.h"
+#include "xbase/table_file.h"
 
 namespace xbase {
 
@@ -97,15 +98,27 @@ void commit(const fs::path& dbf, const fs::path& pack_dbf, const fs::path& pack_
     const fs::path committed = with_suffix(dbf, ".packed");
     if (io::rename(pack_dbf.c_str(), committed.c_str()) != 0) failed("Cannot replace", dbf);
     committed_point = true;
-    fsync_dir(dir);
-    // Committed: an open of the target finishes what a crash leaves undone.
+    // Committed: an open of the target finishes what is left undone, so
+    // renames that keep failing are no failure of the copy while the target
+    // is a table such an open finishes. A folder that cannot be synced is a
+    // failure, because a crash may then undo the copy.
+    bool placed = true;
     if (!pack_fpt.empty()) {
-        if (io::rename(pack_fpt.c_str(), fpt.c_str()) != 0) failed("Cannot replace", fpt);
+        placed = rename_retried(pack_fpt, fpt);
     } else if (fs::exists(fpt, ec)) {
         fs::remove(fpt, ec);  // a memo file the new table does not use
     }
-    if (io::rename(committed.c_str(), dbf.c_str()) != 0) failed("Cannot replace", dbf);
-    fsync_dir(dir);
+    if (!placed || !rename_retried(committed, dbf)) {
+        const int saved = errno;
+        if (!fs::is_regular_file(dbf, ec)) {
+            errno = saved;
+            failed("Cannot replace", dbf);  // no open will finish it
+        }
+    }
+    if (!try_fsync_dir(dir))
+        throw Error(errc::file_io, "The table was copied over " + dbf.string() +
+                                       ", but its folder could not be synced: " +
+                                       std::strerror(errno));
 }
 
 void discard(const fs::path& a, const fs::path& b) {
@@ -125,6 +138,8 @@ void copy_table_pair(const fs::path& from_dbf, const fs::path& target_dbf) {
     const bool memo = fs::is_regular_file(from_fpt, ec);
     const fs::path pack_fpt = memo ? with_suffix(find_companion(dbf, ".fpt"), ".pack") : fs::path{};
     bool committed = false;
+    // A source open in this process is copied with what it holds in memory.
+    TableFile::flush_in_process(from);
     try {
         copy_synced(from, pack_dbf);
         if (memo) copy_synced(from_fpt, pack_fpt);

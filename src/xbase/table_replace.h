@@ -17,7 +17,8 @@
 namespace xbase {
 
 // Copies `from_dbf` and its memo file (when it has one) over `target_dbf`,
-// whose memo and index files are replaced or removed with it. The names are
+// whose memo and index files are replaced or removed with it. A source open
+// in this process is written first, the row being changed included. The names are
 // matched without regard to case. Raises Error (file_missing when the source
 // does not exist, file_io when a copy, sync or rename fails: the target is
 // then as it was).

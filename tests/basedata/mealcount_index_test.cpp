@@ -80,6 +80,7 @@ protected:
 
     void fill_template(const std::vector<TemplateRow>& rows) {
         for (const auto& r : rows) put(templ(), r);
+        templ().commit();  // the last row on disk, as the tests read the file's bytes
     }
     // The default template with these group-9 counts (the others 0).
     void default_with(double grade1, double grade2 = 0) {

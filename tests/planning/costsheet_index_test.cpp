@@ -413,6 +413,7 @@ TEST_F(CostSheetDay, TheCombinedViewIsReadOnlyAndChangesNothingButThePosition) {
     areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
     auto* sheet = open_sheet();
     ASSERT_NE(sheet, nullptr);
+    for (const std::string& alias : areas().aliases()) areas().get(alias).commit();
     const auto before = snapshot();
     EXPECT_EQ(hc.opened, 0);
     EXPECT_EQ(xbase::Table::open(combined / "sfdbf2.dbf")->record_count(), 0u);  // nothing built

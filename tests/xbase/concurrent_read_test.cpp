@@ -65,8 +65,9 @@ TEST(ConcurrentRead, AReaderNeverSeesHalfAChangeOfAnotherProcess) {
                  ++i) {
                 t->append_blank();
                 t->replace("ID", key_of(i));
-                progress->committed.store(i + 1);
                 if (i % 7 == 0) t->replace("NOTE", "changed");
+                t->commit();  // the row reaches the file here, whole
+                progress->committed.store(i + 1);
             }
         } catch (...) {
             rc = 3;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@
 
 using namespace xbase;
 using testsupport::error_code;
+using testsupport::names_in;
 
 namespace {
 
@@ -138,7 +141,12 @@ void check_index(const fs::path& dir, const Rows& rows, const std::string& where
         if (stale) {
             // Neither writes nor seeks go on with an index out of step.
             t->go(1);
-            EXPECT_EQ(error_code([&] { t->replace("ID", "X"); }), errc::damaged) << where;
+            EXPECT_EQ(error_code([&] {
+                          if (t->eof()) t->append_blank();
+                          t->replace("ID", "X");
+                      }),
+                      errc::damaged)
+                << where;
         }
     }
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -255,6 +263,12 @@ const std::vector<Scenario>& scenarios() {
          [](const fs::path& p) {
              auto t = Table::open(p, OpenMode::exclusive);
              t->reindex(kTags);
+         },
+         true},
+        {"zap", 10,
+         [](const fs::path& p) {
+             auto t = Table::open(p, OpenMode::exclusive);
+             t->zap();
          },
          true},
     };
@@ -418,12 +432,14 @@ TEST(CrashTest, AFullDiskAtAnyPointRaisesAndLeavesTheIndexInStepOrKnown) {
              auto t = Table::open(p, OpenMode::shared);
              t->go(4);
              t->replace("ID", "CHANGED");
+             t->commit();
          },
          true},
         {"shared append",
          [](const fs::path& p) {
              auto t = Table::open(p, OpenMode::shared);
              t->append_blank();
+             t->commit();
          },
          true},
         {"exclusive appends closed through the work areas",
@@ -442,6 +458,12 @@ TEST(CrashTest, AFullDiskAtAnyPointRaisesAndLeavesTheIndexInStepOrKnown) {
          [](const fs::path& p) {
              auto t = Table::open(p, OpenMode::exclusive);
              t->pack();
+         },
+         true},
+        {"zap",
+         [](const fs::path& p) {
+             auto t = Table::open(p, OpenMode::exclusive);
+             t->zap();
          },
          true},
     };
@@ -467,7 +489,6 @@ TEST(CrashTest, AFullDiskAtAnyPointRaisesAndLeavesTheIndexInStepOrKnown) {
             copy_dir(base, work);
             long calls = 0;
             io::set_hook([&](io::Op op, int) {
-                // Directory syncs after a rename may fail quietly; nothing rests on them.
                 return ++calls >= n && op != io::Op::rename ? ENOSPC : 0;
             });
             bool raised = false;
@@ -525,9 +546,17 @@ TEST(CrashTest, RowsTheIndexNeverHeardOfAreNeverAnsweredWrongly) {
                 EXPECT_EQ(error_code([&] { t->set_order("ID"); }), errc::damaged);
             }
             t->go(6);
-            EXPECT_EQ(error_code([&] { t->replace("ID", "CHANGED1"); }), errc::damaged);
+            EXPECT_EQ(error_code([&] {
+                          t->replace("ID", "CHANGED1");
+                          t->commit();
+                      }),
+                      errc::damaged);
             EXPECT_EQ(t->str("ID"), "K6      ");
-            EXPECT_EQ(error_code([&] { t->append_blank(); }), errc::damaged);
+            EXPECT_EQ(error_code([&] {
+                          t->append_blank();
+                          t->commit();
+                      }),
+                      errc::damaged);
             EXPECT_EQ(t->record_count(), 6u);
         }
         EXPECT_EQ(read_rows(p)[5].values[0], "K6      ");
@@ -578,4 +607,242 @@ TEST(CrashTest, ClosingOnARealFullDiskRaises) {
     const Rows found = read_rows(mnt / "t.dbf");
     EXPECT_TRUE(std::equal(before.begin(), before.end(), found.begin())) << "committed rows lost";
     check_index(mnt, found, "after the full disk");
+}
+
+namespace {
+
+// Each row the old one or the new one whole; rows past the old count absent
+// or new.
+::testing::AssertionResult rows_whole(const Rows& before, const Rows& after, const Rows& found) {
+    if (found.size() < before.size() || found.size() > after.size())
+        return ::testing::AssertionFailure() << found.size() << " rows";
+    for (std::size_t r = 0; r < found.size(); ++r) {
+        if (found[r] == after[r] || (r < before.size() && found[r] == before[r])) continue;
+        return ::testing::AssertionFailure() << "row " << r + 1 << " is neither old nor new";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Shared changes of several fields of a row, memos among them (a short memo
+// that fitted its old blocks, a long one that did not), an append filled
+// after append_blank and a delete.
+void shared_row_changes(const fs::path& p) {
+    auto t = Table::open(p, OpenMode::shared);
+    t->append_blank();
+    t->replace("ID", "NEW0");
+    t->replace("NAME", "zz");
+    t->replace("NOTE", "appended memo");
+    t->go(4);
+    t->replace("ID", "K4MOVED");
+    t->replace("NOTE", "short");
+    t->go(6);
+    t->remove();
+    t->go(7);
+    t->replace("NAME", "q");
+    t->replace("NOTE", std::string(300, 'L'));
+    t->append_blank();
+    t->replace("ID", "NEW1");
+    t->replace("NOTE", "second appended memo");
+}
+
+}  // namespace
+
+TEST(CrashTest, SharedRowsAreWrittenWholeAtEveryKillPoint) {
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work";
+    fs::create_directories(base);
+    make_table(base / "t.dbf", 10);
+    const Rows before = read_rows(base / "t.dbf");
+    copy_dir(base, work);
+    const long total = run_child([&] { shared_row_changes(work / "t.dbf"); }, 0);
+    ASSERT_GT(total, 0);
+    const Rows after = read_rows(work / "t.dbf");
+    ASSERT_EQ(after.size(), 12u);
+    EXPECT_EQ(after[3].values[0], "K4MOVED ");
+    EXPECT_EQ(after[3].values[2], "short");
+    EXPECT_TRUE(after[5].deleted);
+    EXPECT_EQ(after[10].values[2], "appended memo");
+    for (long n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed before change " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        ASSERT_EQ(run_child([&] { shared_row_changes(work / "t.dbf"); }, n), -1) << where;
+        const Rows found = read_rows(work / "t.dbf");
+        EXPECT_TRUE(rows_whole(before, after, found)) << where;
+        check_index(work, found, where);
+        if (HasFailure()) return;
+    }
+}
+
+// One failed write at each point of a shared replace of a key, a text and a
+// memo: the commit raises and the row stays as it was, on disk and as this
+// process reads it; or nothing failed that mattered and the row is new.
+TEST(CrashTest, AFailedSharedWriteLeavesTheOldRow) {
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work";
+    fs::create_directories(base);
+    make_table(base / "t.dbf", 10);
+    const Rows before = read_rows(base / "t.dbf");
+    auto change = [](Table& t) {
+        t.go(4);
+        t.replace("ID", "CHANGED");
+        t.replace("NAME", "x");
+        t.replace("NOTE", "new memo");
+        t.commit();
+    };
+    copy_dir(base, work);
+    long total = 0;
+    io::set_hook([&](io::Op, int) {
+        ++total;
+        return 0;
+    });
+    {
+        auto t = Table::open(work / "t.dbf", OpenMode::shared);
+        change(*t);
+    }
+    io::set_hook({});
+    const Rows after = read_rows(work / "t.dbf");
+    ASSERT_NE(after[3], before[3]);
+    for (long n = 1; n <= total; ++n) {
+        const std::string where = "write " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        auto t = Table::open(work / "t.dbf", OpenMode::shared);
+        long calls = 0;
+        io::set_hook([&](io::Op, int) { return ++calls == n ? EIO : 0; });
+        const int code = error_code([&] { change(*t); });
+        io::set_hook({});
+        if (code != 0) {
+            EXPECT_EQ(code, errc::file_io) << where;
+            EXPECT_EQ(t->str("ID"), before[3].values[0]) << where;
+            EXPECT_EQ(t->str("NOTE"), before[3].values[2]) << where;
+        }
+        t.reset();
+        const Rows found = read_rows(work / "t.dbf");
+        EXPECT_EQ(found, code != 0 ? before : after) << where;
+        check_index(work, found, where);
+        if (HasFailure()) return;
+    }
+}
+
+namespace {
+
+bool is_folder(int fd) {
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+// A zap whose truncation fails: it raises, the table opens, and the index
+// that still holds the zapped keys answers no seek until it is rebuilt.
+TEST(EngineEdges, AFailedZapLeavesAnIndexThatAnswersNoSeek) {
+    ScratchDir dir;
+    make_table(dir / "t.dbf", 10);
+    {
+        auto t = Table::open(dir / "t.dbf", OpenMode::exclusive);
+        t->set_order("ID");
+        io::set_hook([](io::Op op, int) { return op == io::Op::truncate ? EIO : 0; });
+        EXPECT_EQ(error_code([&] { t->zap(); }), errc::file_io);
+        io::set_hook({});
+        EXPECT_EQ(t->record_count(), 0u);
+        const int code = error_code([&] { t->seek("K3"); });
+        EXPECT_TRUE(code == errc::damaged || code == errc::index_missing) << code;
+    }
+    EXPECT_TRUE(read_rows(dir / "t.dbf").empty());
+    check_index((dir / "t.dbf").parent_path(), {}, "after the failed zap");
+}
+
+// Past a pack's commit point: a rename that fails once is tried again and
+// the pack finishes; renames that keep failing raise, the table takes no
+// writes into the old files, and the next open finishes the pack.
+TEST(EngineEdges, APackPastItsCommitPointFinishesOrRefusesWrites) {
+    for (bool lasting : {false, true}) {
+        SCOPED_TRACE(lasting ? "renames keep failing" : "one rename fails");
+        ScratchDir dir;
+        make_table(dir / "t.dbf", 10);
+        Rows packed = read_rows(dir / "t.dbf");
+        packed.erase(packed.begin() + 1);  // row 2 is deleted
+        {
+            auto t = Table::open(dir / "t.dbf", OpenMode::exclusive);
+            int renames = 0;
+            io::set_hook([&](io::Op op, int) {
+                if (op != io::Op::rename) return 0;
+                ++renames;  // the first is the commit point
+                return renames == 2 || (lasting && renames > 2) ? EIO : 0;
+            });
+            const int code = error_code([&] { t->pack(); });
+            io::set_hook({});
+            if (!lasting) {
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(t->record_count(), 9u);
+                t->append_blank();
+                t->replace("ID", "AFTER");
+                t->commit();
+            } else {
+                EXPECT_EQ(code, errc::file_io);
+                t->go(1);
+                EXPECT_EQ(error_code([&] {
+                              t->replace("ID", "LOST");
+                              t->commit();
+                          }),
+                          errc::file_io);
+                EXPECT_EQ(error_code([&] { t->append_blank(); }), errc::file_io);
+            }
+        }
+        const Rows all = read_rows(dir / "t.dbf");
+        check_index((dir / "t.dbf").parent_path(), all, "after the pack");
+        Rows found = all;
+        if (!lasting) {
+            ASSERT_EQ(found.size(), 10u);
+            EXPECT_EQ(found.back().values[0], "AFTER   ");
+            found.pop_back();
+        }
+        EXPECT_EQ(found, packed);
+    }
+}
+
+// A copy over a table reports what is true: renames that fail past its
+// commit point are finished by the next open, so the copy succeeded; a
+// folder that cannot be synced is reported, before the commit point and
+// after it.
+TEST(EngineEdges, ACopyReportsWhatIsTrueOfItsCommitPoint) {
+    ScratchDir scratch;
+    const fs::path src = scratch / "src", work = scratch / "work";
+    fs::create_directories(src);
+    fs::create_directories(work);
+    make_table(src / "s.dbf", 4);
+    const Rows source = read_rows(src / "s.dbf");
+    struct Case {
+        const char* name;
+        io::Hook hook;
+        int code;
+    };
+    int renames = 0, folder_syncs = 0;
+    const std::vector<Case> cases = {
+        {"renames after the commit point fail",
+         [&](io::Op op, int) { return op == io::Op::rename && ++renames > 1 ? EIO : 0; }, 0},
+        {"the folder sync before the commit point fails",
+         [&](io::Op op, int fd) { return op == io::Op::sync && is_folder(fd) ? EIO : 0; },
+         errc::file_io},
+        {"the folder sync after the commit point fails",
+         [&](io::Op op, int fd) {
+             return op == io::Op::sync && is_folder(fd) && ++folder_syncs > 1 ? EIO : 0;
+         },
+         errc::file_io},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_table(work / "t.dbf", 10);
+        const Rows before = read_rows(work / "t.dbf");
+        renames = folder_syncs = 0;
+        io::set_hook(c.hook);
+        const int code = error_code([&] { copy_table_pair(src / "s.dbf", work / "t.dbf"); });
+        io::set_hook({});
+        EXPECT_EQ(code, c.code);
+        const Rows found = read_rows(work / "t.dbf");  // the open finishes a committed copy
+        EXPECT_EQ(found, code == 0 || folder_syncs > 1 ? source : before);
+        EXPECT_EQ(names_in(work), (std::set<std::string>{"t.dbf", "t.fpt"}))
+            << "what the copy left beside the table";
+        fs::remove(work / "t.cdx");
+    }
 }

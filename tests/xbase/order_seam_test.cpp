@@ -89,13 +89,19 @@ TEST(OrderSeam, IndexHearsEveryChangeAndRebuildsAfterPack) {
     t->replace("k", "ab");
     t->append_blank();
     t->remove();
-    const std::string blank = std::string(3, ' ') + std::string(4, '\0');
-    ASSERT_EQ(calls.log.size(), 4u);
-    EXPECT_EQ(calls.log[0], "append 1 [" + blank + "]");
-    EXPECT_EQ(calls.log[1], "change 1 [" + blank + "] [ ab" + std::string(4, '\0') + "]");
-    EXPECT_EQ(calls.log[2], "append 2 [" + blank + "]");
-    EXPECT_EQ(calls.log[3], "change 2 [" + blank + "] [*  " + std::string(4, '\0') + "]");
+    // Each row is told once, whole, when it is written.
+    ASSERT_EQ(calls.log.size(), 1u);
+    EXPECT_EQ(calls.log[0], "append 1 [ ab" + std::string(4, '\0') + "]");
     t->flush();
+    ASSERT_EQ(calls.log.size(), 2u);
+    EXPECT_EQ(calls.log[1], "append 2 [*  " + std::string(4, '\0') + "]");
+    t->go(1);
+    t->replace("k", "cd");
+    t->replace("k", "ef");
+    t->go(2);
+    ASSERT_EQ(calls.log.size(), 3u);
+    EXPECT_EQ(calls.log[2], "change 1 [ ab" + std::string(4, '\0') + "] [ ef" +
+                                std::string(4, '\0') + "]");
     EXPECT_EQ(calls.flushes, 1);
     t->pack();
     EXPECT_EQ(calls.rebuilds, 1);

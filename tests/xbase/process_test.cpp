@@ -72,6 +72,7 @@ TEST(TwoProcesses, ExclusiveOpenSeesTheOtherProcess) {
             held = Table::open(p, OpenMode::shared);
             held->append_blank();
             held->replace("fname", "menu");
+            held->commit();
         });
         ASSERT_TRUE(child.ready());
         EXPECT_EQ(error_code([&] { Table::open(p, OpenMode::exclusive); }), errc::file_in_use);
@@ -93,6 +94,41 @@ TEST(TwoProcesses, ExclusiveOpenSeesTheOtherProcess) {
     }
     auto t = Table::open(p, OpenMode::exclusive);
     EXPECT_EQ(t->record_count(), 1u);
+}
+
+// Another workstation sees a row once it is written, whole: not while its
+// fields are being filled, even though this process reads them at once.
+// (A forked child would share this process's file object, so the file's
+// bytes stand for the other workstation.)
+TEST(TwoProcesses, AnotherProcessSeesARowOnlyWhenItIsWritten) {
+    ScratchDir dir;
+    const fs::path p = dir / "rows.dbf";
+    Table::create(p, {{"name", 'C', 6, 0}, {"qty", 'N', 6, 1}, {"note", 'M', 4, 0}});
+    auto t = Table::open(p, OpenMode::shared);
+    t->append_blank();
+    t->replace("name", "rice");
+    t->replace("note", "cooked");
+    EXPECT_EQ(t->str("name"), "rice  ");
+    // The file as another workstation reads it: the counted rows' bytes.
+    auto seen_by_another = [&] {
+        const std::string d = read_file(p);
+        const auto u8 = [&](std::size_t i) { return std::size_t(std::uint8_t(d[i])); };
+        const std::size_t count = u8(4) | u8(5) << 8, header = u8(8) | u8(9) << 8;
+        const std::size_t length = u8(10) | u8(11) << 8;
+        std::string out = std::to_string(count);
+        for (std::size_t r = 0; r < count; ++r) out += "|" + d.substr(header + r * length + 1, 12);
+        return out;
+    };
+    EXPECT_EQ(seen_by_another(), "0");
+    t->replace("qty", 2.5);
+    EXPECT_EQ(seen_by_another(), "0");
+    t->commit();
+    EXPECT_EQ(seen_by_another(), "1|rice     2.5");
+    t->replace("name", "bean");
+    t->replace("qty", 3.0);
+    EXPECT_EQ(seen_by_another(), "1|rice     2.5");
+    t->go_top();  // a move writes the row
+    EXPECT_EQ(seen_by_another(), "1|bean     3.0");
 }
 
 TEST(TwoProcesses, ConcurrentAppendsKeepEveryRow) {

@@ -229,12 +229,73 @@ TEST_F(TableTest, NumericFieldsThroughTheTable) {
     EXPECT_DOUBLE_EQ(t->num("a"), -12.5);
     t->replace("a", std::string_view(" 3.456xyz"));  // parsed like VAL, then formatted
     EXPECT_EQ(t->str("a"), "    3.46");
+    t->replace("b", 42.0);
     EXPECT_EQ(error_code([&] { t->replace("b", 12345.0); }), errc::numeric_overflow);
-    EXPECT_EQ(t->str("b"), "****");
-    EXPECT_EQ(t->num("b"), 0);
+    EXPECT_EQ(t->str("b"), "  42");  // refused: never '*' nor a cut value
     EXPECT_EQ(error_code([&] { t->replace("c", 1.0); }), errc::type_mismatch);
     t->replace("c", "  42x");
     EXPECT_DOUBLE_EQ(t->num("c"), 42);
+}
+
+// One rule for every numeric write: a value that does not fit its field's
+// width and decimals (or an integer field's range) raises 39 and the field
+// keeps what it held, in memory and on disk; one that fits is stored.
+TEST_F(TableTest, ANumberThatDoesNotFitItsFieldIsRefused) {
+    fs::path p = make("fit", {{"amount", 'N', 14, 2},
+                              {"mass", 'N', 10, 5},
+                              {"small", 'N', 8, 2},
+                              {"count", 'I', 4, 0}});
+    struct Case {
+        const char* field;
+        double value;
+        const char* text;  // the same value written as text, when given
+        bool fits;
+        const char* stored;  // what the field then holds
+    };
+    const Case cases[] = {
+        {"amount", 123456789012.0, "123456789012", false, nullptr},  // 15 bytes with its decimals
+        {"amount", 12345678901.0, "12345678901", true, "12345678901.00"},
+        {"amount", -1234567890.12, nullptr, true, "-1234567890.12"},
+        {"amount", -12345678901.0, nullptr, false, nullptr},
+        {"mass", 10000.5, "10000.5", false, nullptr},  // a unit ratio of 10,000
+        {"mass", 9999.5, nullptr, true, "9999.50000"},
+        {"small", 99999.994, nullptr, true, "99999.99"},
+        {"small", 99999.995, nullptr, false, nullptr},  // rounds to 100000.00
+        {"count", 3e9, "3000000000", false, nullptr},
+        {"count", -2147483648.0, nullptr, true, "-2147483648"},
+    };
+    for (bool shared : {true, false}) {
+        auto t = Table::open(p, shared ? OpenMode::shared : OpenMode::exclusive);
+        t->append_blank();
+        for (const char* f : {"amount", "mass", "small", "count"}) t->replace(f, 1.0);
+        t->commit();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+            const std::string before = t->str(c.field);
+            for (int as_text = 0; as_text < (c.text ? 2 : 1); ++as_text) {
+                const int code = error_code([&] {
+                    if (as_text)
+                        t->replace(c.field, std::string_view(c.text));
+                    else
+                        t->replace(c.field, c.value);
+                });
+                if (c.fits) {
+                    EXPECT_EQ(code, 0);
+                    EXPECT_EQ(xbase::trim(t->str(c.field)), c.stored);
+                    t->replace(c.field, std::string_view(xbase::trim(before)));
+                } else {
+                    EXPECT_EQ(code, errc::numeric_overflow);
+                    EXPECT_EQ(t->str(c.field), before);
+                }
+            }
+        }
+        t.reset();
+        auto r = Table::open(p);
+        r->go_bottom();
+        EXPECT_EQ(r->num("amount"), 1.0);
+        EXPECT_EQ(r->num("mass"), 1.0);
+        EXPECT_EQ(r->str("small"), "    1.00");
+    }
 }
 
 TEST_F(TableTest, HangulIsNeverCutInHalf) {
@@ -370,13 +431,20 @@ TEST_F(TableTest, MemoBlocksAndContents) {
     EXPECT_EQ(be32(m, 12 * 64), 2u);  // object
     EXPECT_EQ(m.size() % 64, 0u);
 
-    // A replacement that fits the old blocks stays there; a longer one moves.
+    // The blocks of a written row are never rewritten: a new text goes to
+    // new blocks, so that a row cut short keeps its old memo whole. Blocks
+    // the row took while being changed are used again.
     t->go(2);
     t->replace("note", "short");
-    EXPECT_EQ(pointer(2), 9u);
-    t->replace("note", std::string(200, 'c'));
     EXPECT_EQ(pointer(2), 17u);
-    EXPECT_EQ(next_free(), 21u);
+    t->replace("note", std::string(200, 'c'));
+    EXPECT_EQ(pointer(2), 18u);
+    EXPECT_EQ(next_free(), 22u);
+    t->go(1);
+    t->replace("note", std::string(100, 'd'));
+    t->replace("note", "e");
+    EXPECT_EQ(pointer(1), 22u);
+    EXPECT_EQ(next_free(), 24u);
 
     const std::string hangul = to_cp949("메모 ") + std::string(1000, 'z');
     t->go(1);
@@ -427,10 +495,13 @@ TEST_F(TableTest, ReadsMemoFilesOfAnyBlockSize) {
 TEST_F(TableTest, AppendsWriteTheHeaderCount) {
     fs::path p = make("h", {{"a", 'C', 3, 0}});
     {
-        // Shared: the count on disk is right after every append.
+        // Shared: the count on disk is right after every row written; the
+        // row being appended is written when the next one starts.
         auto t = Table::open(p);
         t->append_blank();
         t->append_blank();
+        EXPECT_EQ(le32(read_file(p), 4), 1u);
+        t->commit();
         EXPECT_EQ(le32(read_file(p), 4), 2u);
         std::string d = read_file(p);
         EXPECT_EQ(d.size(), 32u + 32 + 1 + 263 + 2 * 4 + 1);
@@ -701,13 +772,11 @@ TEST_F(TableTest, CopyStructureCopyRowsAndAppendFrom) {
         dst->go(7);
         EXPECT_TRUE(dst->deleted());
         EXPECT_EQ(dst->str("name"), "-7        ");
-        // A value too wide for its field is kept as '*' and reported at the end.
+        // A value too wide for its field stops the append before its row.
         fs::path n = make("narrow", {{"amt", 'N', 3, 0}});
         auto nt = Table::open(n, OpenMode::exclusive);
         EXPECT_EQ(error_code([&] { nt->append_from(o); }), errc::numeric_overflow);
-        EXPECT_EQ(nt->record_count(), 1u);
-        nt->go(1);
-        EXPECT_EQ(nt->str("amt"), "***");
+        EXPECT_EQ(nt->record_count(), 0u);
     }
 }
 

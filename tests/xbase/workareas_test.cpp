@@ -3,10 +3,14 @@
 #include "xbase/workareas.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "support/scratch.h"
+#include "xbase/table_replace.h"
 
 using namespace xbase;
 using testsupport::error_code;
@@ -54,6 +58,17 @@ TEST_F(WorkAreasTest, TwoAliasesOnOneFileShareWrites) {
     EXPECT_EQ(error_code([&] { wa.select("nope"); }), errc::alias_not_found);
 }
 
+// A row still being changed in a work area is in a copy of its table.
+TEST_F(WorkAreasTest, ACopyOfAnOpenTableTakesTheRowBeingChanged) {
+    Table& a = wa.use(dir.path(), "sfdbf4");
+    a.append_blank();
+    a.replace("foodstuffs", "rice");
+    copy_table_pair(dir / "sfdbf4.dbf", dir / "copy.dbf");
+    auto c = Table::open(dir / "copy.dbf");
+    ASSERT_EQ(c->record_count(), 1u);
+    EXPECT_EQ(c->str("foodstuffs"), "rice                ");
+}
+
 TEST_F(WorkAreasTest, ExclusiveAgainstShared) {
     wa.use(dir.path(), "olist", "", OpenMode::shared);
     EXPECT_EQ(error_code([&] { wa.use(dir.path(), "olist", "olist2", OpenMode::exclusive); }),
@@ -68,4 +83,37 @@ TEST_F(WorkAreasTest, ExclusiveAgainstShared) {
     EXPECT_TRUE(wa.aliases().empty());
     EXPECT_EQ(error_code([&] { wa.current(); }), errc::alias_not_found);
     EXPECT_EQ(error_code([&] { wa.use(dir.path(), "missing"); }), errc::file_missing);
+}
+
+// A process that ends with tables still open in the global work areas: the
+// work areas were made before any table file, so they go after the files'
+// registry at exit unless it outlives them. The child is a fresh run of this
+// program, so that nothing opened by other tests changes that order; it
+// writes a row at exit, which must reach the file.
+TEST(ExitWithTablesOpen, TheProgramEndsCleanlyAndWritesTheRow) {
+    if (const char* dir = std::getenv("MORVA_EXIT_CHILD_DIR")) {
+        WorkAreas& areas = WorkAreas::global();
+        Table& t = areas.use(dir, "t", "t", OpenMode::shared);
+        areas.use(dir, "t", "second", OpenMode::shared);
+        t.append_blank();
+        t.replace("name", "at exit");
+        std::exit(0);
+    }
+    ScratchDir dir;
+    Table::create(dir / "t.dbf", {{"name", 'C', 10, 0}, {"note", 'M', 4, 0}});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("MORVA_EXIT_CHILD_DIR", dir.path().c_str(), 1);
+        const char* filter = "--gtest_filter=ExitWithTablesOpen.*";
+        execl("/proc/self/exe", "xbase_tests", filter, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto t = Table::open(dir / "t.dbf");
+    ASSERT_EQ(t->record_count(), 1u);
+    EXPECT_EQ(t->str("name"), "at exit   ");
 }
