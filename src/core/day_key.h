@@ -45,4 +45,18 @@ inline std::vector<std::uint32_t> rows_of_date(xbase::Table& t, std::string_view
     return out;
 }
 
+// Deletes the rows of a blank day whose every field is blank (in the order
+// of `tag`, a tag on the day key): what an append cut short between its
+// blank row and its first field leaves. A row with anything in it stays.
+inline void drop_blank_rows(xbase::Table& t, std::string_view tag) {
+    for (std::uint32_t rec : rows_of_date(t, tag, "        ")) {
+        t.go(rec);
+        if (t.deleted()) continue;
+        bool blank = true;
+        for (std::size_t i = 0; blank && i < t.fields().size(); ++i)
+            blank = xbase::trim(t.str(static_cast<int>(i))).empty();
+        if (blank) t.remove();
+    }
+}
+
 }  // namespace core

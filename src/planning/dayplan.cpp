@@ -1,6 +1,9 @@
 #include "planning/dayplan.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -8,6 +11,7 @@
 #include "core/day_key.h"
 #include "basedata/mealcount.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/olist.h"
 #include "core/utility.h"
 #include "datastore/common_folders.h"
@@ -67,7 +71,8 @@ std::string position(int k) {
 // Writes the scratch lines with a dish into the plan table open under
 // `sfdbf1`. In a common copy (code given) rows of other codes are passed over
 // and only the surplus of this path's first four bytes is deleted.
-void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
+void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
+                const std::optional<std::string>& code) {
     core::check_day_key(plan.day);
     Table& t = areas().get(kPlan);
     if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
@@ -82,10 +87,14 @@ void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
         t.go(rows[i]);
         return xbase::pad_bytes(t.str("id2"), 5).substr(0, bytes) == code->substr(0, bytes);
     };
+    auto half_appended = [&](std::size_t i) {
+        t.go(rows[i]);
+        return blank(t.str("id2")) && blank(t.str("menu"));
+    };
 
     std::size_t at = 0;
     int k = 0;
-    for (const PlanLine& line : scratch_lines(plan)) {
+    for (const PlanLine& line : lines) {
         if (blank(line.menu)) continue;
         ++k;
         if (code)
@@ -103,11 +112,14 @@ void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
         t.replace("man", line.man);
         t.replace("menu", line.menu);
     }
+    // A common copy also deletes the day's rows with neither code nor dish:
+    // what an append cut short leaves before its code is in.
     for (; at < rows.size(); ++at) {
-        if (code && !ours(at, 4)) continue;
+        if (code && !ours(at, 4) && !half_appended(at)) continue;
         t.go(rows[at]);
         if (!t.deleted()) t.remove();
     }
+    core::drop_blank_rows(t, kPlan);
     t.flush();
 }
 
@@ -127,20 +139,37 @@ Table& work_counts(const DayPlan& plan) {
 
 // Step 4 of the whole save: the plan rows, then the meal counts, each only
 // where the folder has the table. False when it has neither.
-bool write_folder(DayPlan& plan, const datastore::CommonFolder& folder) {
+bool write_folder(const DayPlan& plan, const std::vector<PlanLine>& lines,
+                  const std::string& stored) {
+    const fs::path folder = host(stored);
     areas().close(kPlan);
     bool wrote = false;
-    if (has_table(folder.host, "sfdbf1")) {
-        reopen(folder.host, "sfdbf1", kPlan, kPlan);
-        save(plan);
+    if (has_table(folder, "sfdbf1")) {
+        reopen(folder, "sfdbf1", kPlan, kPlan);
+        write_plan(plan, lines, xbase::pad_bytes(plan.id2, 5));
         wrote = true;
     }
-    if (has_table(folder.host, "sfdbf4a")) {
-        core::g().tdir(4) = folder.stored;
+    if (has_table(folder, "sfdbf4a")) {
+        core::g().tdir(4) = stored;
         save4a(work_counts(plan), plan.day, plan.id2);
         wrote = true;
     }
     return wrote;
+}
+
+void save2_lines(const DayPlan& plan, const std::vector<PlanLine>& lines) {
+    const fs::path work = host(plan.work);
+    const Table* t = areas().find(kPlan);
+    std::error_code ec;
+    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
+        reopen(work, "sfdbf1", kPlan, kPlan);
+    write_plan(plan, lines, std::nullopt);
+}
+
+std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
 }
 
 }  // namespace
@@ -222,20 +251,49 @@ double new4a(DayPlan& plan) {
     return plan.man;
 }
 
-void save2(DayPlan& plan) {
-    const fs::path work = host(plan.work);
-    const Table* t = areas().find(kPlan);
-    std::error_code ec;
-    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
-        reopen(work, "sfdbf1", kPlan, kPlan);
-    write_plan(plan, std::nullopt);
+void save2(DayPlan& plan) { save2_lines(plan, scratch_lines(plan)); }
+
+void save(DayPlan& plan) { write_plan(plan, scratch_lines(plan), xbase::pad_bytes(plan.id2, 5)); }
+
+core::JournalRecord plan_save_record(const PlanSave& s) {
+    core::JournalRecord r;
+    r.operation = std::string(plan_save_operation);
+    r.path = s.plan.id2;
+    r.day = s.plan.day;
+    r.add("workdata", s.plan.work);
+    for (const PlanLine& line : s.lines) r.add("line", line.menu + '\t' + number(line.man));
+    for (const std::string& f : s.folders) r.add("folder", f);
+    return r;
 }
 
-void save(DayPlan& plan) { write_plan(plan, xbase::pad_bytes(plan.id2, 5)); }
+PlanSave plan_save_of(const core::JournalRecord& r) {
+    if (r.operation != plan_save_operation) throw std::runtime_error("not a plan save's record");
+    core::check_day_key(r.day);
+    PlanSave s;
+    s.plan.day = r.day;
+    s.plan.id2 = xbase::pad_bytes(r.path, 5);
+    s.plan.work = r.get("workdata");
+    for (const std::string& line : r.all("line")) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) throw std::runtime_error("a plan save's line is not whole");
+        s.lines.push_back({line.substr(0, tab), std::strtod(line.c_str() + tab + 1, nullptr)});
+    }
+    s.folders = r.all("folder");
+    return s;
+}
+
+void apply_plan_save(const PlanSave& s, std::vector<std::string>& written) {
+    save2_lines(s.plan, s.lines);
+    for (const std::string& folder : s.folders)
+        if (write_folder(s.plan, s.lines, folder)) written.push_back(folder);
+    reopen(host(s.plan.work), "sfdbf1", kPlan, kPlan);
+}
 
 SaveReport save1(DayPlan& plan) {
     SaveReport report;
-    save2(plan);
+    PlanSave s;
+    s.plan = plan;
+    s.lines = scratch_lines(plan);
 
     std::string reference = plan.work;
     for (const auto kind : {datastore::CommonKind::dayrep, datastore::CommonKind::order,
@@ -258,12 +316,35 @@ SaveReport save1(DayPlan& plan) {
         if (datastore::same_folder(folder->stored, plan.work)) continue;
         if (kind != datastore::CommonKind::dayrep && datastore::same_folder(folder->stored, reference))
             continue;
-        if (write_folder(plan, *folder)) report.written.push_back(folder->stored);
+        s.folders.push_back(folder->stored);
         if (kind == datastore::CommonKind::dayrep) reference = folder->stored;
     }
 
-    reopen(host(plan.work), "sfdbf1", kPlan, kPlan);
+    // Recorded before the first write: a save cut short is finished at the
+    // next login.
+    core::JournalEntry entry(plan_save_record(s));
+    apply_plan_save(s, report.written);
+    entry.finish();
     return report;
+}
+
+void rerun_plan_save(const core::JournalRecord& record) {
+    const PlanSave s = plan_save_of(record);
+    struct Close {
+        ~Close() {
+            areas().close(kPlan);
+            areas().close(kCounts);
+        }
+    } close;
+    areas().close(kPlan);
+    areas().close(kCounts);
+    std::vector<std::string> written;
+    apply_plan_save(s, written);
+}
+
+void register_plan_save_rerunner() {
+    core::register_rerunner(plan_save_operation,
+                            {"plan-save", "the meal plan's saving", K("식단 저장"), rerun_plan_save});
 }
 
 CostSheetHandOver hand_over(const DayPlan& plan, std::string_view caption) {
