@@ -140,9 +140,14 @@ void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
     }
     std::size_t at = 0;
     for (const CostRow& row : rows) {
-        while (at < day.size() && codes[at].substr(0, 4) != path) ++at;
+        // A row of no meal time (one an append cut short before its code)
+        // is taken over.
+        while (at < day.size() && codes[at].substr(0, 4) != path && !no_meal_time(codes[at]))
+            ++at;
         if (at < day.size()) {
-            t22.go(day[at++]);
+            t22.go(day[at]);
+            if (no_meal_time(codes[at])) text(f.id2, code);
+            ++at;
         } else {
             t22.append_blank();
             text(f.yyyy, date.substr(0, 4));
@@ -166,7 +171,7 @@ void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
         t22.go(day[at]);
         t22.remove();
     }
-    core::drop_blank_rows(t22, "sfdbf22");
+    core::drop_blank_rows(t22, "sfdbf22", date);
 }
 
 std::vector<CostRow> line_cost_rows(const CostSheet& sheet) {

@@ -82,8 +82,8 @@ std::vector<CostRow> working_cost_rows();
 
 // The rewrite rule of a table shared by work paths: the rows of date of
 // other paths (first four bytes of `id2`) are passed over, this path's reused
-// in stored order (keeping their `id2`), new ones appended with the whole
-// code; after the last one written this path's remaining rows of the date
+// in stored order (keeping their `id2`), and those with no meal-time digit
+// taken over with the whole code, new ones appended with the whole code; after the last one written this path's remaining rows of the date
 // and those with no meal-time digit are deleted. Rows left wholly blank by
 // an append that was cut short go too, so that running it again mends them.
 void rewrite_cost_rows(xbase::Table& t22, std::string_view date, std::string_view code,

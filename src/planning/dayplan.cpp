@@ -1,5 +1,6 @@
 #include "planning/dayplan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,15 +93,34 @@ void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
         return blank(t.str("id2")) && blank(t.str("menu"));
     };
 
-    std::size_t at = 0;
+    // The rows the lines go into, in position order: this path's (every row
+    // in the work folder), then in a common copy those an append cut short
+    // before its code, which are taken over.
+    // A row without its position is the newest append, cut short: it comes
+    // after the others, where the save had put it.
+    auto numbered = [&](std::size_t i) {
+        t.go(rows[i]);
+        return !blank(t.str("n"));
+    };
+    std::vector<std::size_t> slots;
+    for (bool with_position : {true, false})
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if ((!code || ours(i, 5)) && numbered(i) == with_position) slots.push_back(i);
+    if (code)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!ours(i, 5) && half_appended(i)) slots.push_back(i);
+
+    std::size_t used = 0;
+    std::size_t after = 0;  // past the last of this path's rows reused
     int k = 0;
     for (const PlanLine& line : lines) {
         if (blank(line.menu)) continue;
         ++k;
-        if (code)
-            while (at < rows.size() && !ours(at, 5)) ++at;
-        if (at < rows.size()) {
-            t.go(rows[at++]);
+        if (used < slots.size()) {
+            const std::size_t i = slots[used++];
+            t.go(rows[i]);
+            if (code && blank(t.str("id2"))) t.replace("id2", *code);
+            after = std::max(after, i + 1);
         } else {
             t.append_blank();
             t.replace("yyyy", plan.day.substr(0, 4));
@@ -112,14 +132,19 @@ void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
         t.replace("man", line.man);
         t.replace("menu", line.menu);
     }
-    // A common copy also deletes the day's rows with neither code nor dish:
-    // what an append cut short leaves before its code is in.
-    for (; at < rows.size(); ++at) {
-        if (code && !ours(at, 4) && !half_appended(at)) continue;
-        t.go(rows[at]);
+    // The slots left over go, and in a common copy the rows further on of
+    // this path's other meal-time codes.
+    for (; used < slots.size(); ++used) {
+        t.go(rows[slots[used]]);
         if (!t.deleted()) t.remove();
     }
-    core::drop_blank_rows(t, kPlan);
+    if (code)
+        for (std::size_t i = after; i < rows.size(); ++i)
+            if (ours(i, 4) && !ours(i, 5)) {
+                t.go(rows[i]);
+                if (!t.deleted()) t.remove();
+            }
+    core::drop_blank_rows(t, kPlan, plan.day);
     t.flush();
 }
 

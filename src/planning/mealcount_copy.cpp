@@ -156,7 +156,7 @@ void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
     TargetGuard guard;
 
     // A blank row a copy cut short left would count as an earlier date.
-    core::drop_blank_rows(t, kOrder);
+    core::drop_blank_rows(t, kOrder, ymd1);
     seed_yearly_rows(t, ymd1, code);
 
     // The date's rows in the order they had before any is rewritten, so that

@@ -1,0 +1,351 @@
+// The closings that write several folders, killed before each of their file
+// changes: the cost sheet's closing (work folder, stock ledger, day-report
+// and order folders, upper ledger) and the plan maker's save (work folder,
+// two common folders). The next login finishes what the journal holds and
+// says which day it completed; afterwards every table of every folder
+// equals an uninterrupted closing, or, when the kill came before the
+// journal record, the tables as they were.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/journal.h"
+#include "datastore/catalogue.h"
+#include "datastore/creation.h"
+#include "datastore/defaults.h"
+#include "planning/costsheet.h"
+#include "planning/costsheet_closing.h"
+#include "planning/costsheet_fixture.h"
+#include "planning/day_fixture.h"
+#include "planning/dayplan.h"
+#include "support/kill_sweep.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
+#include "xbase/workareas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dayfixture::cp;
+using dayfixture::key;
+using killsweep::differences;
+using killsweep::Snapshot;
+using xbase::K;
+using xbase::Table;
+
+// Scratch tables, the program folder's own tables and the journal are not
+// what a closing publishes.
+bool not_published(const std::string& rel) {
+    return rel.find('/') == std::string::npos || rel.starts_with("tempx/") ||
+           rel.starts_with("journal/");
+}
+
+// The next start after a crash: the repair the unclean exit asks for makes
+// tempx afresh from its templates and rebuilds every index a kill left out
+// of step (an exclusive open does); then the login opens the settings and
+// finishes the journal, and every table is closed again. Gives the texts
+// the user was shown.
+std::vector<std::string> next_login(const fs::path& root, const fs::path& pristine) {
+    auto& areas = xbase::WorkAreas::global();
+    areas.close_all();
+    killsweep::copy_tree(pristine / "tempx", root / "tempx");
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().extension() == ".dbf" && fs::exists(fs::path(e.path()).replace_extension(".cdx")))
+            Table::open(e.path(), xbase::OpenMode::exclusive);
+    areas.use(root, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(root, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    core::g().clanguage = "local";
+    // Whatever the login asks is answered OK and recorded.
+    testsupport::ScriptedDialogs dialogs;
+    for (int i = 0; i < 4; ++i) dialogs.answer(platform::Answer::ok);
+    platform::DialogService* before = platform::set_dialogs(&dialogs);
+    core::finish_unfinished();
+    platform::set_dialogs(before);
+    areas.close_all();
+    return dialogs.message_texts();
+}
+
+bool journal_empty() {
+    std::error_code ec;
+    return !fs::exists(core::journal_folder(), ec) || fs::is_empty(core::journal_folder(), ec);
+}
+
+using Op = std::function<void(const std::function<void()>& arm)>;
+
+// The program folder in memory where the machine has such a file system:
+// every run copies the folders back and the closings sync, hundreds of times.
+struct InMemoryTemp {
+    std::string before;
+    bool had = false;
+    InMemoryTemp() {
+        if (const char* t = std::getenv("TMPDIR")) {
+            had = true;
+            before = t;
+        }
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0)
+            setenv("TMPDIR", "/dev/shm", 1);
+    }
+    ~InMemoryTemp() {
+        if (had)
+            setenv("TMPDIR", before.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+};
+
+// The sweep: an uninterrupted run, then a kill before every file change of
+// it, each followed by the next login. `completed` is the exact text the
+// login shows when it finished the closing.
+void sweep(const fs::path& root, const Op& op, const std::string& completed) {
+    xbase::WorkAreas::global().close_all();
+    const fs::path pristine = root.string() + "-pristine";
+    killsweep::copy_tree(root, pristine);
+    struct Remove {
+        fs::path p;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+        }
+    } remove{pristine};
+
+    // The tables as the operation finds them (everything before arm() done).
+    ASSERT_EQ(killsweep::run_child(op, 1), -1);
+    const Snapshot before = killsweep::snapshot(root, not_published);
+    killsweep::copy_tree(pristine, root);
+    const long total = killsweep::run_child(op, 0);
+    ASSERT_GT(total, 0);
+    EXPECT_TRUE(journal_empty()) << "an uninterrupted closing leaves no record";
+    EXPECT_TRUE(next_login(root, pristine).empty());
+    const Snapshot want = killsweep::snapshot(root, not_published);
+    ASSERT_NE(differences(before, want), "") << "the closing writes nothing";
+
+    long first_finished = 0, unfinished_after = 0;
+    for (long n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed before change " + std::to_string(n) + " of " + std::to_string(total);
+        killsweep::copy_tree(pristine, root);
+        ASSERT_EQ(killsweep::run_child(op, n), -1) << where;
+        const std::vector<std::string> shown = next_login(root, pristine);
+        EXPECT_TRUE(journal_empty()) << where;
+        const Snapshot got = killsweep::snapshot(root, not_published);
+        if (!shown.empty()) {
+            if (first_finished == 0) first_finished = n;
+            EXPECT_EQ(shown, std::vector<std::string>{completed}) << where;
+            EXPECT_EQ(differences(want, got), "") << where;
+        } else if (first_finished == 0) {
+            // Killed before the record: nothing of the closing written.
+            EXPECT_EQ(differences(before, got), "") << where;
+        } else {
+            // Killed while the record was being cleared: all written.
+            ++unfinished_after;
+            EXPECT_EQ(differences(want, got), "") << where;
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(first_finished, 0);
+    EXPECT_LE(unfinished_after, 2);
+}
+
+// ---- The cost sheet
+
+class CostSheetClosing : public costsheetfixture::CostSheetDay {
+protected:
+    void SetUp() override {
+        {
+            InMemoryTemp in_memory;
+            CostSheetDay::SetUp();
+        }
+        dayfixture::config("p@", "공통경로일지", "common1");
+        dayfixture::config("p@", "공통경로발주", "order1");
+        dayfixture::config("p@", "상위경로입출", "upper1");
+        dayfixture::config("o ", "사전발주일자", "2", dayfixture::path_code);
+        planning::store_list_order(1);
+        const fs::path common1 = common_folder("common1", {"sfdbf22", "sfdbf4a"});
+        common_folder("order1", {"sfdbf22", "sfdbf4a"});
+        common_folder("upper1", {"sfdbf4", "sfdbf41"});
+        // The day-report folder holds an older closing of the day by this
+        // path and another path's day: the closing replaces the first and
+        // keeps the second.
+        auto costs = Table::open(common1 / "sfdbf22.dbf");
+        auto row = [&](const char* name, double mass, const char* id2) {
+            costs->append_blank();
+            put_date(*costs, dayfixture::day);
+            put_key(*costs, key(name));
+            costs->replace("fss", cp(name));
+            costs->replace("mass", mass);
+            costs->replace("id2", id2);
+        };
+        row("쌀", 1.0, "1111 ");
+        row("두부", 2.0, "1112 ");
+        costs.reset();
+        planning::register_closing_rerunner();
+    }
+    void TearDown() override {
+        core::unregister_rerunner(planning::closing_operation);
+        CostSheetDay::TearDown();
+    }
+    fs::path common_folder(const std::string& name, std::vector<const char*> tables) {
+        const fs::path p = work() / name / "2003";
+        fs::create_directories(p);
+        for (const char* tb : tables)
+            make(p, tb, datastore::table_def(datastore::Folder::work, tb));
+        return p;
+    }
+    // What the fixture's SetUp left open, opened again in the child.
+    void reopen_day() {
+        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        core::g().clanguage = "local";
+        open_cost_tables();
+        open_stock(planning::StockKind::food);
+        open_counts();
+    }
+};
+
+TEST_F(CostSheetClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
+    sweep(
+        root(),
+        [this](const std::function<void()>& arm) {
+            reopen_day();
+            planning::CostSheetRun& run = start_run();
+            arm();
+            run.close(std::nullopt);
+        },
+        "지난번에 중단된 작업을 마저 끝냈습니다: 경비계산 마감, 2003.05.07 (1111)");
+}
+
+TEST_F(CostSheetClosing, ARecordOfAClosingRoundTripsAndTheReRunIsTheClosingAgain) {
+    planning::ClosingPlan p;
+    p.day = dayfixture::day;
+    p.code = dayfixture::path_code;
+    p.workdata = "workdata\\";
+    p.ledger = "workdata\\";
+    p.mode = "nextdate";
+    p.total = 85625.125;
+    p.order = "workdata\\order1\\2003\\";
+    p.order_day = "20030505";
+    planning::CostRow r;
+    r.key = key("쌀", "일반미");
+    r.fss = cp("쌀\\n");  // a backslash and an n stay what they are
+    r.mass = 0.1 + 0.2;
+    r.price = 1e-7;
+    r.ssort = "1";
+    p.rows = {r, r};
+    const core::JournalRecord rec = planning::closing_record(p);
+    EXPECT_EQ(core::parse_record(core::format_record(rec)), rec);
+    const planning::ClosingPlan back = planning::closing_plan_of(rec);
+    EXPECT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[0].fss, r.fss);
+    EXPECT_EQ(back.rows[0].mass, r.mass);
+    EXPECT_EQ(back.rows[0].price, r.price);
+    EXPECT_EQ(back.total, p.total);
+    EXPECT_EQ(back.order_day, "20030505");
+    EXPECT_EQ(back.mode, "nextdate");
+
+    core::JournalRecord other = rec;
+    other.operation = "plan-save";
+    EXPECT_THROW(planning::closing_plan_of(other), std::runtime_error);
+    core::JournalRecord bad_day = rec;
+    bad_day.day = "2003";
+    EXPECT_THROW(planning::closing_plan_of(bad_day), xbase::Error);
+}
+
+// ---- The plan maker's save
+
+class PlanSaveClosing : public dayfixture::DayFolder {
+protected:
+    void SetUp() override {
+        {
+            InMemoryTemp in_memory;
+            DayFolder::SetUp();
+        }
+        using datastore::Folder;
+        for (const char* name : {"lconfig", "ldefine", "olist"})
+            make(root(), name, datastore::table_def(Folder::program, name));
+        make(tempx(), "mmen0000", datastore::table_def(Folder::tempx, "mmen0000"));
+        make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
+        counts(work(), 300, "");
+        for (const char* name : {"a", "b"}) {
+            fs::create_directories(work() / name);
+            for (const char* tb : {"sfdbf1", "sfdbf4a"})
+                make(work() / name, tb, datastore::table_def(Folder::work, tb));
+        }
+        {
+            // Folder a holds this path's day from an earlier save and
+            // another path's; b is new to the day.
+            auto plan = Table::open(work() / "a" / "sfdbf1.dbf");
+            auto row = [&](const char* n, const char* menu, double man, const char* id2) {
+                plan->append_blank();
+                put_date(*plan, dayfixture::day);
+                plan->replace("n", n);
+                plan->replace("menu", cp(menu));
+                plan->replace("man", man);
+                plan->replace("id2", id2);
+            };
+            row(" 1", "죽", 10, "1111 ");
+            row(" 1", "떡", 20, "1112 ");
+            counts(work() / "a", 40, "1112 ");
+        }
+        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        dayfixture::config("p@", "공통경로일지", "a");
+        dayfixture::config("p@", "공통경로발주", "b");
+        auto& g = core::g();
+        g.tymd(1) = std::string(dayfixture::day);
+        g.tdata(7) = std::string(dayfixture::path_code);
+        g.tdir(2) = "workdata\\";
+        planning::register_plan_save_rerunner();
+    }
+    void TearDown() override {
+        core::unregister_rerunner(planning::plan_save_operation);
+        DayFolder::TearDown();
+    }
+    // Two meal-count rows of the day: persons fed and the day's total.
+    static void counts(const fs::path& folder, double fed, const char* id2) {
+        auto t = Table::open(folder / "sfdbf4a.dbf");
+        auto row = [&](const char* name, const char* std1, const char* ssort, double v) {
+            t->append_blank();
+            put_date(*t, dayfixture::day);
+            t->replace("foodstuffs", cp(name));
+            t->replace("std1", std1);
+            t->replace("ssort", ssort);
+            t->replace("stock", v);
+            t->replace("id2", id2);
+        };
+        row("1 학년", "1+", "9", fed);
+        row("총액", "0$", "B", 0);
+    }
+};
+
+TEST_F(PlanSaveClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
+    sweep(
+        root(),
+        [this](const std::function<void()>& arm) {
+            areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+            areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+            core::g().clanguage = "local";
+            planning::DayPlan plan = planning::plan_from_globals();
+            planning::open_scratch(plan);
+            planning::load(plan);
+            Table& s = areas().get(plan.fname);
+            s.zap();
+            for (const char* menu : {"밥", "", "국", "김치"}) {
+                s.append_blank();
+                s.replace("menu", cp(menu));
+            }
+            s.flush();
+            planning::new4a(plan);
+            arm();
+            planning::save1(plan);
+        },
+        "지난번에 중단된 작업을 마저 끝냈습니다: 식단 저장, 2003.05.07 (1111)");
+}
+
+}  // namespace
