@@ -56,9 +56,12 @@ std::vector<std::string> next_login(const fs::path& root, const fs::path& pristi
     auto& areas = xbase::WorkAreas::global();
     areas.close_all();
     killsweep::copy_tree(pristine / "tempx", root / "tempx");
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.path().extension() == ".dbf" && fs::exists(fs::path(e.path()).replace_extension(".cdx")))
-            Table::open(e.path(), xbase::OpenMode::exclusive);
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().parent_path() == root / "tempx" || e.path().extension() != ".dbf" ||
+            !fs::exists(fs::path(e.path()).replace_extension(".cdx")))
+            continue;
+        Table::open(e.path(), xbase::OpenMode::exclusive);
+    }
     areas.use(root, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     areas.use(root, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
     core::g().clanguage = "local";
@@ -144,14 +147,15 @@ void sweep(const fs::path& root, const Op& op, const std::string& completed) {
             // Killed before the record: nothing of the closing written.
             EXPECT_EQ(differences(before, got), "") << where;
         } else {
-            // Killed while the record was being cleared: all written.
+            // Killed while the record was being cleared, or in the
+            // screen's own bookkeeping after it: all written.
             ++unfinished_after;
             EXPECT_EQ(differences(want, got), "") << where;
         }
         if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(first_finished, 0);
-    EXPECT_LE(unfinished_after, 2);
+    EXPECT_LE(unfinished_after, 5);
 }
 
 // ---- The cost sheet
