@@ -509,11 +509,19 @@ void new41(const StockWindow& w) {
         running.skip(1);
     }
 
-    // 2. The day's other rows join the running table.
+    // 2. The day's other rows join the running table. Rows an append cut
+    // short go: wholly blank ones, and those without an item that are not
+    // adjustments (an adjustment row without one is written again below).
+    core::drop_blank_rows(ledger, ledger_alias, w.ymd1);
     HeldRows run = read_held(running, r);
     std::vector<Row> day = rows_of(ledger, c, w.ymd1);
     std::vector<std::uint32_t> adjustments;
     for (Row& row : day) {
+        if (blank_key_name(row.key) && row.kind != RowKind::adjustment) {
+            ledger.go(row.rec);
+            ledger.remove();
+            continue;
+        }
         normalise_row(ledger, c, row);
         if (row.kind == RowKind::adjustment) {
             adjustments.push_back(row.rec);

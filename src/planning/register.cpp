@@ -3,6 +3,7 @@
 #include "core/screens.h"
 #include "planning/costsheet_closing.h"
 #include "planning/dayplan.h"
+#include "planning/stock_window.h"
 #include "planning/ui/menu11.h"
 #include "planning/ui/menu12.h"
 #include "planning/ui/menu31.h"
@@ -22,6 +23,7 @@ void register_screens() {
     // The operations of these screens that the next login finishes.
     register_closing_rerunner();
     register_plan_save_rerunner();
+    register_stock_roll_rerunner();
 }
 
 }  // namespace planning

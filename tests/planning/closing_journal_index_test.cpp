@@ -25,6 +25,7 @@
 #include "planning/costsheet_fixture.h"
 #include "planning/day_fixture.h"
 #include "planning/dayplan.h"
+#include "planning/stock_window.h"
 #include "support/kill_sweep.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -350,6 +351,71 @@ TEST_F(PlanSaveClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
             planning::save1(plan);
         },
         "지난번에 중단된 작업을 마저 끝냈습니다: 식단 저장, 2003.05.07 (1111)");
+}
+
+// ---- The stock window's roll
+
+class StockRollClosing : public dayfixture::DayFolder {
+protected:
+    void SetUp() override {
+        {
+            InMemoryTemp in_memory;
+            DayFolder::SetUp();
+        }
+        using datastore::Folder;
+        for (const char* name : {"lconfig", "ldefine", "olist"})
+            make(root(), name, datastore::table_def(Folder::program, name));
+        for (const char* name : {"sfrep4", "sfrep14", "sfrep141"})
+            datastore::make_catalogue_template(tempx(), name);
+        make(base(), "sfdbf4b1", datastore::table_def(Folder::base, "sfdbf4b1"));
+        const fs::path upper = work() / "upper1" / "2003";
+        fs::create_directories(upper);
+        for (const char* tb : {"sfdbf4", "sfdbf41"})
+            make(upper, tb, datastore::table_def(Folder::work, tb));
+        open_settings();
+        dayfixture::config("e@", "회계기간", "2003");
+        dayfixture::config("p@", "상위경로입출", "upper1");
+        seed_ledger(planning::StockKind::food);
+        auto& g = core::g();
+        g.tymd(1) = std::string("20030508");
+        g.tymd(8) = std::string("25");
+        g.tdata(7) = std::string(dayfixture::path_code);
+        g.tdir(1) = "basedata\\";
+        g.tdir(2) = "workdata\\";
+        planning::register_stock_roll_rerunner();
+    }
+    void TearDown() override {
+        core::unregister_rerunner(planning::stock_roll_operation);
+        DayFolder::TearDown();
+    }
+    void open_settings() {
+        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+        areas().use(root(), "olist");
+        core::g().clanguage = "local";
+    }
+};
+
+// 쌀 on 20030508 has its receipts typed down from 5 to 0: the closing writes
+// the adjustment, rolls the later days and the master, and rolls the upper
+// in/out copy.
+TEST_F(StockRollClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
+    sweep(
+        root(),
+        [this](const std::function<void()>& arm) {
+            open_settings();
+            planning::StockWindowSet w;
+            w.open(cp("식품입출--학교.식당.1라인.중식.05 / 08 (목)"), "menu3100");
+            auto& list = areas().get(planning::stock_list_table);
+            for (list.go_top(); !list.eof(); list.skip(1))
+                if (dayfixture::name_of(list.str("foodstuffs")) == "쌀") break;
+            w.select_row(list.recno());
+            w.enter_box(planning::AdjustBox::input);
+            w.leave_box(planning::AdjustBox::input, "0");
+            arm();
+            w.close();
+        },
+        "지난번에 중단된 작업을 마저 끝냈습니다: 재고 이월, 2003.05.08 (1111)");
 }
 
 }  // namespace
