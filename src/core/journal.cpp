@@ -207,9 +207,12 @@ JournalEntry::JournalEntry(const JournalRecord& record) {
         throw xbase::Error(xbase::errc::file_io,
                            "cannot make the journal folder: " + folder.string());
     JournalRecord stamped = record;
-    // The order of finishing: the oldest record first.
-    stamped.add("recorded", std::to_string(std::chrono::system_clock::now().time_since_epoch() /
-                                           std::chrono::microseconds(1)));
+    // The order of finishing: the oldest record first (strictly increasing
+    // within the process, whatever the clock's grain).
+    static long long last = 0;
+    last = std::max<long long>(last + 1, std::chrono::system_clock::now().time_since_epoch() /
+                                             std::chrono::microseconds(1));
+    stamped.add("recorded", std::to_string(last));
     const fs::path file = folder / (record.operation + "-" + hex(record.path) + "-" +
                                     hex(record.day) + std::string(kSuffix));
     write_synced(file, format_record(stamped));

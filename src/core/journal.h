@@ -24,7 +24,8 @@
 // lines of bytes (CP949 like every stored text):
 //     morva-journal 1
 //     operation=<name>            path=<work-path code>      day=<yyyymmdd>
-//     <key>=<value>               (any number, in order; keys may repeat)
+//     <key>=<value>               (any number, in order; keys are plain
+//                                 names and may repeat)
 //     end
 // In values "\\" stands for a backslash, "\n" and "\r" for the line breaks.
 // A file without its "end" line is not a record: it is written beside as
