@@ -306,6 +306,8 @@ JournalReport finish_unfinished() {
         } catch (const std::exception& e) {
             error = e.what();
             if (error.empty()) error = "error";
+        } catch (...) {
+            error = "error";
         }
         --depth();
         if (error.empty()) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -336,7 +337,15 @@ void StockWindowSet::closing_roll() {
     r.window = window();
     r.workdata = workdata;
     r.kind = kind_;
-    const std::string upper = folder_of(datastore::CommonKind::upper_inout, id2);
+    // A refused upper folder name is raised after the folder's own roll,
+    // which does not depend on it.
+    std::string upper;
+    std::exception_ptr refused;
+    try {
+        upper = folder_of(datastore::CommonKind::upper_inout, id2);
+    } catch (const datastore::RefusedName&) {
+        refused = std::current_exception();
+    }
     const bool food = kind_ == StockKind::food;
     if (!upper.empty() && !datastore::same_folder(upper, workdata) &&
         !host_exists_in(upper, food ? "sfdbf4" : "sfdbf4b").empty() &&
@@ -353,6 +362,7 @@ void StockWindowSet::closing_roll() {
     core::JournalEntry entry(stock_roll_record(r));
     apply_stock_roll(r);
     entry.finish();
+    if (refused) std::rethrow_exception(refused);
 }
 
 void StockWindowSet::close() {
