@@ -112,7 +112,29 @@ TEST_F(CostSheetClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
         "지난번에 중단된 작업을 마저 끝냈습니다: 경비계산 마감, 2003.05.07 (1111)");
 }
 
-TEST_F(CostSheetClosing, ARecordOfAClosingRoundTripsAndTheReRunIsTheClosingAgain) {
+// The day-report folder held an older closing of the day by this path: its
+// row is rewritten in place with the first of the day, the others appended,
+// the other path's row kept where it was; a second closing of the same day
+// leaves every table as the first did.
+TEST_F(CostSheetClosing, TheCopyReplacesThisPathsDayAndASecondClosingChangesNothing) {
+    start_run().close(std::nullopt);
+    run_.reset();
+    areas().close_all();
+    auto costs = Table::open(work() / "common1" / "2003" / "sfdbf22.dbf");
+    EXPECT_EQ(day_costs(*costs, dayfixture::day),
+              (costsheetfixture::Rows{"대파 3.750 5625.00 [1111 ]", "두부 2.000  [1112 ]",
+                                      "쌀 25.000 50000.00 [1111 ]", "두부 10.000 30000.00 [1111 ]"}));
+    costs.reset();
+    const Snapshot once = killsweep::snapshot(root(), killsweep::not_published);
+
+    reopen_day();
+    start_run().close(std::nullopt);
+    run_.reset();
+    areas().close_all();
+    EXPECT_EQ(differences(once, killsweep::snapshot(root(), killsweep::not_published)), "");
+}
+
+TEST_F(CostSheetClosing, ARecordOfAClosingRoundTrips) {
     planning::ClosingPlan p;
     p.day = dayfixture::day;
     p.code = dayfixture::path_code;
