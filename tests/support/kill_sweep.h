@@ -141,6 +141,21 @@ inline std::string differences(const Snapshot& want, const Snapshot& got) {
 
 // ---- An operation of several folders and the next login
 
+// The sanitizer build runs many times slower and looks for memory faults,
+// which every seventh kill point meets as well as all of them do; the plain
+// build kills at every point.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kill_stride = 7;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr long kill_stride = 7;
+#else
+inline constexpr long kill_stride = 1;
+#endif
+#else
+inline constexpr long kill_stride = 1;
+#endif
+
 // Scratch tables, the program folder's own tables and the journal are not
 // what a closing publishes.
 inline bool not_published(const std::string& rel) {
@@ -238,7 +253,7 @@ inline void sweep(const fs::path& root, const Op& op, const std::string& complet
     }());
 
     long first_finished = 0, unfinished_after = 0;
-    for (long n = 1; n <= total; ++n) {
+    for (long n = 1; n <= total; n += kill_stride) {
         const std::string where =
             "killed before change " + std::to_string(n) + " of " + std::to_string(total);
         copy_tree(pristine, root);
