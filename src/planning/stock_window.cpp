@@ -224,6 +224,11 @@ void roll_upper_copy(const StockRoll& r) {
     open_ledger(r.upper, r.kind);
     Table& ledger = areas().get(ledger_alias);
     Table& running = areas().get(running_table);
+    if (r.upper_day_empty)
+        for (std::uint32_t rec : core::rows_of_date(ledger, ledger_alias, r.window.ymd1)) {
+            ledger.go(rec);
+            ledger.remove();
+        }
     carry_forward(ledger, areas().get(master_alias), areas().get(staging_table), r.window.ymd1,
                   r.window.id2);
     running.zap();
@@ -262,6 +267,7 @@ core::JournalRecord stock_roll_record(const StockRoll& r) {
     rec.add("workdata", r.workdata);
     rec.add("kind", r.kind == StockKind::food ? "food" : "supplies");
     rec.add("upper", r.upper);
+    rec.add("upperdayempty", r.upper_day_empty ? "1" : "0");
     for (const auto& a : r.adjustments)
         rec.add("adjustment",
                 a.key + '\t' + number(a.input) + '\t' + number(a.output) + '\t' + number(a.stock));
@@ -276,6 +282,7 @@ StockRoll stock_roll_of(const core::JournalRecord& rec) {
     r.workdata = rec.get("workdata");
     r.kind = rec.get("kind") == "supplies" ? StockKind::supplies : StockKind::food;
     r.upper = rec.get("upper");
+    r.upper_day_empty = rec.get("upperdayempty") == "1";
     for (const std::string& line : rec.all("adjustment")) {
         std::vector<std::string> parts;
         for (std::size_t from = 0;;) {
@@ -349,8 +356,12 @@ void StockWindowSet::closing_roll() {
     const bool food = kind_ == StockKind::food;
     if (!upper.empty() && !datastore::same_folder(upper, workdata) &&
         !host_exists_in(upper, food ? "sfdbf4" : "sfdbf4b").empty() &&
-        !host_exists_in(upper, food ? "sfdbf41" : "sfdbf4b1").empty())
+        !host_exists_in(upper, food ? "sfdbf41" : "sfdbf4b1").empty()) {
         r.upper = upper;
+        auto copy = Table::open(platform::host_path(upper + (food ? "sfdbf4.dbf" : "sfdbf4b.dbf")));
+        copy->set_order(ledger_alias);
+        r.upper_day_empty = !copy->seek(ymd1);
+    }
     Table& running = areas().get(running_table);
     running.flush();
     running.scan([&](Table& t) {

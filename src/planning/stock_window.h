@@ -64,6 +64,9 @@ struct StockRoll {
     std::string workdata;
     StockKind kind = StockKind::food;
     std::string upper;
+    // The upper copy had no rows of the day: whatever it holds of the day
+    // on a re-run, the carry of a roll cut short made, and goes first.
+    bool upper_day_empty = false;
     std::vector<StockAdjustment> adjustments;
 };
 core::JournalRecord stock_roll_record(const StockRoll& roll);

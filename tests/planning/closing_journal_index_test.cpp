@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/journal.h"
@@ -279,6 +280,20 @@ protected:
         fs::create_directories(upper);
         for (const char* tb : {"sfdbf4", "sfdbf41"})
             make(upper, tb, datastore::table_def(Folder::work, tb));
+        {
+            // The upper copy has no rows of the day and carries two items on
+            // the next: the roll carries them into the day first. They are in
+            // item order, as the roll rewrites them.
+            auto ledger = Table::open(upper / "sfdbf4.dbf");
+            for (const auto& [name, std1, stock] :
+                 {std::tuple{"두부", "", 3.0}, std::tuple{"쌀", "일반미", 7.0}}) {
+                ledger->append_blank();
+                put_date(*ledger, "20030509");
+                put_key(*ledger, key(name, std1));
+                ledger->replace("stock", stock);
+                ledger->replace("smemo", cp("이월"));
+            }
+        }
         open_settings();
         dayfixture::config("e@", "회계기간", "2003");
         dayfixture::config("p@", "상위경로입출", "upper1");
@@ -305,7 +320,7 @@ protected:
 
 // 쌀 on 20030508 has its receipts typed down from 5 to 0: the closing writes
 // the adjustment, rolls the later days and the master, and rolls the upper
-// in/out copy.
+// in/out copy, which first carries its stock into the day.
 TEST_F(StockRollClosing, AKillAtEveryWriteIsFinishedAtTheNextLogin) {
     sweep(
         root(),
