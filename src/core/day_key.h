@@ -45,4 +45,34 @@ inline std::vector<std::uint32_t> rows_of_date(xbase::Table& t, std::string_view
     return out;
 }
 
+// Deletes the rows an append cut short left with nothing but (a part of) the
+// date of `day`: a day key blank, the year or the year and month of `day`,
+// or `day` itself, with every other field blank. A row with anything else in
+// it stays.
+// `tag` is a tag on the day key.
+inline void drop_blank_rows(xbase::Table& t, std::string_view tag, std::string_view day) {
+    check_day_key(day);
+    const std::string year(day.substr(0, 4)), month(day.substr(4, 2));
+    for (const std::string& key :
+         {std::string(8, ' '), year + "    ", year + month + "  ", std::string(day)}) {
+        std::vector<std::uint32_t> rows;
+        use_order(t, tag);
+        for (bool hit = t.seek(key); hit && !t.eof() && day_key(t) == key; t.skip(1))
+            rows.push_back(t.recno());
+        for (std::uint32_t rec : rows) {
+            t.go(rec);
+            if (t.deleted()) continue;
+            bool blank = true;
+            for (std::size_t i = 0; blank && i < t.fields().size(); ++i) {
+                const std::string& name = t.fields()[i].name;
+                if (xbase::ascii_iequals(name, "yyyy") || xbase::ascii_iequals(name, "mm") ||
+                    xbase::ascii_iequals(name, "dd"))
+                    continue;
+                blank = xbase::trim(t.str(static_cast<int>(i))).empty();
+            }
+            if (blank) t.remove();
+        }
+    }
+}
+
 }  // namespace core

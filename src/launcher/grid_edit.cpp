@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/day_key.h"
 #include "basedata/mealcount.h"
@@ -96,14 +99,16 @@ bool ripple_day(xbase::Table& t, std::string_view day, std::string_view dish, in
             carried_man = kept_man;
             ++k;
         }
+        // The code right after the date: a row an append cut short is still
+        // this path's, and the next run of the edit puts it right.
         t.append_blank();
         t.replace("yyyy", day.substr(0, 4));
         t.replace("mm", day.substr(4, 2));
         t.replace("dd", day.substr(6, 2));
+        t.replace("id2", xbase::pad_bytes(id2, 5));
         t.replace("n", position_text(k));
         t.replace("menu", carried_dish);
         t.replace("man", carried_man);
-        t.replace("id2", xbase::pad_bytes(id2, 5));
         return true;
     }
 
@@ -179,6 +184,146 @@ bool run_changes(xbase::Table& t, std::string_view day, const std::vector<SlotCh
 
 }  // namespace
 
+namespace {
+
+std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = line.find('\t', from);
+        parts.push_back(line.substr(from, at == std::string::npos ? at : at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    return parts;
+}
+
+// This path's rows of the day in one folder as they were before the edit:
+// what a re-run puts back first, so that the edit runs again from there.
+std::vector<DayRow> read_day(xbase::Table& t, std::string_view day, std::string_view only_id2) {
+    std::vector<DayRow> out;
+    for (std::uint32_t r : day_rows(t, day, only_id2)) {
+        t.go(r);
+        out.push_back({t.str("n"), t.str("menu"), t.num("man"), t.str("id2")});
+    }
+    return out;
+}
+
+// Puts this path's rows of the day back as they were: a row at each
+// position rewritten, one appended where the edit deleted it, the rows the
+// edit added (and any an append cut short) deleted.
+void restore_day(xbase::Table& t, std::string_view day, const std::vector<DayRow>& before,
+                 std::string_view only_id2) {
+    core::drop_blank_rows(t, "sfdbf1", day);
+    const std::vector<std::uint32_t> rows = day_rows(t, day, only_id2);
+    std::vector<bool> used(rows.size(), false);
+    for (const DayRow& b : before) {
+        std::size_t i = 0;
+        for (; i < rows.size(); ++i) {
+            if (used[i]) continue;
+            t.go(rows[i]);
+            if (position_of(t.str("n")) == position_of(b.n)) break;
+        }
+        if (i < rows.size()) {
+            used[i] = true;
+            t.go(rows[i]);
+        } else {
+            t.append_blank();
+            t.replace("yyyy", day.substr(0, 4));
+            t.replace("mm", day.substr(4, 2));
+            t.replace("dd", day.substr(6, 2));
+        }
+        for (const auto& [field, value] :
+             {std::pair<const char*, const std::string&>{"id2", b.id2}, {"n", b.n}, {"menu", b.menu}})
+            if (t.str(field) != xbase::pad_bytes(value, static_cast<std::size_t>(
+                                                             t.field(t.field_index(field)).width)))
+                t.replace(field, value);
+        if (t.num("man") != b.man || trim(t.str("man")).empty()) t.replace("man", b.man);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (used[i]) continue;
+        t.go(rows[i]);
+        if (!t.deleted()) t.remove();
+    }
+}
+
+}  // namespace
+
+core::JournalRecord grid_edit_record(const GridEdit& e) {
+    core::JournalRecord r;
+    r.operation = std::string(grid_edit_operation);
+    r.path = e.id2;
+    r.day = e.day;
+    for (std::size_t f = 0; f < e.folders.size(); ++f) {
+        r.add("folder", e.folders[f].stored);
+        for (const DayRow& row : e.folders[f].before)
+            r.add("row", std::to_string(f) + '\t' + row.n + '\t' + row.menu + '\t' +
+                             number(row.man) + '\t' + row.id2);
+    }
+    for (const SlotChange& c : e.changes)
+        r.add("change", c.dish + '\t' + std::to_string(c.k) + '\t' +
+                            (c.mode == SlotEdit::insert ? "insert" : "remove"));
+    return r;
+}
+
+GridEdit grid_edit_of(const core::JournalRecord& r) {
+    if (r.operation != grid_edit_operation) throw std::runtime_error("not a grid edit's record");
+    core::check_day_key(r.day);
+    GridEdit e;
+    e.day = r.day;
+    e.id2 = r.path;
+    for (const std::string& f : r.all("folder")) e.folders.push_back({f, {}});
+    for (const std::string& line : r.all("row")) {
+        const auto p = split_tabs(line);
+        const std::size_t f = p.empty() ? 0 : std::strtoul(p[0].c_str(), nullptr, 10);
+        if (p.size() != 5 || f >= e.folders.size())
+            throw std::runtime_error("a grid edit's row is not whole");
+        e.folders[f].before.push_back({p[1], p[2], std::strtod(p[3].c_str(), nullptr), p[4]});
+    }
+    for (const std::string& line : r.all("change")) {
+        const auto p = split_tabs(line);
+        if (p.size() != 3) throw std::runtime_error("a grid edit's change is not whole");
+        e.changes.push_back({p[0], std::atoi(p[1].c_str()),
+                             p[2] == "insert" ? SlotEdit::insert : SlotEdit::remove});
+    }
+    return e;
+}
+
+EditOutcome apply_grid_edit(const GridEdit& e, bool restore) {
+    EditOutcome out;
+    auto& areas = xbase::WorkAreas::global();
+    for (std::size_t f = 0; f < e.folders.size(); ++f) {
+        const std::string only = f == 0 ? std::string() : e.id2;
+        xbase::Table& t = open_plans(platform::host_path(e.folders[f].stored));
+        if (restore) restore_day(t, e.day, e.folders[f].before, only);
+        const bool wrote = run_changes(t, e.day, e.changes, e.id2, only);
+        if (f == 0)
+            out.done = wrote;
+        else if (wrote)
+            ++out.mirrored;
+        areas.close("sfdbf1");
+    }
+    if (!e.folders.empty()) open_plans(platform::host_path(e.folders[0].stored));
+    return out;
+}
+
+void rerun_grid_edit(const core::JournalRecord& record) {
+    const GridEdit e = grid_edit_of(record);
+    xbase::WorkAreas::global().close("sfdbf1");
+    apply_grid_edit(e, true);
+    xbase::WorkAreas::global().close("sfdbf1");
+}
+
+void register_grid_edit_rerunner() {
+    core::register_rerunner(grid_edit_operation, {"grid-edit", "the week grid's plan edit",
+                                                  xbase::K("식단 붙여넣기/삭제"), rerun_grid_edit});
+}
+
 EditOutcome edit_day(const LauncherContext& ctx, std::string_view day,
                      const std::vector<SlotChange>& changes) {
     EditOutcome out;
@@ -187,19 +332,26 @@ EditOutcome edit_day(const LauncherContext& ctx, std::string_view day,
     if (!has_plans(work)) return out;
     auto& areas = xbase::WorkAreas::global();
     const MirrorSet mirrors = mirror_folders(ctx);
-    out.refused = mirrors.refused;
 
     // Each folder's table is opened once for the whole sequence; the folders
     // are independent of each other, so the sequence runs folder by folder
     // with the result of running each change through all of them in turn.
-    out.done = run_changes(open_plans(work), day, changes, ctx.id2, {});
+    // The edit and every folder's day as it was are recorded first: a
+    // re-run puts the days back and runs the edit again.
+    GridEdit e;
+    e.day = std::string(day);
+    e.id2 = xbase::pad_bytes(ctx.id2, 5);
+    e.changes = changes;
+    e.folders.push_back({ctx.workdata, read_day(open_plans(work), day, {})});
     areas.close("sfdbf1");
     for (const MirrorFolder& m : mirrors.folders) {
-        if (run_changes(open_plans(fs::path(m.host)), day, changes, ctx.id2, ctx.id2))
-            ++out.mirrored;
+        e.folders.push_back({m.stored, read_day(open_plans(fs::path(m.host)), day, ctx.id2)});
         areas.close("sfdbf1");
     }
-    open_plans(work);
+    core::JournalEntry entry(grid_edit_record(e));
+    out = apply_grid_edit(e, false);
+    entry.finish();
+    out.refused = mirrors.refused;
     return out;
 }
 

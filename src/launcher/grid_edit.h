@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/journal.h"
 #include "launcher/context.h"
 
 namespace xbase {
@@ -70,6 +71,35 @@ struct EditOutcome {
     int mirrored = 0;   // common folders rippled
     std::vector<std::string> refused;
 };
+
+// A slot edit of one day as the journal records it (core/journal.h): the
+// folders in rippling order (the work folder first) with this path's rows
+// of the day as they were, and the changes.
+inline constexpr std::string_view grid_edit_operation = "grid-edit";
+struct DayRow {
+    std::string n, menu;
+    double man = 0;
+    std::string id2;
+};
+struct GridEditFolder {
+    std::string stored;
+    std::vector<DayRow> before;
+};
+struct GridEdit {
+    std::string day, id2;
+    std::vector<GridEditFolder> folders;
+    std::vector<SlotChange> changes;
+};
+core::JournalRecord grid_edit_record(const GridEdit& edit);
+// Raises std::runtime_error on a record that is not a grid edit's.
+GridEdit grid_edit_of(const core::JournalRecord& record);
+// The changes run in each folder, after, with `restore`, this path's day
+// put back as the record has it first (so that running it twice gives the
+// tables of once); the work folder's table open under `sfdbf1` afterwards.
+EditOutcome apply_grid_edit(const GridEdit& edit, bool restore);
+// An edit again from its record, at the next login.
+void rerun_grid_edit(const core::JournalRecord& record);
+void register_grid_edit_rerunner();
 
 // `popup` for a sequence of changes on one day of the launcher's path: each
 // change in the work folder's `sfdbf1` and then in each mirror folder's; the

@@ -140,9 +140,14 @@ void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
     }
     std::size_t at = 0;
     for (const CostRow& row : rows) {
-        while (at < day.size() && codes[at].substr(0, 4) != path) ++at;
+        // A row of no meal time (one an append cut short before its code)
+        // is taken over.
+        while (at < day.size() && codes[at].substr(0, 4) != path && !no_meal_time(codes[at]))
+            ++at;
         if (at < day.size()) {
-            t22.go(day[at++]);
+            t22.go(day[at]);
+            if (no_meal_time(codes[at])) text(f.id2, code);
+            ++at;
         } else {
             t22.append_blank();
             text(f.yyyy, date.substr(0, 4));
@@ -166,13 +171,12 @@ void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
         t22.go(day[at]);
         t22.remove();
     }
+    core::drop_blank_rows(t22, "sfdbf22", date);
 }
 
-void new22(const CostSheet& sheet, std::string_view date) {
+std::vector<CostRow> line_cost_rows(const CostSheet& sheet) {
     Table& lines = areas().get("sfdbf2");
     Table& t5 = areas().get(basedata::foodstuff_alias);
-    Table& totals = areas().get("sfdbf23");
-
     std::vector<CostRow> sums;  // in order of first use
     std::map<std::string, std::size_t> index;
     for (std::uint32_t rec : rows_of_date(lines, "sfdbf2", sheet.ymd1)) {
@@ -198,7 +202,12 @@ void new22(const CostSheet& sheet, std::string_view date) {
     if (sheet.list_order == 1 || sheet.list_order == 4)
         std::sort(sums.begin(), sums.end(),
                   [](const CostRow& a, const CostRow& b) { return a.key < b.key; });
+    return sums;
+}
 
+void new22(const CostSheet& sheet, std::string_view date) {
+    Table& totals = areas().get("sfdbf23");
+    const std::vector<CostRow> sums = line_cost_rows(sheet);
     totals.zap();
     core::use_order(totals, "sfdbf23");
     for (const CostRow& row : sums) {
@@ -216,7 +225,7 @@ void new22(const CostSheet& sheet, std::string_view date) {
     rewrite_cost_rows(areas().get("sfdbf22"), date, sheet.id2, sums);
 }
 
-void save22(const CostSheet& sheet, std::string_view date) {
+std::vector<CostRow> working_cost_rows() {
     Table& work = areas().get("sfdbf24");
     core::use_order(work, "sfdbf24");
     std::vector<CostRow> rows;
@@ -232,7 +241,11 @@ void save22(const CostSheet& sheet, std::string_view date) {
         rows.push_back(row);
         return true;
     });
-    rewrite_cost_rows(areas().get("sfdbf22"), date, sheet.id2, rows);
+    return rows;
+}
+
+void save22(const CostSheet& sheet, std::string_view date) {
+    rewrite_cost_rows(areas().get("sfdbf22"), date, sheet.id2, working_cost_rows());
 }
 
 }  // namespace planning

@@ -76,12 +76,16 @@ void new22(const CostSheet& sheet, std::string_view date);
 // Writes the working list "sfdbf24" (in position order, rows without a short
 // name left out) into this work path's rows of date in "sfdbf22".
 void save22(const CostSheet& sheet, std::string_view date);
+// The rows new22 writes (without filling "sfdbf23"), and those save22 writes.
+std::vector<CostRow> line_cost_rows(const CostSheet& sheet);
+std::vector<CostRow> working_cost_rows();
 
 // The rewrite rule of a table shared by work paths: the rows of date of
 // other paths (first four bytes of `id2`) are passed over, this path's reused
-// in stored order (keeping their `id2`), new ones appended with the whole
-// code; after the last one written this path's remaining rows of the date
-// and those with no meal-time digit are deleted.
+// in stored order (keeping their `id2`), and those with no meal-time digit
+// taken over with the whole code, new ones appended with the whole code; after the last one written this path's remaining rows of the date
+// and those with no meal-time digit are deleted. Rows left wholly blank by
+// an append that was cut short go too, so that running it again mends them.
 void rewrite_cost_rows(xbase::Table& t22, std::string_view date, std::string_view code,
                        const std::vector<CostRow>& rows);
 

@@ -8,6 +8,7 @@
 
 #include "core/day_key.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/utility.h"
@@ -391,109 +392,65 @@ double CostSheetRun::total_amount() const {
     return worklist_amount(areas().get(worklist_alias));
 }
 
-void CostSheetRun::write_sheet(std::string_view date) {
-    if (sheet_.list_order == 4)
-        new22(sheet_, date);
-    else
-        save22(sheet_, date);
-}
-
-void CostSheetRun::store_total() {
-    Table* counts = areas().find("sfdbf4a");
-    if (counts == nullptr) return;
-    for (std::uint32_t rec : core::rows_of_date(*counts, "sfdbf4a", sheet_.ymd1)) {
-        counts->go(rec);
-        if (trimmed(counts->str("foodstuffs")) == K("총액") && counts->str("ssort") == "B") {
-            counts->replace("stock", total_amount() / 1000.0);
-            return;
-        }
-    }
-}
-
-void CostSheetRun::reopen_work_costs() {
-    areas().close("sfdbf22");
-    reopen_when_present(sheet_.workdata, "sfdbf22", "sfdbf22", "sfdbf22");
-}
-
 namespace {
 
-// Whether the common folder holds both tables a publishing writes, each
-// missing one reported; when it does, the day's meal counts go into it.
-bool publish_counts(const std::string& stored, const std::string& ymd, const std::string& id2,
-                    PublishReport& report) {
+// Whether a common folder holds both tables a publishing writes, each
+// missing one reported.
+bool has_publish_tables(const std::string& stored, PublishReport& report) {
     bool present = true;
     for (std::string_view name : {"sfdbf4a", "sfdbf22"})
         if (!table_exists(stored, name)) {
             report_missing(report, stored, name);
             present = false;
         }
-    if (!present) return false;
-    if (Table* counts = areas().find("sfdbf4a")) {
-        core::g().tdir(4) = stored;
-        save4a(*counts, ymd, id2);
-    }
-    return true;
+    return present;
 }
 
 }  // namespace
 
-void CostSheetRun::publish_day_report(std::string& dayrep_folder) {
-    const auto folder = resolve(datastore::CommonKind::dayrep, sheet_.id2, published_);
-    if (!folder || datastore::same_folder(folder->stored, sheet_.workdata)) return;
-    dayrep_folder = folder->stored;
-    if (!publish_counts(folder->stored, sheet_.ymd1, sheet_.id2, published_)) return;
-    reopen(folder->host, "sfdbf22", "sfdbf22", "sfdbf22");
-    write_sheet(sheet_.ymd1);
-    published_.written.push_back(folder->stored);
-    reopen_work_costs();
-}
+ClosingPlan CostSheetRun::plan_closing() {
+    ClosingPlan p;
+    p.day = sheet_.ymd1;
+    p.code = sheet_.id2;
+    p.basedata = sheet_.basedata;
+    p.workdata = sheet_.workdata;
+    p.caption = sheet_.caption;
+    p.ledger = comndata;
+    p.mode = core::text_of(core::g().tymd(2));
+    p.rows = sheet_.list_order == 4 ? line_cost_rows(sheet_) : working_cost_rows();
+    if (areas().find("sfdbf4a") != nullptr) p.total = total_amount();
 
-void CostSheetRun::publish_order(const std::string& dayrep_folder) {
-    const auto folder = resolve(datastore::CommonKind::order, sheet_.id2, published_);
-    if (!folder || datastore::same_folder(folder->stored, sheet_.workdata)) return;
-    if (!dayrep_folder.empty() && datastore::same_folder(folder->stored, dayrep_folder)) return;
-    if (!publish_counts(folder->stored, sheet_.ymd1, sheet_.id2, published_)) return;
-    const std::string date = order_date(sheet_.ymd1, sheet_.id2);
-    reopen(folder->host, "sfdbf22", "sfdbf22", "sfdbf22");
-    write_sheet(date);
-    published_.written.push_back(folder->stored);
-    published_.order_date = date;
-    reopen_work_costs();
-}
-
-void CostSheetRun::post_upper() {
+    // The day-report folder; the order folder unless it is that one or the
+    // work folder; the upper ledger unless it is the stock folder.
+    std::string dayrep_folder;
+    if (const auto folder = resolve(datastore::CommonKind::dayrep, sheet_.id2, published_);
+        folder && !datastore::same_folder(folder->stored, sheet_.workdata)) {
+        dayrep_folder = folder->stored;
+        if (has_publish_tables(folder->stored, published_)) p.dayrep = folder->stored;
+    }
+    if (const auto folder = resolve(datastore::CommonKind::order, sheet_.id2, published_);
+        folder && !datastore::same_folder(folder->stored, sheet_.workdata) &&
+        (dayrep_folder.empty() || !datastore::same_folder(folder->stored, dayrep_folder)) &&
+        has_publish_tables(folder->stored, published_)) {
+        p.order = folder->stored;
+        p.order_day = order_date(sheet_.ymd1, sheet_.id2);
+    }
     std::optional<std::string> upper;
     try {
         upper = upper_ledger_folder(sheet_.id2.substr(0, 4));
     } catch (const datastore::RefusedName& e) {
         report_missing(published_, xbase::to_cp949(e.name()), "");
-        return;
     }
-    if (!upper || datastore::same_folder(*upper, comndata)) return;
-    bool present = true;
-    for (std::string_view name : {"sfdbf4", "sfdbf41"})
-        if (!table_exists(*upper, name)) {
-            report_missing(published_, *upper, name);
-            present = false;
-        }
-    if (!present) return;
-    areas().close(ledger_alias);
-    areas().close(master_alias);
-    try {
-        open_ledger(*upper, StockKind::food);
-        new41(meal_use_sheet(), current_roll_mode());
-    } catch (...) {
-        areas().close(ledger_alias);
-        areas().close(master_alias);
-        reopen_when_present(comndata, "sfdbf4", ledger_alias, "sfdbf4");
-        reopen_when_present(comndata, "sfdbf41", master_alias, "sfdbf41");
-        throw;
+    if (upper && !datastore::same_folder(*upper, comndata)) {
+        bool present = true;
+        for (std::string_view name : {"sfdbf4", "sfdbf41"})
+            if (!table_exists(*upper, name)) {
+                report_missing(published_, *upper, name);
+                present = false;
+            }
+        if (present) p.upper = *upper;
     }
-    published_.written.push_back(*upper);
-    areas().close(ledger_alias);
-    areas().close(master_alias);
-    reopen_when_present(comndata, "sfdbf4", ledger_alias, "sfdbf4");
-    reopen_when_present(comndata, "sfdbf41", master_alias, "sfdbf41");
+    return p;
 }
 
 Unload CostSheetRun::close(std::optional<QPoint> position) {
@@ -520,13 +477,13 @@ Unload CostSheetRun::close(std::optional<QPoint> position) {
     };
     if (!combined()) {
         try {
-            write_sheet(sheet_.ymd1);
-            store_total();
-            new41(meal_use_sheet(), current_roll_mode());
-            std::string dayrep;
-            publish_day_report(dayrep);
-            publish_order(dayrep);
-            post_upper();
+            const ClosingPlan plan = plan_closing();
+            // Recorded before the first write: a closing cut short is
+            // finished at the next login.
+            core::JournalEntry entry(closing_record(plan));
+            apply_closing(plan, published_.written);
+            if (!plan.order.empty()) published_.order_date = plan.order_day;
+            entry.finish();
         } catch (...) {
             g.tymd(2) = std::string();
             finish();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "planning/costlist.h"
+#include "planning/costsheet_closing.h"
 #include "planning/costsheet_order.h"
 #include "planning/mealuse.h"
 #include "planning/nutrition_panel.h"
@@ -161,12 +162,8 @@ public:
 
 private:
     void dispatch();
-    void store_total();
-    void publish_day_report(std::string& dayrep_folder);
-    void publish_order(const std::string& dayrep_folder);
-    void post_upper();
-    void write_sheet(std::string_view date);
-    void reopen_work_costs();
+    // What the closing is to write, each common table missing reported.
+    ClosingPlan plan_closing();
 
     CostSheet sheet_;
     NutritionPanel panel_;

@@ -1,6 +1,10 @@
 #include "planning/dayplan.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -8,6 +12,7 @@
 #include "core/day_key.h"
 #include "basedata/mealcount.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/olist.h"
 #include "core/utility.h"
 #include "datastore/common_folders.h"
@@ -67,7 +72,8 @@ std::string position(int k) {
 // Writes the scratch lines with a dish into the plan table open under
 // `sfdbf1`. In a common copy (code given) rows of other codes are passed over
 // and only the surplus of this path's first four bytes is deleted.
-void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
+void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
+                const std::optional<std::string>& code) {
     core::check_day_key(plan.day);
     Table& t = areas().get(kPlan);
     if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
@@ -82,16 +88,39 @@ void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
         t.go(rows[i]);
         return xbase::pad_bytes(t.str("id2"), 5).substr(0, bytes) == code->substr(0, bytes);
     };
+    auto half_appended = [&](std::size_t i) {
+        t.go(rows[i]);
+        return blank(t.str("id2")) && blank(t.str("menu"));
+    };
 
-    std::size_t at = 0;
+    // The rows the lines go into, in position order: this path's (every row
+    // in the work folder), then in a common copy those an append cut short
+    // before its code, which are taken over.
+    // A row without its position is the newest append, cut short: it comes
+    // after the others, where the save had put it.
+    auto numbered = [&](std::size_t i) {
+        t.go(rows[i]);
+        return !blank(t.str("n"));
+    };
+    std::vector<std::size_t> slots;
+    for (bool with_position : {true, false})
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if ((!code || ours(i, 5)) && numbered(i) == with_position) slots.push_back(i);
+    if (code)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!ours(i, 5) && half_appended(i)) slots.push_back(i);
+
+    std::size_t used = 0;
+    std::size_t after = 0;  // past the last of this path's rows reused
     int k = 0;
-    for (const PlanLine& line : scratch_lines(plan)) {
+    for (const PlanLine& line : lines) {
         if (blank(line.menu)) continue;
         ++k;
-        if (code)
-            while (at < rows.size() && !ours(at, 5)) ++at;
-        if (at < rows.size()) {
-            t.go(rows[at++]);
+        if (used < slots.size()) {
+            const std::size_t i = slots[used++];
+            t.go(rows[i]);
+            if (code && blank(t.str("id2"))) t.replace("id2", *code);
+            after = std::max(after, i + 1);
         } else {
             t.append_blank();
             t.replace("yyyy", plan.day.substr(0, 4));
@@ -103,11 +132,19 @@ void write_plan(DayPlan& plan, const std::optional<std::string>& code) {
         t.replace("man", line.man);
         t.replace("menu", line.menu);
     }
-    for (; at < rows.size(); ++at) {
-        if (code && !ours(at, 4)) continue;
-        t.go(rows[at]);
+    // The slots left over go, and in a common copy the rows further on of
+    // this path's other meal-time codes.
+    for (; used < slots.size(); ++used) {
+        t.go(rows[slots[used]]);
         if (!t.deleted()) t.remove();
     }
+    if (code)
+        for (std::size_t i = after; i < rows.size(); ++i)
+            if (ours(i, 4) && !ours(i, 5)) {
+                t.go(rows[i]);
+                if (!t.deleted()) t.remove();
+            }
+    core::drop_blank_rows(t, kPlan, plan.day);
     t.flush();
 }
 
@@ -127,20 +164,37 @@ Table& work_counts(const DayPlan& plan) {
 
 // Step 4 of the whole save: the plan rows, then the meal counts, each only
 // where the folder has the table. False when it has neither.
-bool write_folder(DayPlan& plan, const datastore::CommonFolder& folder) {
+bool write_folder(const DayPlan& plan, const std::vector<PlanLine>& lines,
+                  const std::string& stored) {
+    const fs::path folder = host(stored);
     areas().close(kPlan);
     bool wrote = false;
-    if (has_table(folder.host, "sfdbf1")) {
-        reopen(folder.host, "sfdbf1", kPlan, kPlan);
-        save(plan);
+    if (has_table(folder, "sfdbf1")) {
+        reopen(folder, "sfdbf1", kPlan, kPlan);
+        write_plan(plan, lines, xbase::pad_bytes(plan.id2, 5));
         wrote = true;
     }
-    if (has_table(folder.host, "sfdbf4a")) {
-        core::g().tdir(4) = folder.stored;
+    if (has_table(folder, "sfdbf4a")) {
+        core::g().tdir(4) = stored;
         save4a(work_counts(plan), plan.day, plan.id2);
         wrote = true;
     }
     return wrote;
+}
+
+void save2_lines(const DayPlan& plan, const std::vector<PlanLine>& lines) {
+    const fs::path work = host(plan.work);
+    const Table* t = areas().find(kPlan);
+    std::error_code ec;
+    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
+        reopen(work, "sfdbf1", kPlan, kPlan);
+    write_plan(plan, lines, std::nullopt);
+}
+
+std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
 }
 
 }  // namespace
@@ -222,20 +276,49 @@ double new4a(DayPlan& plan) {
     return plan.man;
 }
 
-void save2(DayPlan& plan) {
-    const fs::path work = host(plan.work);
-    const Table* t = areas().find(kPlan);
-    std::error_code ec;
-    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
-        reopen(work, "sfdbf1", kPlan, kPlan);
-    write_plan(plan, std::nullopt);
+void save2(DayPlan& plan) { save2_lines(plan, scratch_lines(plan)); }
+
+void save(DayPlan& plan) { write_plan(plan, scratch_lines(plan), xbase::pad_bytes(plan.id2, 5)); }
+
+core::JournalRecord plan_save_record(const PlanSave& s) {
+    core::JournalRecord r;
+    r.operation = std::string(plan_save_operation);
+    r.path = s.plan.id2;
+    r.day = s.plan.day;
+    r.add("workdata", s.plan.work);
+    for (const PlanLine& line : s.lines) r.add("line", line.menu + '\t' + number(line.man));
+    for (const std::string& f : s.folders) r.add("folder", f);
+    return r;
 }
 
-void save(DayPlan& plan) { write_plan(plan, xbase::pad_bytes(plan.id2, 5)); }
+PlanSave plan_save_of(const core::JournalRecord& r) {
+    if (r.operation != plan_save_operation) throw std::runtime_error("not a plan save's record");
+    core::check_day_key(r.day);
+    PlanSave s;
+    s.plan.day = r.day;
+    s.plan.id2 = xbase::pad_bytes(r.path, 5);
+    s.plan.work = r.get("workdata");
+    for (const std::string& line : r.all("line")) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) throw std::runtime_error("a plan save's line is not whole");
+        s.lines.push_back({line.substr(0, tab), std::strtod(line.c_str() + tab + 1, nullptr)});
+    }
+    s.folders = r.all("folder");
+    return s;
+}
+
+void apply_plan_save(const PlanSave& s, std::vector<std::string>& written) {
+    save2_lines(s.plan, s.lines);
+    for (const std::string& folder : s.folders)
+        if (write_folder(s.plan, s.lines, folder)) written.push_back(folder);
+    reopen(host(s.plan.work), "sfdbf1", kPlan, kPlan);
+}
 
 SaveReport save1(DayPlan& plan) {
     SaveReport report;
-    save2(plan);
+    PlanSave s;
+    s.plan = plan;
+    s.lines = scratch_lines(plan);
 
     std::string reference = plan.work;
     for (const auto kind : {datastore::CommonKind::dayrep, datastore::CommonKind::order,
@@ -258,12 +341,35 @@ SaveReport save1(DayPlan& plan) {
         if (datastore::same_folder(folder->stored, plan.work)) continue;
         if (kind != datastore::CommonKind::dayrep && datastore::same_folder(folder->stored, reference))
             continue;
-        if (write_folder(plan, *folder)) report.written.push_back(folder->stored);
+        s.folders.push_back(folder->stored);
         if (kind == datastore::CommonKind::dayrep) reference = folder->stored;
     }
 
-    reopen(host(plan.work), "sfdbf1", kPlan, kPlan);
+    // Recorded before the first write: a save cut short is finished at the
+    // next login.
+    core::JournalEntry entry(plan_save_record(s));
+    apply_plan_save(s, report.written);
+    entry.finish();
     return report;
+}
+
+void rerun_plan_save(const core::JournalRecord& record) {
+    const PlanSave s = plan_save_of(record);
+    struct Close {
+        ~Close() {
+            areas().close(kPlan);
+            areas().close(kCounts);
+        }
+    } close;
+    areas().close(kPlan);
+    areas().close(kCounts);
+    std::vector<std::string> written;
+    apply_plan_save(s, written);
+}
+
+void register_plan_save_rerunner() {
+    core::register_rerunner(plan_save_operation,
+                            {"plan-save", "the meal plan's saving", K("식단 저장"), rerun_plan_save});
 }
 
 CostSheetHandOver hand_over(const DayPlan& plan, std::string_view caption) {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/journal.h"
+
 namespace planning {
 
 // The plan a plan maker works on, copied from the global state at opening.
@@ -94,7 +96,28 @@ struct SaveReport {
 // `sfdbf4a` (save4a, the folder handed in tdir(4)); a table the folder lacks
 // is skipped without a message. A refused folder name is reported and its
 // kind skipped. Last, the work folder's plan is open again under `sfdbf1`.
+// It is recorded in the journal first (core/journal.h) and made from the
+// record: the lines, the work folder and the common folders it goes to.
 SaveReport save1(DayPlan& plan);
+
+// What the whole save writes, decided before its first write.
+inline constexpr std::string_view plan_save_operation = "plan-save";
+struct PlanSave {
+    DayPlan plan;                      // day, code and work folder
+    std::vector<PlanLine> lines;       // the scratch lines, empty ones included
+    std::vector<std::string> folders;  // the common folders, in order (stored forms)
+};
+core::JournalRecord plan_save_record(const PlanSave& save);
+// Raises std::runtime_error on a record that is not a plan save's.
+PlanSave plan_save_of(const core::JournalRecord& record);
+// The writes: the work folder's plan, then each folder's plan and meal
+// counts where it has the table (the folders written added to `written`);
+// the work folder's plan open again under `sfdbf1`. Twice gives the tables
+// of once.
+void apply_plan_save(const PlanSave& save, std::vector<std::string>& written);
+// A save again from its record, at the next login.
+void rerun_plan_save(const core::JournalRecord& record);
+void register_plan_save_rerunner();
 
 // Hand-over to the cost sheet after the save: the work folder's `sfdbf22`
 // opened under that alias; a cost sheet is opened only when the day has no

@@ -71,12 +71,14 @@ void put_date(Table& t, const Cols& c, std::string_view date) {
     put_text(t, c.mm, d.substr(4, 2));
     put_text(t, c.dd, d.substr(6, 2));
 }
+// The name last: a new row whose key was cut short has no name, which the
+// roll knows for a row an append left (a rewritten one is written again).
 void put_key(Table& t, const Cols& c, std::string_view key) {
     const std::string k = padded_key(key);
-    put_text(t, c.name, k.substr(0, 20));
-    put_text(t, c.std1, k.substr(20, 10));
-    put_text(t, c.std2, k.substr(30, 10));
     put_text(t, c.unit, k.substr(40, 4));
+    put_text(t, c.std2, k.substr(30, 10));
+    put_text(t, c.std1, k.substr(20, 10));
+    put_text(t, c.name, k.substr(0, 20));
 }
 
 // A key in a table ordered by the item key (the tag given).
@@ -89,14 +91,16 @@ bool seek_key(Table& t, std::string_view tag, std::string_view key) {
 void append_row(Table& t, const Cols& c, std::string_view date, std::string_view key,
                 std::string_view smemo, double input, double output, double stock,
                 std::string_view code) {
+    // The key last: a row an append cut short has no item, and the next
+    // roll over it knows it for what it is.
     t.append_blank();
     put_date(t, c, date);
-    put_key(t, c, key);
     put_num(t, c.input, input);
     put_num(t, c.output, output);
     put_num(t, c.stock, stock);
     put_text(t, c.smemo, smemo);
     put_text(t, c.id2, code);
+    put_key(t, c, key);
 }
 
 // A ledger row as read once.
@@ -269,9 +273,9 @@ bool ensure_master(Table& master, std::string_view key, char cls) {
     if (seek_key(master, "sfdbf41", key)) return false;
     const Cols c(master);
     master.append_blank();
-    put_key(master, c, key);
     put_text(master, c.ssort, std::string(1, cls));
     put_text(master, c.psort, "p");
+    put_key(master, c, key);  // last, as in append_row
     return true;
 }
 
@@ -510,11 +514,19 @@ void new41(const StockWindow& w) {
         running.skip(1);
     }
 
-    // 2. The day's other rows join the running table.
+    // 2. The day's other rows join the running table. Rows an append cut
+    // short go: wholly blank ones, and those without an item that are not
+    // adjustments (an adjustment row without one is written again below).
+    core::drop_blank_rows(ledger, ledger_alias, w.ymd1);
     HeldRows run = read_held(running, r);
     std::vector<Row> day = rows_of(ledger, c, w.ymd1);
     std::vector<std::uint32_t> adjustments;
     for (Row& row : day) {
+        if (blank_key_name(row.key) && row.kind != RowKind::adjustment) {
+            ledger.go(row.rec);
+            ledger.remove();
+            continue;
+        }
         normalise_row(ledger, c, row);
         if (row.kind == RowKind::adjustment) {
             adjustments.push_back(row.rec);
@@ -590,6 +602,15 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     later.erase(std::remove_if(later.begin(), later.end(),
                                [&](const Row& row) { return row.date <= o.date; }),
                 later.end());
+    // A row without an item is what an append cut short left: it goes.
+    later.erase(std::remove_if(later.begin(), later.end(),
+                               [&](const Row& row) {
+                                   if (!blank_key_name(row.key)) return false;
+                                   ledger.go(row.rec);
+                                   ledger.remove();
+                                   return true;
+                               }),
+                later.end());
 
     std::string end = o.date;
     bool met_later = false;
@@ -649,6 +670,11 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     master.go_top();
     while (!master.eof()) {
         const std::string key = key_of(master, m);
+        if (blank_key_name(key)) {
+            master.remove();  // an append cut short (ensure_master writes the key last)
+            master.skip(1);
+            continue;
+        }
         auto it = run.find(key);
         const bool met = it != run.end() && done.emplace(key, true).second;
         put_date(master, m, met ? end : std::string());
@@ -658,9 +684,13 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         master.skip(1);
     }
     for (const auto& [key, b] : run) {
-        if (done.count(key)) continue;
+        if (done.count(key) || blank_key_name(key)) continue;
         ensure_master(master, key, o.master_class);
+        // The figures as the loop above writes them: a second roll over
+        // this row leaves it as it is.
         put_date(master, m, end);
+        put_num(master, m.input, 0);
+        put_num(master, m.output, 0);
         put_num(master, m.stock, b.stock);
     }
     return end;

@@ -45,24 +45,49 @@ std::vector<std::uint32_t> rows_of(Table& t, std::string_view day) {
 // rows, else the earliest later one, else the date itself.
 std::string source_date(Table& t, std::string_view ymd1) {
     t.seek_near(ymd1);
-    const bool later = !t.eof();
-    const std::string later_date = later ? core::day_key(t) : std::string();
-    if (later)
-        t.skip(-1);
-    else
+    if (t.eof())
         t.go_bottom();
+    else
+        t.skip(-1);
     if (!t.bof() && !t.eof()) {
         const std::string earlier = core::day_key(t);
         if (earlier < ymd1) return earlier;
     }
-    return later ? later_date : std::string(ymd1);
+    // Past the date's own rows, which a copy cut short may have left.
+    t.seek_near(ymd1);
+    while (!t.eof() && core::day_key(t) == ymd1) t.skip(1);
+    return t.eof() ? std::string(ymd1) : core::day_key(t);
 }
 
 // Groups of the yearly rows in the order they are appended; B is the day
 // counter.
 constexpr std::array<char, 4> kGroups = {'8', '9', 'A', 'B'};
 
+// Seeds the yearly rows of a date new in the target. A date whose rows are
+// all yearly rows, fewer than twelve, is a seeding cut short: the missing
+// ones are seeded. Rows of no path do not count (the copy takes them over);
+// any other row means the date was seeded whole before.
 void seed_yearly_rows(Table& t, std::string_view ymd1, std::string_view code) {
+    const std::string prefix = xbase::pad_bytes(code, 5).substr(0, 3);
+    bool present[4][3] = {};
+    for (std::uint32_t recno : rows_of(t, ymd1)) {
+        t.go(recno);
+        const std::string id2 = xbase::pad_bytes(t.str("id2"), 5);
+        if (no_path(id2)) continue;
+        const char mt = meal_time(id2);
+        const std::string std1 = t.str("std1");
+        const std::string name = std::string(xbase::trim(t.str("foodstuffs")));
+        const std::string group = std::string(xbase::trim(t.str("ssort")));
+        int slot = -1;
+        for (int g = 0; g < 4; ++g)
+            if (group == std::string(1, kGroups[std::size_t(g)]) &&
+                xbase::trim(std1) == (g < 3 ? "9$" : "9#") &&
+                name == (g < 3 ? K("연급식인원") : K("연급식회수")))
+                slot = g;
+        if (slot < 0 || id2.substr(0, 3) != prefix || id2[4] != ' ' || mt < '1' || mt > '3')
+            return;
+        present[slot][mt - '1'] = true;
+    }
     const std::string from = source_date(t, ymd1);
     // values[group][meal time 1..3]
     double values[4][3] = {};
@@ -90,9 +115,9 @@ void seed_yearly_rows(Table& t, std::string_view ymd1, std::string_view code) {
         values[g][mt - '1'] = t.num("stock");
     }
 
-    const std::string prefix = xbase::pad_bytes(code, 5).substr(0, 3);
     for (int g = 0; g < 4; ++g) {
         for (int m = 0; m < 3; ++m) {
+            if (present[g][m]) continue;
             t.append_blank();
             t.replace("yyyy", ymd1.substr(0, 4));
             t.replace("mm", ymd1.substr(4, 2));
@@ -130,7 +155,9 @@ void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
                          xbase::OpenMode::shared, kOrder);
     TargetGuard guard;
 
-    if (!t.seek(ymd1)) seed_yearly_rows(t, ymd1, code);
+    // A blank row a copy cut short left would count as an earlier date.
+    core::drop_blank_rows(t, kOrder, ymd1);
+    seed_yearly_rows(t, ymd1, code);
 
     // The date's rows in the order they had before any is rewritten, so that
     // a row whose key moves further on is not met again.

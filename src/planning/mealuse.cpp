@@ -44,12 +44,19 @@ void post(Table& ledger, const MealUseSheet& sheet) {
     struct Slot {
         std::uint32_t rec;
         bool mine;  // a meal-use row of this work path
+        bool half;  // a row an append cut short
     };
     const std::string mine = path_part(sheet.id2);
+    core::drop_blank_rows(ledger, ledger_alias, sheet.ymd1);
     std::vector<Slot> day;
     each_of_date(ledger, ledger_alias, sheet.ymd1, [&](Table& l) {
-        day.push_back({l.recno(), row_kind(l.str("smemo")) == RowKind::meal_use &&
-                                      path_part(l.str("id2")) == mine});
+        const std::string smemo = l.str("smemo");
+        const bool use = row_kind(smemo) == RowKind::meal_use;
+        // A row an append cut short (no item, no kind or no code yet) is
+        // taken as this path's: the posting rewrites or deletes it.
+        const bool half =
+            xbase::trim(l.str("foodstuffs")).empty() && (xbase::trim(smemo).empty() || use);
+        day.push_back({l.recno(), (use && path_part(l.str("id2")) == mine) || half, half});
     });
     struct Use {
         std::string key;
@@ -63,16 +70,19 @@ void post(Table& ledger, const MealUseSheet& sheet) {
     std::size_t next = 0;
     for (const Use& u : uses) {
         while (next < day.size() && !day[next].mine) ++next;
-        if (next < day.size()) {
-            ledger.go(day[next++].rec);
-        } else {
+        const bool reused = next < day.size();
+        if (reused)
+            ledger.go(day[next].rec);
+        else
             ledger.append_blank();
+        if (!reused || day[next].half) {
             put_day_key(ledger, sheet.ymd1);
             core::put_text(ledger, "smemo", K("급식"));
             core::put_text(ledger, "id2", sheet.id2);
             core::put_num(ledger, "input", 0.0);
             core::put_num(ledger, "stock", 0.0);
         }
+        if (reused) ++next;
         put_key(ledger, u.key);
         core::put_num(ledger, "output", u.mass);
     }

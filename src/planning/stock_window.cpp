@@ -1,11 +1,15 @@
 #include "planning/stock_window.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/day_key.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/put_field.h"
@@ -206,33 +210,34 @@ void StockWindowSet::show_list(StockKind kind) {
     fill_day();
 }
 
-void StockWindowSet::closing_roll() {
-    if (mode_ != StockMode::food && mode_ != StockMode::supplies) return;
-    new41(window());
-    roll_upper();
+namespace {
+
+std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
 }
 
-void StockWindowSet::roll_upper() {
-    const std::string upper = folder_of(datastore::CommonKind::upper_inout, id2);
-    if (upper.empty() || datastore::same_folder(upper, workdata)) return;
-    const bool food = kind_ == StockKind::food;
-    if (host_exists_in(upper, food ? "sfdbf4" : "sfdbf4b").empty() ||
-        host_exists_in(upper, food ? "sfdbf41" : "sfdbf4b1").empty())
-        return;
-    open_ledger(upper, kind_);
+// The upper copy's roll: from its own stock of the day (a day it has no
+// rows of gets its carried rows first, as opening a day does; rolled
+// without them, the later days' carried rows would be dropped as if the
+// stock were gone) with its own adjustments of the day.
+void roll_upper_copy(const StockRoll& r) {
+    open_ledger(r.upper, r.kind);
     Table& ledger = areas().get(ledger_alias);
     Table& running = areas().get(running_table);
-    // The copy starts from its own stock of the day: a day it has no rows of
-    // gets its carried rows first, as opening a day does. Rolled without
-    // them, the later days' carried rows would be dropped as if the stock
-    // were gone.
-    carry_forward(ledger, areas().get(master_alias), areas().get(staging_table), ymd1, id2);
-    // The copy's own adjustments of the day.
+    if (r.upper_day_empty)
+        for (std::uint32_t rec : core::rows_of_date(ledger, ledger_alias, r.window.ymd1)) {
+            ledger.go(rec);
+            ledger.remove();
+        }
+    carry_forward(ledger, areas().get(master_alias), areas().get(staging_table), r.window.ymd1,
+                  r.window.id2);
     running.zap();
     core::use_order(ledger, ledger_alias);
-    ledger.seek_near(ymd1);
+    ledger.seek_near(r.window.ymd1);
     std::vector<std::pair<std::string, std::pair<double, double>>> adjustments;
-    while (!ledger.eof() && core::day_key(ledger) == ymd1) {
+    while (!ledger.eof() && core::day_key(ledger) == r.window.ymd1) {
         if (row_kind(ledger.str("smemo")) == RowKind::adjustment)
             adjustments.push_back(
                 {stored_key(ledger), {ledger.num("input"), ledger.num("output")}});
@@ -249,8 +254,128 @@ void StockWindowSet::roll_upper() {
         put_num(running, "output", figures.second);
     }
     running.flush();
-    new41(window());
-    open_ledger(workdata, kind_);
+    new41(r.window);
+    open_ledger(r.workdata, r.kind);
+}
+
+}  // namespace
+
+core::JournalRecord stock_roll_record(const StockRoll& r) {
+    core::JournalRecord rec;
+    rec.operation = std::string(stock_roll_operation);
+    rec.path = r.window.id2;
+    rec.day = r.window.ymd1;
+    rec.add("menua", r.window.menua);
+    rec.add("workdata", r.workdata);
+    rec.add("kind", r.kind == StockKind::food ? "food" : "supplies");
+    rec.add("upper", r.upper);
+    rec.add("upperdayempty", r.upper_day_empty ? "1" : "0");
+    for (const auto& a : r.adjustments)
+        rec.add("adjustment",
+                a.key + '\t' + number(a.input) + '\t' + number(a.output) + '\t' + number(a.stock));
+    return rec;
+}
+
+StockRoll stock_roll_of(const core::JournalRecord& rec) {
+    if (rec.operation != stock_roll_operation) throw std::runtime_error("not a stock roll's record");
+    core::check_day_key(rec.day);
+    StockRoll r;
+    r.window = {rec.day, rec.path, rec.get("menua")};
+    r.workdata = rec.get("workdata");
+    r.kind = rec.get("kind") == "supplies" ? StockKind::supplies : StockKind::food;
+    r.upper = rec.get("upper");
+    r.upper_day_empty = rec.get("upperdayempty") == "1";
+    for (const std::string& line : rec.all("adjustment")) {
+        std::vector<std::string> parts;
+        for (std::size_t from = 0;;) {
+            const std::size_t at = line.find('\t', from);
+            parts.push_back(line.substr(from, at == std::string::npos ? at : at - from));
+            if (at == std::string::npos) break;
+            from = at + 1;
+        }
+        if (parts.size() != 4) throw std::runtime_error("a stock roll's adjustment is not whole");
+        r.adjustments.push_back({parts[0], std::strtod(parts[1].c_str(), nullptr),
+                                 std::strtod(parts[2].c_str(), nullptr),
+                                 std::strtod(parts[3].c_str(), nullptr)});
+    }
+    return r;
+}
+
+void apply_stock_roll(const StockRoll& r) {
+    // The running table as the window left it: the roll turns it into
+    // balances, so that a second roll starts from the record again.
+    Table& running = areas().get(running_table);
+    running.zap();
+    for (const auto& a : r.adjustments) {
+        running.append_blank();
+        put_key(running, a.key);
+        put_num(running, "input", a.input);
+        put_num(running, "output", a.output);
+        put_num(running, "stock", a.stock);
+    }
+    running.flush();
+    new41(r.window);
+    if (!r.upper.empty()) roll_upper_copy(r);
+}
+
+void rerun_stock_roll(const core::JournalRecord& record) {
+    const StockRoll r = stock_roll_of(record);
+    const std::vector<std::string_view> aliases = {ledger_alias,  master_alias,     staging_table,
+                                                   summary_table, running_table,    stock_list_table,
+                                                   movements_table};
+    struct Close {
+        const std::vector<std::string_view>& aliases;
+        ~Close() {
+            for (auto a : aliases) areas().close(a);
+        }
+    } close{aliases};
+    for (auto a : aliases) areas().close(a);
+    open_work_tables(platform::host_path("tempx"));
+    open_ledger(r.workdata, r.kind);
+    apply_stock_roll(r);
+}
+
+void register_stock_roll_rerunner() {
+    core::register_rerunner(stock_roll_operation, {"stock-roll", "the stock roll-forward",
+                                                   K("재고 이월"), rerun_stock_roll});
+}
+
+void StockWindowSet::closing_roll() {
+    if (mode_ != StockMode::food && mode_ != StockMode::supplies) return;
+    StockRoll r;
+    r.window = window();
+    r.workdata = workdata;
+    r.kind = kind_;
+    // A refused upper folder name is raised after the folder's own roll,
+    // which does not depend on it.
+    std::string upper;
+    std::exception_ptr refused;
+    try {
+        upper = folder_of(datastore::CommonKind::upper_inout, id2);
+    } catch (const datastore::RefusedName&) {
+        refused = std::current_exception();
+    }
+    const bool food = kind_ == StockKind::food;
+    if (!upper.empty() && !datastore::same_folder(upper, workdata) &&
+        !host_exists_in(upper, food ? "sfdbf4" : "sfdbf4b").empty() &&
+        !host_exists_in(upper, food ? "sfdbf41" : "sfdbf4b1").empty()) {
+        r.upper = upper;
+        auto copy = Table::open(platform::host_path(upper + (food ? "sfdbf4.dbf" : "sfdbf4b.dbf")));
+        copy->set_order(ledger_alias);
+        r.upper_day_empty = !copy->seek(ymd1);
+    }
+    Table& running = areas().get(running_table);
+    running.flush();
+    running.scan([&](Table& t) {
+        r.adjustments.push_back({stored_key(t), t.num("input"), t.num("output"), t.num("stock")});
+        return true;
+    });
+    // Recorded before the first write: a roll cut short is finished at the
+    // next login.
+    core::JournalEntry entry(stock_roll_record(r));
+    apply_stock_roll(r);
+    entry.finish();
+    if (refused) std::rethrow_exception(refused);
 }
 
 void StockWindowSet::close() {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/journal.h"
 #include "planning/ledger.h"
 #include "planning/stock_prints.h"
 
@@ -49,6 +50,35 @@ struct CommandLook {
     std::string caption;
     std::string tooltip;
 };
+
+// The closing's roll, decided before its first write and recorded in the
+// journal (core/journal.h): the day, the ledger folder and kind, the upper
+// in/out folder it goes on to ("" none) and the adjustments the window held.
+inline constexpr std::string_view stock_roll_operation = "stock-roll";
+struct StockAdjustment {
+    std::string key;  // 44 bytes
+    double input = 0, output = 0, stock = 0;
+};
+struct StockRoll {
+    StockWindow window;
+    std::string workdata;
+    StockKind kind = StockKind::food;
+    std::string upper;
+    // The upper copy had no rows of the day: whatever it holds of the day
+    // on a re-run, the carry of a roll cut short made, and goes first.
+    bool upper_day_empty = false;
+    std::vector<StockAdjustment> adjustments;
+};
+core::JournalRecord stock_roll_record(const StockRoll& roll);
+// Raises std::runtime_error on a record that is not a stock roll's.
+StockRoll stock_roll_of(const core::JournalRecord& record);
+// The writes on the open ledger of the folder and the work tables: the
+// adjustments put back into `sfdbf44`, the roll (new41), then the upper
+// copy's roll; the folder's ledger open again. Twice gives the tables of once.
+void apply_stock_roll(const StockRoll& roll);
+// A roll again from its record, at the next login.
+void rerun_stock_roll(const core::JournalRecord& record);
+void register_stock_roll_rerunner();
 
 class StockWindowSet {
 public:
@@ -193,7 +223,6 @@ private:
     void open_mode_ledger();
     void fill_day();
     void closing_roll();
-    void roll_upper();
     void bind_picker(std::string_view alias, PickerSource source);
     void list_picker(std::string_view filter);
     std::string current_list_key() const;

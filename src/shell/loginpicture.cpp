@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/utility.h"
 #include "datastore/sfdtin3.h"
 #include "platform/dialogs.h"
@@ -412,6 +413,8 @@ void loginpicture::cmdok_click() {
         return;
     }
     if (next == LoginNext::main_menu) {
+        // A closing the last run did not finish is finished first.
+        core::finish_unfinished();
         install_main_menu();
         fill_toolbar_boxes();
         QDialog::hide();

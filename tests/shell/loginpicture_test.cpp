@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/scratch_folder.h"
 #include "datastore/catalogue.h"
 #include "datastore/setup.h"
@@ -173,7 +174,28 @@ TEST_F(LoginForm, OkBuildsANewWorkFolderThenInstallsTheMainMenu) {
     EXPECT_EQ(core::g().ldata(6), "");
     EXPECT_TRUE(window->menuBar()->actions().isEmpty());
 
-    form().cmdok_click();
+    // A closing the last run did not finish is finished before the main
+    // menu comes up, and the user is told which day.
+    std::vector<std::string> finished;
+    core::register_rerunner("test-close", {"test-close", "the test closing", K("시험 마감"),
+                                           [&](const core::JournalRecord& r) {
+                                               finished.push_back(r.day);
+                                               EXPECT_TRUE(window->menuBar()->actions().isEmpty());
+                                           }});
+    core::JournalRecord left;
+    left.operation = "test-close";
+    left.path = "1111 ";
+    left.day = "20030507";
+    core::JournalEntry{left};  // left as a crash leaves it
+    {
+        testsupport::DialogScript script;
+        script->answer("지난번에 중단된 작업을 마저 끝냈습니다: 시험 마감, 2003.05.07 (1111)",
+                       platform::Answer::ok);
+        form().cmdok_click();
+    }
+    core::unregister_rerunner("test-close");
+    EXPECT_EQ(finished, std::vector<std::string>{"20030507"});
+    EXPECT_TRUE(core::unfinished_records().empty());
     EXPECT_FALSE(form().isVisible());
     EXPECT_FALSE(std::string(xbase::trim(core::g().ldata(6))).empty());
     ASSERT_EQ(window->menuBar()->actions().size(), 8);
