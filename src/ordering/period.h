@@ -81,8 +81,8 @@ void init2(OrderPeriod& p);
 void winit(OrderPeriod& p);
 void minit(OrderPeriod& p);
 // Builds: ctym3 and ctdfood1 from the day cost lists, then the period's rows
-// of ctdfood rewritten day by day. (The receipt posting that follows a build
-// belongs to the allocation screen's posting.)
+// of ctdfood rewritten day by day, then the receipts posted and the stock
+// rolled forward (ordering/posting.h).
 void neww(const OrderPeriod& p);
 void newm(const OrderPeriod& p);
 // Loads: ctym3 from the period's order rows; zero prices are priced and

@@ -65,7 +65,7 @@ protected:
     core::Windows saved_;
 };
 
-TEST_F(Menu21, OpensOnTheWeekWithTheCommandsNotBuiltDisabled) {
+TEST_F(Menu21, OpensOnTheWeekWithTheEditorDisabledUntilItExists) {
     auto* f = open_week();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), qs("발주하기--학교.식당.1라인.중식.5/5(월)"));
@@ -75,11 +75,12 @@ TEST_F(Menu21, OpensOnTheWeekWithTheCommandsNotBuiltDisabled) {
     EXPECT_EQ(column(f->unallocated_grid(), 0), (std::vector<std::string>{"대파", "두부"}));
     EXPECT_EQ(f->allocated_grid()->rowCount(), 0);
     EXPECT_EQ(column(f->supplier_grid(), 0), (std::vector<std::string>{" 비 할당", "한빛상사"}));
-    for (const char* c : {">>", "<<", "삭제", "추가", "새로작성", "최근물가", "발주서편집"}) {
+    for (const char* c : {">>", "<<", "삭제", "추가", "새로작성", "최근물가", "종료"}) {
         ASSERT_NE(f->button(qs(c)), nullptr) << c;
-        EXPECT_FALSE(f->button(qs(c))->isEnabled()) << c;
+        EXPECT_TRUE(f->button(qs(c))->isEnabled()) << c;
     }
-    EXPECT_TRUE(f->button(qs("종료"))->isEnabled());
+    EXPECT_FALSE(f->button(qs("발주서편집"))->isEnabled());
+    EXPECT_FALSE(f->button(qs("◀"))->isEnabled());  // the arrows act for a month only
     EXPECT_EQ(f->size(), QSize(920, 600));
     EXPECT_EQ(order_rows().size(), 3u);  // the week was built
 }
