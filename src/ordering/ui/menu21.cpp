@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -247,6 +248,13 @@ void menu21::build() {
     by_code_ = new QRadioButton(qk("코드순"), this);
     by_code_->setToolTip(qk("거래업체 코드순으로 나열합니다."));
     by_name_->setChecked(true);
+    // Two options of one parent: each pair exclusive on its own.
+    auto* kinds = new QButtonGroup(this);
+    kinds->addButton(weekly_);
+    kinds->addButton(monthly_);
+    auto* sorts = new QButtonGroup(this);
+    sorts->addButton(by_name_);
+    sorts->addButton(by_code_);
     sort->addWidget(by_name_);
     sort->addWidget(by_code_);
     sort->addStretch(1);
