@@ -106,8 +106,8 @@ void run_ordering_bench(const fs::path& dir) {
                 t.replace("price", 1500.0 + i);
             }
     });
-    for (const char* t : {"ctym1", "ctym2", "ctym3", "huncstmr1", "ctdfood1", "sfdbf42", "sfdbf43",
-                          "sfrep141"})
+    for (const char* t :
+         {"ctym1", "ctym2", "ctym3", "huncstmr1", "ctdfood1", "sfdbf42", "sfdbf43", "sfrep141"})
         datastore::make_catalogue_template(tempx, t);
     make_catalogue_table(bare, Folder::work, "ctdfood");
 
@@ -148,7 +148,8 @@ void run_ordering_bench(const fs::path& dir) {
         best(read, seconds([&] {
                  costs.set_order("sfdbf22");
                  costs.seek_near(first);
-                 for (; !costs.eof() && costs.str("yyyy") + costs.str("mm") + costs.str("dd") <= last;
+                 for (;
+                      !costs.eof() && costs.str("yyyy") + costs.str("mm") + costs.str("dd") <= last;
                       costs.skip(1))
                      sink += costs.num("mass") + costs.num("price") +
                              static_cast<double>(costs.str("foodstuffs").size());
@@ -176,13 +177,14 @@ void run_ordering_bench(const fs::path& dir) {
         std::printf("%-44s %9.3f s   bare  %9.3f s   ratio %6.2f (aim: within 2)\n", what, ours,
                     plain, plain > 0 ? ours / plain : 0.0);
     };
-    std::printf("%-44s %9.3f s   (read %.3f s, shared append %.3f s)\n", "bare: the same reads and appends",
-                plain, read, append);
+    std::printf("%-44s %9.3f s   (read %.3f s, shared append %.3f s)\n",
+                "bare: the same reads and appends", plain, read, append);
     line("build a month into 11,000 order rows", first_build);
     line("build it again over its own rows", rebuild);
     line("load the month again", load);
     line("gather its order lines (init2, new14)", lines);
-    std::printf("%-44s %9u rows (%s)\n", "orders after the runs", areas.get("ctdfood").record_count(),
+    std::printf("%-44s %9u rows (%s)\n", "orders after the runs",
+                areas.get("ctdfood").record_count(),
                 areas.get("ctdfood").record_count() ==
                         static_cast<unsigned>(kEarlierDays * (kFoods + 1) + month_days * kFoods)
                     ? "as built"
@@ -229,7 +231,8 @@ void run_closing_bench(const fs::path& dir) {
         lc.replace("modelid", "up");
     }
     lc.flush();
-    for (const char* t : {"huncstmr", "cscode4", "sfdbf5"}) make_catalogue_table(base, Folder::base, t);
+    for (const char* t : {"huncstmr", "cscode4", "sfdbf5"})
+        make_catalogue_table(base, Folder::base, t);
     {
         const auto& def = datastore::table_def(Folder::base, "<orderfile>");
         xbase::Table::create(base / "ctfood.dbf", def.fields);
@@ -286,7 +289,8 @@ void run_closing_bench(const fs::path& dir) {
             }
     });
     make_catalogue_table(work, Folder::work, "sfdbf22");
-    for (const char* t : {"ctdfood", "sfdbf4", "sfdbf41"}) make_catalogue_table(up, Folder::work, t);
+    for (const char* t : {"ctdfood", "sfdbf4", "sfdbf41"})
+        make_catalogue_table(up, Folder::work, t);
     for (const char* t : {"ctym1", "ctym2", "ctym3", "huncstmr1", "ctdfood1", "sfdbf42", "sfdbf43"})
         datastore::make_catalogue_template(tempx, t);
 

@@ -53,7 +53,8 @@ void recode_receipts(const OrderPeriod& p, std::string_view key, std::string_vie
     const std::string smemo = xbase::pad_bytes(from, 7);
     ledger.seek_near(p.ymd1);
     for (; !ledger.eof() && core::day_key(ledger) <= p.ymd7; ledger.skip(1))
-        if (stored_key(ledger) == key && ledger.str("smemo") == smemo) hits.push_back(ledger.recno());
+        if (stored_key(ledger) == key && ledger.str("smemo") == smemo)
+            hits.push_back(ledger.recno());
     for (std::uint32_t rec : hits) {
         ledger.go(rec);
         core::put_text(ledger, "smemo", to);
@@ -79,7 +80,8 @@ void recode_list(std::string_view key, std::string_view from, std::string_view t
     if (all.seek(std::string(key) + std::string(to))) {
         core::put_num(all, "order", all.num("order") + order);
         core::put_num(all, "total", all.num("total") + total);
-        if (all.num("order") != 0) core::put_num(all, "unitprice", all.num("total") / all.num("order"));
+        if (all.num("order") != 0)
+            core::put_num(all, "unitprice", all.num("total") / all.num("order"));
         all.go(moved);
         all.remove();
     } else {
@@ -171,7 +173,8 @@ bool sforder34w(const OrderPeriod& p) {
 
 bool add_picked(const OrderPeriod&, std::string_view picked) {
     if (xbase::trim(picked).empty()) return false;
-    const std::string key = xbase::pad_bytes(picked.substr(0, std::min<std::size_t>(44, picked.size())), 44);
+    const std::string key =
+        xbase::pad_bytes(picked.substr(0, std::min<std::size_t>(44, picked.size())), 44);
     const std::string namen =
         xbase::cut_bytes(xbase::rtrim(picked.size() > 44 ? picked.substr(44) : ""), 12);
     Table& all = scratch("ctym3", "cty3");
@@ -264,8 +267,8 @@ bool open_order_editor(const OrderPeriod& p) {
     g.tdir(4) = p.comndata;
     if (core::olist_state("m211") == 1) core::close_open_screen("m211");
     core::olist_mark("m211", 1);
-    core::open_screen(core::screen::menu211, {p.caption, static_cast<double>(p.pr2), p.pr3,
-                                              p.ymd1, p.ymd7, p.pr6});
+    core::open_screen(core::screen::menu211,
+                      {p.caption, static_cast<double>(p.pr2), p.pr3, p.ymd1, p.ymd7, p.pr6});
     return true;
 }
 

@@ -1,8 +1,5 @@
 #include "ordering/period.h"
 
-#include "ordering/posting.h"
-#include "ordering/period_rows.h"
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +10,8 @@
 #include "core/put_field.h"
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
+#include "ordering/period_rows.h"
+#include "ordering/posting.h"
 #include "planning/costlist.h"
 #include "planning/row_keys.h"
 #include "platform/paths.h"
@@ -186,13 +185,15 @@ void load_row(Table& orders, Table& list) {
         core::use_order(of, "ctf");
         if (!of.seek(key)) order_file_row(key, in_master ? master.str("fss") : std::string());
         if (xbase::trim(of.str("namen")).empty())
-            core::put_text(of, "namen", derived_name(orders.str("foodstuffs"), orders.str("std1"), 12));
+            core::put_text(of, "namen",
+                           derived_name(orders.str("foodstuffs"), orders.str("std1"), 12));
         core::put_text(list, "namen", of.str("namen"));
     }
     const double order = orders.num("order");
     list.replace("order", list.num("order") + order);
     if (orders.num("price") == 0) {
-        if (list.num("unitprice") == 0 && in_master) list.replace("unitprice", master.num("uprice"));
+        if (list.num("unitprice") == 0 && in_master)
+            list.replace("unitprice", master.num("uprice"));
         core::put_num(orders, "price", planning::stored_value(order * list.num("unitprice"), 2));
     }
     list.replace("total", list.num("total") + orders.num("price"));

@@ -189,10 +189,10 @@ void new4a(const OrderPeriod& p, std::string_view parent_stock_folder) {
     const auto folder = platform::host_path(parent_stock_folder);
     areas().close(parent_ledger_alias);
     areas().close(parent_master_alias);
-    Table& ledger = areas().use(folder, "sfdbf4", parent_ledger_alias, xbase::OpenMode::shared,
-                                "sfdbf4");
-    Table& master = areas().use(folder, "sfdbf41", parent_master_alias, xbase::OpenMode::shared,
-                                "sfdbf41");
+    Table& ledger =
+        areas().use(folder, "sfdbf4", parent_ledger_alias, xbase::OpenMode::shared, "sfdbf4");
+    Table& master =
+        areas().use(folder, "sfdbf41", parent_master_alias, xbase::OpenMode::shared, "sfdbf41");
     planning::carry_forward(ledger, master, scratch(planning::staging_table, ""), p.ymd1, "");
 
     const std::string code = code_of(p);
@@ -224,8 +224,8 @@ void write_back_suppliers(const OrderPeriod& p) {
     Table& list = scratch("huncstmr1", "ctc4");
     Table& companies = table("huncstmr");
     core::use_order(companies, "ctc4");
-    static const char* const copied[] = {"ctname1", "ctname2", "cttel1",  "cttel2",
-                                         "ctpos",   "ctname3", "ctcode1", "ctcode2",
+    static const char* const copied[] = {"ctname1", "ctname2",  "cttel1",  "cttel2",
+                                         "ctpos",   "ctname3",  "ctcode1", "ctcode2",
                                          "ctcode3", "ctadress", "ctcode5"};
     for (list.go_top(); !list.eof(); list.skip(1)) {
         const std::string code = list.str("ctcode4");

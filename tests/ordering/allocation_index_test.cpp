@@ -83,11 +83,11 @@ struct Step {
 struct AllocationCase {
     const char* what;
     std::vector<Step> steps;
-    Rows orders;         // order_rows() afterwards
-    Rows receipts;       // rice_receipts() afterwards
-    std::string file;    // the order file's supplier of 쌀
-    Rows all, open;      // ctym3 and ctym1
-    Rows chosen;         // ctym2 after the last step
+    Rows orders;       // order_rows() afterwards
+    Rows receipts;     // rice_receipts() afterwards
+    std::string file;  // the order file's supplier of 쌀
+    Rows all, open;    // ctym3 and ctym1
+    Rows chosen;       // ctym2 after the last step
 };
 std::ostream& operator<<(std::ostream& os, const AllocationCase& c) { return os << c.what; }
 
@@ -119,10 +119,9 @@ TEST_P(AllocationCases, WritesEveryTable) {
     EXPECT_EQ(names("ctym2"), c.chosen);
 }
 
-const Rows kUntouchedOrders = {"200305 20030505 두부  3.000 9000.00 []",
-                               "200305 20030505 쌀  10.000 20000.00 []",
-                               "200305 20030505 쌀 SCH0002 2.000 4000.00 []",
-                               "200305 20030506 쌀  5.000 10000.00 []"};
+const Rows kUntouchedOrders = {
+    "200305 20030505 두부  3.000 9000.00 []", "200305 20030505 쌀  10.000 20000.00 []",
+    "200305 20030505 쌀 SCH0002 2.000 4000.00 []", "200305 20030506 쌀  5.000 10000.00 []"};
 const Rows kUntouchedReceipts = {"20030505 쌀  10.000", "20030506 쌀  5.000",
                                  "20030505 쌀 SCH0002 2.000", "20030512 쌀  1.000"};
 
@@ -234,14 +233,14 @@ TEST_F(Allocation, MovingTheDaysOfAMonthRefilesAtOnce) {
     ordering::init2(p);
     ASSERT_TRUE(ordering::move_day(p, true, 1));
     EXPECT_EQ(p.ymd1, "20030502");
-    EXPECT_EQ(order_rows(), (Rows{"200304 20030430 두부  1.000 100.00 []",
-                                  "200304 20030501 쌀  1.000 100.00 []",
-                                  "200305 20030502 대파  1.000 100.00 []"}));
+    EXPECT_EQ(order_rows(),
+              (Rows{"200304 20030430 두부  1.000 100.00 []", "200304 20030501 쌀  1.000 100.00 []",
+                    "200305 20030502 대파  1.000 100.00 []"}));
     ASSERT_TRUE(ordering::move_day(p, true, -2));
     EXPECT_EQ(p.ymd1, "20030430");
-    EXPECT_EQ(order_rows(), (Rows{"200305 20030430 두부  1.000 100.00 []",
-                                  "200305 20030501 쌀  1.000 100.00 []",
-                                  "200305 20030502 대파  1.000 100.00 []"}));
+    EXPECT_EQ(order_rows(),
+              (Rows{"200305 20030430 두부  1.000 100.00 []", "200305 20030501 쌀  1.000 100.00 []",
+                    "200305 20030502 대파  1.000 100.00 []"}));
     // The chooser's Cancel changes nothing; its answer loads the range.
     core::g().ymda.clear();
     core::g().ymdb = "20030520";

@@ -67,10 +67,10 @@ protected:
     }
     static ordering::ui::menu21* open_month() {
         core::olist_mark("me21", 1);
-        core::open_screen(core::screen::menu21,
-                          {cp("발주하기--학교.식당.1라인.중식.5월"), 2.0, std::string("200305"),
-                           std::string("20030501"), std::string("20030531"),
-                           std::string("2003050420030510W2")});
+        core::open_screen(
+            core::screen::menu21,
+            {cp("발주하기--학교.식당.1라인.중식.5월"), 2.0, std::string("200305"),
+             std::string("20030501"), std::string("20030531"), std::string("2003050420030510W2")});
         return current_menu21();
     }
     core::Windows saved_;
@@ -165,10 +165,10 @@ TEST_F(Menu21, TheEditorOpensWithThePeriodOnceItExists) {
     b->click();
     ASSERT_EQ(editor.codes(), std::vector<std::string>{"menu211"});
     const auto& o = editor.openings()[0];
-    EXPECT_EQ(o.with, (core::ScreenArgs{cp("발주하기--학교.식당.1라인.중식.5/5(월)"), 1.0,
-                                        cp("5월2주"), std::string("20030504"),
-                                        std::string("20030510"),
-                                        std::string("2003050120030531200305")}));
+    EXPECT_EQ(o.with,
+              (core::ScreenArgs{cp("발주하기--학교.식당.1라인.중식.5/5(월)"), 1.0, cp("5월2주"),
+                                std::string("20030504"), std::string("20030510"),
+                                std::string("2003050120030531200305")}));
     EXPECT_EQ(core::olist_state("m211"), 1);
     EXPECT_EQ(o.state.tdir(1), "basedata\\");
     EXPECT_EQ(o.state.tdir(2), "workdata\\");
@@ -245,8 +245,8 @@ TEST_F(Menu21, RebuildingAsksFirst) {
     auto* f = open_week();
     ASSERT_NE(f, nullptr);
     cost("20030507", key("양파"), 1, 1000, 1000, "양파");
-    const std::string question =
-        cp("기간내 발주하기 자료를 지우고,") + "\n" + cp(" 경비계산 자료를 사용하여 다시 작성합니다.");
+    const std::string question = cp("기간내 발주하기 자료를 지우고,") + "\n" +
+                                 cp(" 경비계산 자료를 사용하여 다시 작성합니다.");
     script->answer(question, platform::Answer::cancel);
     f->button(qs("새로작성"))->click();
     EXPECT_EQ(order_rows().size(), 3u);

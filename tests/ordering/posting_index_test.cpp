@@ -103,8 +103,8 @@ TEST_F(Posting, PostsTheOrdersAndRollsTheStockThroughTheLedger) {
     // orders, the other path's stays.
     EXPECT_EQ(dump("sfdbf4"), kPosted);
     // New items get a blank class (the receipts') and the mark "p".
-    EXPECT_EQ(master_rows(), (Rows{"20030512 쌀 23.000 1p", "20030512 대파 0.000  p",
-                                   "20030512 두부 4.000  p"}));
+    EXPECT_EQ(master_rows(),
+              (Rows{"20030512 쌀 23.000 1p", "20030512 대파 0.000  p", "20030512 두부 4.000  p"}));
     ordering::post_receipts(p);
     EXPECT_EQ(dump("sfdbf4"), kPosted) << "a second posting changes nothing";
 }
@@ -256,7 +256,8 @@ std::ostream& operator<<(std::ostream& os, const SkipCase& c) { return os << c.w
 class ClosingSkips : public Closing, public ::testing::WithParamInterface<SkipCase> {};
 
 TEST_P(ClosingSkips, PublishesNothing) {
-    for (const auto& [device, folder] : GetParam().records) dayfixture::config("p@", device, folder);
+    for (const auto& [device, folder] : GetParam().records)
+        dayfixture::config("p@", device, folder);
     for (const char* f : {"comn", "stk"}) order_tables_in(work() / f);
     seed_orders();  // into the work folder's orders: not read with a common order folder
     auto p = week();

@@ -1,7 +1,5 @@
 #include "ordering/ui/menu21.h"
 
-#include <QMouseEvent>
-
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -12,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,13 +19,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "basedata/lbase21.h"
 #include "core/day_key.h"
 #include "core/olist.h"
+#include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "launcher/order_period.h"
-#include "basedata/lbase21.h"
-#include "core/screens.h"
 #include "ordering/allocation.h"
 #include "ordering/posting.h"
 #include "platform/dialogs.h"
@@ -103,8 +102,8 @@ void fill(QTableWidget* g, std::string_view alias,
 
 // Whether a list row holds the key at the head of a picker's answer.
 bool planning_key_matches(const xbase::Table& list, std::string_view picked) {
-    const std::string key = list.str("foodstuffs") + list.str("std1") + list.str("std2") +
-                            list.str("unit");
+    const std::string key =
+        list.str("foodstuffs") + list.str("std1") + list.str("std2") + list.str("unit");
     return xbase::pad_bytes(picked.substr(0, std::min<std::size_t>(44, picked.size())), 44) == key;
 }
 
@@ -239,8 +238,8 @@ void menu21::build() {
     body->addWidget(foods_box);
 
     auto* right = new QVBoxLayout;
-    suppliers_ = grid(this, {"명칭,성명", "대표", "사업,주민 번호", "전화", "분류"},
-                      "거래처를 선택합니다.");
+    suppliers_ =
+        grid(this, {"명칭,성명", "대표", "사업,주민 번호", "전화", "분류"}, "거래처를 선택합니다.");
     right->addWidget(suppliers_, 1);
     auto* sort = new QHBoxLayout;
     by_name_ = new QRadioButton(qk("이름순"), this);
@@ -263,15 +262,15 @@ void menu21::build() {
     v->addLayout(body, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* rebuild = command(this, "새로작성",
-                            "기간내 발주하기의 모든자료를 지우고 경비계산을 기준하여 새로작성합니다.",
-                            true);
+    auto* rebuild =
+        command(this, "새로작성",
+                "기간내 발주하기의 모든자료를 지우고 경비계산을 기준하여 새로작성합니다.", true);
     auto* reprice = command(this, "최근물가", "기간내 단가만 최신자료로 변경합니다.", true);
     // The editor's button waits for the editor's registration.
-    auto* editor = command(
-        this, "발주서편집",
-        "발주서 편집창을 열고 날짜별 구매량을 조정하거나, 인쇄창으로 이동합니다.",
-        core::screen_registered(core::screen::menu211));
+    auto* editor =
+        command(this, "발주서편집",
+                "발주서 편집창을 열고 날짜별 구매량을 조정하거나, 인쇄창으로 이동합니다.",
+                core::screen_registered(core::screen::menu211));
     auto* quit = command(this, "종료", "", true);
     bottom->addWidget(rebuild);
     bottom->addWidget(reprice);
@@ -286,10 +285,9 @@ void menu21::build() {
         for (QWidget* w : period_only) w->hide();
     }
 
-    connect(suppliers_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) {
-                if (!filling_) select_supplier(row);
-            });
+    connect(suppliers_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!filling_) select_supplier(row);
+    });
     connect(by_name_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) sort_suppliers(false);
     });
@@ -369,7 +367,7 @@ bool menu21::current_row(QTableWidget* grid, std::string_view alias) {
 }
 
 void menu21::renew_tooltips() {
-    if (period_.pr2 == 0 || xbase::trim(core::g().dctcode4).empty()) return;
+    if (period_.pr2 == 0 || !selected_) return;  // the default tooltips until a selection
     const std::string name(xbase::trim(core::g().dctname1));
     auto food = [](QTableWidget* g) {
         const int row = g->currentRow();
@@ -551,6 +549,7 @@ void menu21::select_supplier(int row) {
     if (code == xbase::pad_bytes(g.dctcode4, 7)) return;
     g.dctcode4 = code;
     g.dctname1 = xbase::pad_bytes(list.str("ctname1"), 20);
+    selected_ = true;
     if (const auto& redraw = core::windows().fill_toolbar_boxes) redraw();
     // A shown contacts window follows the new supplier.
     if (const auto& follow = core::windows().focus_contacts) follow();

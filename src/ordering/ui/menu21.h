@@ -10,8 +10,8 @@
 
 #include <QDialog>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/screens.h"
 #include "ordering/period.h"
@@ -50,16 +50,16 @@ public:
     void close_screen();
 
     // The commands, as their buttons, double clicks and options run them.
-    void allocate();       // ">>"
-    void withdraw();       // "<<"
-    void delete_open();    // "삭제"
-    void add();            // "추가": opens the foodstuff picker
-    void rebuild();        // "새로작성", after its question
-    void reprice();        // "최근물가", after its question
-    void open_editor();    // "발주서편집"
+    void allocate();     // ">>"
+    void withdraw();     // "<<"
+    void delete_open();  // "삭제"
+    void add();          // "추가": opens the foodstuff picker
+    void rebuild();      // "새로작성", after its question
+    void reprice();      // "최근물가", after its question
+    void open_editor();  // "발주서편집"
     void choose_kind(int kind);
     void move_day(bool first_day, int days);
-    void choose_range();   // double click on a day box
+    void choose_range();  // double click on a day box
     // The window active again: the pending child's result taken, then the
     // supplier selected again from the supplier grid.
     void activated();
@@ -93,6 +93,7 @@ private:
     std::vector<QPushButton*> arrows_;
     QPushButton *allocate_ = nullptr, *withdraw_ = nullptr, *delete_ = nullptr;
     Child pending_ = Child::none;
+    bool selected_ = false;  // a supplier row was selected since the opening
     bool filling_ = false;
     bool closing_ = false;
     bool closed_ = false;
