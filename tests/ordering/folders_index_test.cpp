@@ -97,9 +97,9 @@ TEST_F(Folders, ARefusedFolderOpensNothing) {
     dayfixture::config("p ", "공통경로발주", "..\\x", dayfixture::path_code);
     areas().close("ctdfood");
     areas().close("sfdbf22");
-    ordering::OrderPeriod p =
-        ordering::screen_values({std::string("cap"), 1.0, std::string("w"), std::string("20030504"),
-                                 std::string("20030510"), std::string()});
+    ordering::OrderPeriod p = ordering::screen_values(
+        {std::string("cap"), 1.0, std::string("w"), std::string("20030504"),
+         std::string("20030510"), std::string()});
     ordering::open_screen_tables(p);
     EXPECT_THROW(ordering::open_period_tables(p), datastore::RefusedName);
     EXPECT_EQ(areas().find("ctdfood"), nullptr);

@@ -43,8 +43,7 @@ protected:
         // 쌀 has the default supplier SCH0001; 두부 is new to the order file.
         order_file_row(key("쌀"), "쌀", "SCH0001");
         for (const Cost& r : c.costs) cost(r.date, key(r.name), r.mass, r.uprice, r.price, r.fss);
-        for (const Order& r : c.orders)
-            order(r.ym, r.date, key(r.name), r.code, r.quantity, r.price);
+        for (const Order& r : c.orders) order(r.ym, r.date, key(r.name), r.code, r.quantity, r.price);
     }
 };
 
@@ -136,8 +135,7 @@ const PeriodCase kPeriodCases[] = {
      "200301",
      "20030102",
      "20030131",
-     {"200212 20030101 쌀 SCH0001 1.000 2000.00 []",
-      "200301 20030110 쌀 SCH0001 1.000 2000.00 []"}},
+     {"200212 20030101 쌀 SCH0001 1.000 2000.00 []", "200301 20030110 쌀 SCH0001 1.000 2000.00 []"}},
     {"a December period sends its late rows to January of the next year",
      {},
      {{"200312", "20031210", "쌀", "SCH0001", 1, 2000},
@@ -146,8 +144,7 @@ const PeriodCase kPeriodCases[] = {
      "200312",
      "20031201",
      "20031230",
-     {"200312 20031210 쌀 SCH0001 1.000 2000.00 []",
-      "200401 20031231 쌀 SCH0001 1.000 2000.00 []"}},
+     {"200312 20031210 쌀 SCH0001 1.000 2000.00 []", "200401 20031231 쌀 SCH0001 1.000 2000.00 []"}},
     {"a month loads the rows of its days filed under another month and refiles them",
      {},
      {{"200305", "20030510", "쌀", "SCH0001", 1, 2000},
@@ -156,8 +153,7 @@ const PeriodCase kPeriodCases[] = {
      "200305",
      "20030501",
      "20030531",
-     {"200305 20030510 쌀 SCH0001 1.000 2000.00 []",
-      "200305 20030530 쌀 SCH0001 1.000 2000.00 []"}},
+     {"200305 20030510 쌀 SCH0001 1.000 2000.00 []", "200305 20030530 쌀 SCH0001 1.000 2000.00 []"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Periods, PeriodCases, ::testing::ValuesIn(kPeriodCases));
@@ -183,10 +179,10 @@ TEST_F(PeriodTest, BuildFillsTheListsAndTheOrderFile) {
 TEST_F(PeriodTest, LoadPricesZeroPriceRowsAndStoresThePrice) {
     order_file_row(key("쌀"), "쌀", "SCH0001");
     master_row(key("쌀"), 2000);
-    order("200305", "20030505", key("쌀"), "SCH0001", 10, 0);    // master price: 20000
-    order("200305", "20030506", key("쌀"), "SCH0001", 2, 9000);  // running: 29000 / 12
-    order("200305", "20030507", key("쌀"), "SCH0001", 3, 0);     // 3 x 2416.67
-    order("200305", "20030505", key("고추"), "SCH0001", 3, 0);   // no price known: 0
+    order("200305", "20030505", key("쌀"), "SCH0001", 10, 0);     // master price: 20000
+    order("200305", "20030506", key("쌀"), "SCH0001", 2, 9000);   // running: 29000 / 12
+    order("200305", "20030507", key("쌀"), "SCH0001", 3, 0);      // 3 x 2416.67
+    order("200305", "20030505", key("고추"), "SCH0001", 3, 0);    // no price known: 0
     load(1, "5월2주", "20030504", "20030510");
     EXPECT_EQ(order_rows(), (Rows{"200305 20030505 고추 SCH0001 3.000 0.00 []",
                                   "200305 20030505 쌀 SCH0001 10.000 20000.00 []",
@@ -270,9 +266,9 @@ TEST_F(PeriodTest, RepriceTakesTheMastersCurrentUnitPrice) {
 
 TEST_F(PeriodTest, ScreenValuesComeFromTheArgumentsAndTheHandOff) {
     core::g().dctcode4 = "SCH0001";
-    const auto p = ordering::screen_values({std::string("cap"), 2.0, std::string("200305"),
-                                            std::string("20030502"), std::string("20030530"),
-                                            std::string("20030504200305105월2주")});
+    const auto p = ordering::screen_values(
+        {std::string("cap"), 2.0, std::string("200305"), std::string("20030502"),
+         std::string("20030530"), std::string("20030504200305105월2주")});
     EXPECT_EQ(p.pr2, 2);
     EXPECT_EQ(p.pr3, "200305");
     EXPECT_EQ(p.term, "200305");

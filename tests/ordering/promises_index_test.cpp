@@ -25,8 +25,7 @@ namespace {
 class Promises : public orderfixture::OrderFolder {};
 
 TEST_F(Promises, OlistKnowsTheOrderingScreenCodes) {
-    for (const char* code : {"me21", "m211", "m213"})
-        EXPECT_TRUE(core::is_screen_code(code)) << code;
+    for (const char* code : {"me21", "m211", "m213"}) EXPECT_TRUE(core::is_screen_code(code)) << code;
 }
 
 TEST_F(Promises, Lymdc3GivesTheShortWeekdayNames) {
@@ -44,9 +43,10 @@ TEST_F(Promises, Lymdc3GivesTheShortWeekdayNames) {
 
 TEST_F(Promises, ConfigurationRecordsOfTheOrderingFamilies) {
     const std::vector<std::pair<const char*, const char*>> records = {
-        {"c@", "작업 Drive"},   {"e@", "회계기간"},     {"f@", "발주 File"}, {"o@", "발주서인쇄"},
-        {"p@", "공통경로발주"}, {"p@", "공통경로입출"}, {"l@", "건명"},      {"z@", "관항목명"},
-        {"s@", "표준영양성분"}, {"u@", "기준환경"},     {"yl", "menu21"}};
+        {"c@", "작업 Drive"},    {"e@", "회계기간"},     {"f@", "발주 File"},
+        {"o@", "발주서인쇄"},    {"p@", "공통경로발주"}, {"p@", "공통경로입출"},
+        {"l@", "건명"},          {"z@", "관항목명"},     {"s@", "표준영양성분"},
+        {"u@", "기준환경"},      {"yl", "menu21"}};
     for (const auto& [id1, device] : records)
         EXPECT_NE(datastore::find_config_record(id1, device), nullptr) << id1 << device;
 }
@@ -93,11 +93,9 @@ TEST_F(Promises, ThePickerAndTheAllocationScreenAreRegistered) {
 
 TEST_F(Promises, LedgerRowKindsComeFromSmemo) {
     using planning::RowKind;
-    const std::vector<std::pair<const char*, RowKind>> cases = {{"급식", RowKind::meal_use},
-                                                                {"이월", RowKind::carried},
-                                                                {"조정", RowKind::adjustment},
-                                                                {"SCH0001", RowKind::receipt},
-                                                                {"", RowKind::receipt}};
+    const std::vector<std::pair<const char*, RowKind>> cases = {
+        {"급식", RowKind::meal_use}, {"이월", RowKind::carried},   {"조정", RowKind::adjustment},
+        {"SCH0001", RowKind::receipt}, {"", RowKind::receipt}};
     for (const auto& [smemo, kind] : cases)
         EXPECT_EQ(planning::row_kind(xbase::K(smemo)), kind) << smemo;
 }
