@@ -97,14 +97,16 @@ TEST_F(Menu21, OpensOnTheWeekWithTheEditorDisabledUntilItExists) {
 }
 
 TEST_F(Menu21, SelectingASupplierShowsItsFoodstuffsAndRedrawsTheToolbar) {
-    int redrawn = 0;
+    int redrawn = 0, followed = 0;
     core::windows().fill_toolbar_boxes = [&] { ++redrawn; };
+    core::windows().focus_contacts = [&] { ++followed; };
     auto* f = open_week();
     ASSERT_NE(f, nullptr);
     f->supplier_grid()->setCurrentCell(1, 0);
     EXPECT_EQ(core::g().dctcode4, "SCH0001");
     EXPECT_EQ(xbase::from_cp949(xbase::rtrim(core::g().dctname1)), "한빛상사");
     EXPECT_EQ(redrawn, 1);
+    EXPECT_EQ(followed, 1);  // a shown contacts window follows
     EXPECT_EQ(column(f->allocated_grid(), 0), std::vector<std::string>{"쌀"});
     f->supplier_grid()->setCurrentCell(0, 0);  // " 비 할당": no supplier
     EXPECT_TRUE(xbase::trim(core::g().dctcode4).empty());
