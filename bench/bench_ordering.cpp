@@ -3,7 +3,9 @@
 // already holds 180 earlier days (about 11,000 rows), loading the month
 // again, and gathering its order lines for the documents; beside reading the
 // same cost rows with seek and skip and appending the same rows straight
-// through the engine. The builds walk the tags, never the whole table.
+// through the engine. The first build also posts its receipts and rolls the
+// stock forward, so the bare side also appends as many ledger rows as that
+// leaves. The builds walk the tags, never the whole table.
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +112,7 @@ void run_ordering_bench(const fs::path& dir) {
          {"ctym1", "ctym2", "ctym3", "huncstmr1", "ctdfood1", "sfdbf42", "sfdbf43", "sfrep141"})
         datastore::make_catalogue_template(tempx, t);
     make_catalogue_table(bare, Folder::work, "ctdfood");
+    make_catalogue_table(bare, Folder::work, "sfdbf4");
 
     auto& g = core::g();
     g.tdata(7) = std::string("1111 ");
@@ -172,13 +175,31 @@ void run_ordering_bench(const fs::path& dir) {
                  t->flush();
              }));
     }
-    const double plain = read + append;
+    // As many ledger rows as the first build's posting and roll left.
+    const std::uint32_t ledger_rows = areas.get("sfdbf4").record_count();
+    double ledger_append = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        xbase::Table::open(bare / "sfdbf4.dbf", xbase::OpenMode::exclusive)->zap();
+        auto t = xbase::Table::open(bare / "sfdbf4.dbf", xbase::OpenMode::shared);
+        best(ledger_append, seconds([&] {
+                 for (std::uint32_t r = 0; r < ledger_rows; ++r) {
+                     t->append_blank();
+                     put_date(*t, day_key(kEarlierDays + static_cast<int>(r) % month_days));
+                     put_key(*t, static_cast<int>(r) % kFoods);
+                     t->replace("input", 1.5);
+                     t->replace("smemo", "SCH0001");
+                 }
+                 t->flush();
+             }));
+    }
+    const double plain = read + append + ledger_append;
     auto line = [&](const char* what, double ours) {
         std::printf("%-44s %9.3f s   bare  %9.3f s   ratio %6.2f (aim: within 2)\n", what, ours,
                     plain, plain > 0 ? ours / plain : 0.0);
     };
-    std::printf("%-44s %9.3f s   (read %.3f s, shared append %.3f s)\n",
-                "bare: the same reads and appends", plain, read, append);
+    std::printf("%-44s %9.3f s   (read %.3f s, shared append %.3f s, %u ledger rows %.3f s)\n",
+                "bare: the same reads and appends", plain, read, append, ledger_rows,
+                ledger_append);
     line("build a month into 11,000 order rows", first_build);
     line("build it again over its own rows", rebuild);
     line("load the month again", load);
