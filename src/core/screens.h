@@ -99,6 +99,9 @@ inline constexpr std::string_view menu21 = "menu21";
 // The directory kind of menu21 (WITH "거래처및 인명 찾기" and 0), registered apart:
 // the toolbar's supplier finder stays disabled until the directory is there.
 inline constexpr std::string_view menu21_directory = "menu21 directory";
+// The order sheet editor, WITH the allocation screen's caption, format,
+// period label, first day, last day and alternative period.
+inline constexpr std::string_view menu211 = "menu211";
 // The order print screen, WITH its caption.
 inline constexpr std::string_view menu213 = "menu213";
 // The stock in/out window, WITH a caption and "menu3100", "menu3200" or "menu4240".

@@ -61,6 +61,10 @@ struct Windows {
     // (operation "," line), the number and the message, then the box.
     std::function<void(int number, std::string_view operation, int line, std::string_view message)>
         report_error;
+    // When the contacts window is shown (the toolbar's phone button reads
+    // "show"), the focus moves to its list, which then follows the selected
+    // supplier; nothing when it is hidden.
+    std::function<void()> focus_contacts;
 };
 
 Windows& windows();

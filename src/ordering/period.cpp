@@ -10,6 +10,8 @@
 #include "core/put_field.h"
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
+#include "ordering/period_rows.h"
+#include "ordering/posting.h"
 #include "planning/costlist.h"
 #include "planning/row_keys.h"
 #include "platform/paths.h"
@@ -31,14 +33,6 @@ fs::path tempx() { return platform::host_path("tempx\\"); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
 
-// A scratch table of tempx, exclusive, opened when not open, in `tag`.
-Table& scratch(std::string_view name, std::string_view tag) {
-    Table* t = areas().find(name);
-    if (t == nullptr) t = &areas().use(tempx(), name, name, xbase::OpenMode::exclusive);
-    core::use_order(*t, tag);
-    return *t;
-}
-
 // Closes the alias when open and opens the table of a stored folder again.
 Table& reopen(std::string_view stored_folder, std::string_view name, std::string_view alias,
               std::string_view tag) {
@@ -47,58 +41,9 @@ Table& reopen(std::string_view stored_folder, std::string_view name, std::string
                        tag);
 }
 
-Table& shared_when_closed(std::string_view stored_folder, std::string_view name,
-                          std::string_view tag) {
-    if (Table* t = areas().find(name)) {
-        core::use_order(*t, tag);
-        return *t;
-    }
-    return areas().use(platform::host_path(stored_folder), name, name, xbase::OpenMode::shared,
-                       tag);
-}
-
 Table& t(std::string_view alias) { return areas().get(alias); }
 
 using planning::stored_key;
-
-// A date key that names a calendar day.
-std::chrono::sys_days day_of(std::string_view key) {
-    core::check_day_key(key);
-    const auto d = planning::ymd_of_key(key);
-    if (!d.ok())
-        throw xbase::Error(xbase::errc::invalid_argument, "not a date: '" + std::string(key) + "'");
-    return std::chrono::sys_days{d};
-}
-
-// The calendar days from first to last, both included.
-std::vector<std::string> days_of(std::string_view first, std::string_view last) {
-    std::vector<std::string> out;
-    const std::chrono::sys_days end = day_of(last);
-    for (auto d = day_of(first); d <= end; d += std::chrono::days{1})
-        out.push_back(planning::day_key_of(d));
-    return out;
-}
-
-// The record numbers of ctdfood's rows dated from first to last, in ctdfy order.
-std::vector<std::uint32_t> period_rows(Table& orders, std::string_view first,
-                                       std::string_view last) {
-    core::use_order(orders, "ctdfy");
-    std::vector<std::uint32_t> out;
-    orders.seek_near(first);
-    for (; !orders.eof() && core::day_key(orders) <= last; orders.skip(1))
-        out.push_back(orders.recno());
-    return out;
-}
-
-// The order file's row of a key: found, or added with the key and `namen`.
-void order_file_row(std::string_view key, std::string_view namen) {
-    Table& of = t("ctfood");
-    core::use_order(of, "ctf");
-    if (of.seek(key)) return;
-    of.append_blank();
-    core::put_key(of, key);
-    core::put_text(of, "namen", xbase::cut_bytes(namen, 12));
-}
 
 // The build of a week (reference month) or a month (its label).
 struct BuildRule {
@@ -240,13 +185,15 @@ void load_row(Table& orders, Table& list) {
         core::use_order(of, "ctf");
         if (!of.seek(key)) order_file_row(key, in_master ? master.str("fss") : std::string());
         if (xbase::trim(of.str("namen")).empty())
-            core::put_text(of, "namen", derived_name(orders.str("foodstuffs"), orders.str("std1"), 12));
+            core::put_text(of, "namen",
+                           derived_name(orders.str("foodstuffs"), orders.str("std1"), 12));
         core::put_text(list, "namen", of.str("namen"));
     }
     const double order = orders.num("order");
     list.replace("order", list.num("order") + order);
     if (orders.num("price") == 0) {
-        if (list.num("unitprice") == 0 && in_master) list.replace("unitprice", master.num("uprice"));
+        if (list.num("unitprice") == 0 && in_master)
+            list.replace("unitprice", master.num("uprice"));
         core::put_num(orders, "price", planning::stored_value(order * list.num("unitprice"), 2));
     }
     list.replace("total", list.num("total") + orders.num("price"));
@@ -266,6 +213,69 @@ void load_period(const OrderPeriod& p) {
 }
 
 }  // namespace
+
+Table& table(std::string_view alias) { return areas().get(alias); }
+
+// A scratch table of tempx, exclusive, opened when not open, in `tag`.
+Table& scratch(std::string_view name, std::string_view tag) {
+    Table* t = areas().find(name);
+    if (t == nullptr) t = &areas().use(tempx(), name, name, xbase::OpenMode::exclusive);
+    core::use_order(*t, tag);
+    return *t;
+}
+
+Table& shared_when_closed(std::string_view stored_folder, std::string_view name,
+                          std::string_view tag) {
+    if (Table* t = areas().find(name)) {
+        core::use_order(*t, tag);
+        return *t;
+    }
+    return areas().use(platform::host_path(stored_folder), name, name, xbase::OpenMode::shared,
+                       tag);
+}
+
+// A date key that names a calendar day.
+static std::chrono::sys_days day_of(std::string_view key) {
+    core::check_day_key(key);
+    const auto d = planning::ymd_of_key(key);
+    if (!d.ok())
+        throw xbase::Error(xbase::errc::invalid_argument, "not a date: '" + std::string(key) + "'");
+    return std::chrono::sys_days{d};
+}
+
+// The calendar days from first to last, both included.
+std::vector<std::string> days_of(std::string_view first, std::string_view last) {
+    std::vector<std::string> out;
+    const std::chrono::sys_days end = day_of(last);
+    for (auto d = day_of(first); d <= end; d += std::chrono::days{1})
+        out.push_back(planning::day_key_of(d));
+    return out;
+}
+
+// The record numbers of ctdfood's rows dated from first to last, in ctdfy order.
+std::vector<std::uint32_t> period_rows(Table& orders, std::string_view first,
+                                       std::string_view last) {
+    core::use_order(orders, "ctdfy");
+    std::vector<std::uint32_t> out;
+    orders.seek_near(first);
+    for (; !orders.eof() && core::day_key(orders) <= last; orders.skip(1))
+        out.push_back(orders.recno());
+    return out;
+}
+
+std::string day_after(std::string_view key, int days) {
+    return planning::day_key_of(day_of(key) + std::chrono::days{days});
+}
+
+// The order file's row of a key: found, or added with the key and `namen`.
+void order_file_row(std::string_view key, std::string_view namen) {
+    Table& of = t("ctfood");
+    core::use_order(of, "ctf");
+    if (of.seek(key)) return;
+    of.append_blank();
+    core::put_key(of, key);
+    core::put_text(of, "namen", xbase::cut_bytes(namen, 12));
+}
 
 std::string derived_name(std::string_view foodstuffs, std::string_view std1, std::size_t width) {
     const std::string name = trimmed(foodstuffs);
@@ -432,13 +442,17 @@ void init2(OrderPeriod& p) {
     }
 }
 
-void neww(const OrderPeriod& p) { build(p, reference_month(p)); }
+void neww(const OrderPeriod& p) {
+    build(p, reference_month(p));
+    post_receipts(p);
+}
 
 void newm(const OrderPeriod& p) {
     BuildRule r;
     r.monthly = true;
     r.label = p.term;
     build(p, r);
+    post_receipts(p);
 }
 
 void copyw(const OrderPeriod& p) {

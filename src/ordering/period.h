@@ -25,17 +25,17 @@ namespace ordering {
 
 // The screen values set on entry and kept for the life of the screen.
 struct OrderPeriod {
-    int pr2 = 0;          // 1 week, 2 month, 0 the supplier directory
-    std::string pr3;      // week label, or the year-month as six digits
-    std::string ymd1;     // first and last day, date keys
+    int pr2 = 0;       // 1 week, 2 month, 0 the supplier directory
+    std::string pr3;   // week label, or the year-month as six digits
+    std::string ymd1;  // first and last day, date keys
     std::string ymd7;
-    std::string pr6;      // alternative period: first day, last day, label
-    std::string term;     // year-month of a monthly period (= pr3)
-    std::string id2;      // work-path code
-    std::string basedata; // base folder (stored form)
-    std::string recipe;   // recipe table name
-    std::string workdata; // order folder: ctdfood, sfdbf22
-    std::string comndata; // stock folder: sfdbf4, sfdbf41
+    std::string pr6;       // alternative period: first day, last day, label
+    std::string term;      // year-month of a monthly period (= pr3)
+    std::string id2;       // work-path code
+    std::string basedata;  // base folder (stored form)
+    std::string recipe;    // recipe table name
+    std::string workdata;  // order folder: ctdfood, sfdbf22
+    std::string comndata;  // stock folder: sfdbf4, sfdbf41
     std::string caption;
     bool common_order = false;  // a common order record exists (the posting rule)
     // Supplier codes of huncstmr1 with orders in the period: their postal-code
@@ -81,8 +81,8 @@ void init2(OrderPeriod& p);
 void winit(OrderPeriod& p);
 void minit(OrderPeriod& p);
 // Builds: ctym3 and ctdfood1 from the day cost lists, then the period's rows
-// of ctdfood rewritten day by day. (The receipt posting that follows a build
-// belongs to the allocation screen's posting.)
+// of ctdfood rewritten day by day, then the receipts posted and the stock
+// rolled forward (ordering/posting.h).
 void neww(const OrderPeriod& p);
 void newm(const OrderPeriod& p);
 // Loads: ctym3 from the period's order rows; zero prices are priced and

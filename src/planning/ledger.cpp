@@ -110,6 +110,7 @@ struct Row {
     std::string key;
     RowKind kind = RowKind::receipt;
     double input = 0, output = 0, stock = 0;
+    std::string ssort;
 };
 
 Row read_row(const Table& t, const Cols& c) {
@@ -121,6 +122,7 @@ Row read_row(const Table& t, const Cols& c) {
     r.input = t.num(c.input);
     r.output = t.num(c.output);
     r.stock = t.num(c.stock);
+    if (c.ssort >= 0) r.ssort = t.str(c.ssort);
     return r;
 }
 
@@ -352,21 +354,25 @@ void carry_forward(Table& ledger, Table& master, Table& staging, std::string_vie
         append_row(ledger, c, date, key, K("이월"), 0, 0, stock, {});
 }
 
-bool sum_day(Table& ledger, Table& summary, std::string_view date) {
+bool sum_day(Table& ledger, Table& summary, std::string_view date, bool keep_class) {
     summary.zap();
     const Cols c(ledger);
     std::map<std::string, Balance> sums;
+    std::map<std::string, std::string> classes;  // the first row's, when kept
     for (Row& r : rows_of(ledger, c, date)) {
         normalise_row(ledger, c, r);
         if (blank_key_name(r.key)) continue;
         Balance& b = sums[r.key];
+        if (keep_class) classes.emplace(r.key, r.ssort);
         b.input += r.input;
         b.output += r.output;
         if (r.kind == RowKind::carried) b.stock = r.stock;  // the last carried row wins
     }
     const Cols s(summary);
-    for (const auto& [key, b] : sums)
+    for (const auto& [key, b] : sums) {
         append_row(summary, s, date, key, {}, b.input, b.output, b.stock, {});
+        if (keep_class) put_text(summary, s.ssort, classes[key]);
+    }
     settle(summary);
     return !sums.empty();
 }
@@ -594,6 +600,13 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     std::map<std::string, Balance> run;
     for (const auto& [key, h] : held) run[key] = h.b;
     for (auto& [key, b] : run) b.fold();
+    // The class each item came with, for the master rows the roll adds.
+    std::map<std::string, std::string> classes;
+    if (o.class_from_rows && r.ssort >= 0)
+        running.scan([&](Table& row) {
+            classes.emplace(key_of(row, r), row.str(r.ssort));
+            return true;
+        });
 
     // The later dates, grouped, read once.
     const Reach reach =
@@ -645,6 +658,7 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         std::vector<Balance*> moved;
         moved.reserve(moves.size());
         for (const Row* m : moves) {
+            if (o.class_from_rows) classes.emplace(m->key, m->ssort);
             Balance& b = run[m->key];
             b.input += m->input;
             b.output += m->output;
@@ -685,7 +699,12 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     }
     for (const auto& [key, b] : run) {
         if (done.count(key) || blank_key_name(key)) continue;
-        ensure_master(master, key, o.master_class);
+        char cls = o.master_class;
+        if (o.class_from_rows) {
+            const std::string& from = classes[key];
+            cls = from.empty() ? ' ' : from[0];
+        }
+        ensure_master(master, key, cls);
         // The figures as the loop above writes them: a second roll over
         // this row leaves it as it is.
         put_date(master, m, end);

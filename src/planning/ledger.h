@@ -123,7 +123,9 @@ void carry_forward(xbase::Table& ledger, xbase::Table& master, xbase::Table& sta
                    std::string_view date, std::string_view code);
 // Normalises every row of date and sums them per item into the emptied
 // summary (rows with a blank name add to nothing). True when it has a row.
-bool sum_day(xbase::Table& ledger, xbase::Table& summary, std::string_view date);
+// With keep_class each summary row takes the `ssort` of its item's first row.
+bool sum_day(xbase::Table& ledger, xbase::Table& summary, std::string_view date,
+             bool keep_class = false);
 // Appends one stock-list row per summary row in item order, each with the
 // master's class and mark (the master row made when missing), and leaves the
 // list at its first row.
@@ -148,6 +150,9 @@ struct RollOptions {
     std::optional<std::string> carried_code{};
     RollStop stop = RollStop::through_end;
     char master_class = '5';  // class of the master rows it adds
+    // The master rows it adds take instead the `ssort` of the running row or
+    // ledger row that first brought the item (blank for a blank class).
+    bool class_from_rows = false;
     // Emptied at the end when given (the window's staging table).
     xbase::Table* staging = nullptr;
 };

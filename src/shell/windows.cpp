@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QTableView>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,12 @@ void wire_windows() {
         if (toolbar1* bar = olnatool()) bar->setVisible(shown);
     };
     w.launch_settings_changed = [](int n) { reload_launch_button(n); };
+    w.focus_contacts = [] {
+        toolbar1* bar = olnatool();
+        tmw* contacts = core::g().ltmw;
+        if (bar == nullptr || contacts == nullptr || bar->phone_comment() != "show") return;
+        if (contacts->grid1 != nullptr) contacts->grid1->setFocus();
+    };
     w.set_login_notice = [](const std::string& state) {
         if (core::g().llogin) core::g().llogin->set_timer_comment(state);
     };

@@ -1,5 +1,6 @@
 #include "ordering/ui/menu21.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,11 +19,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "basedata/lbase21.h"
 #include "core/day_key.h"
 #include "core/olist.h"
+#include "core/screens.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "launcher/order_period.h"
+#include "ordering/allocation.h"
+#include "ordering/posting.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -92,6 +98,13 @@ void fill(QTableWidget* g, std::string_view alias,
     }
     tab.go_top();
     if (row > 0) g->setCurrentCell(0, 0);
+}
+
+// Whether a list row holds the key at the head of a picker's answer.
+bool planning_key_matches(const xbase::Table& list, std::string_view picked) {
+    const std::string key =
+        list.str("foodstuffs") + list.str("std1") + list.str("std2") + list.str("unit");
+    return xbase::pad_bytes(picked.substr(0, std::min<std::size_t>(44, picked.size())), 44) == key;
 }
 
 std::function<std::string(const xbase::Table&)> field(const char* name) {
@@ -165,21 +178,24 @@ void menu21::build() {
     caption_->setFont(f);
     top->addWidget(caption_);
     top->addStretch(1);
-    auto* weekly = new QRadioButton(qk("주간양식"), this);
+    auto* weekly = weekly_ = new QRadioButton(qk("주간양식"), this);
     weekly->setToolTip(qk("발주서 편집창을 주간단위로 표시합니다."));
-    auto* monthly = new QRadioButton(qk("월간양식"), this);
+    auto* monthly = monthly_ = new QRadioButton(qk("월간양식"), this);
     monthly->setToolTip(qk("발주서 편집창에 해당기간(월)의 자료를 모두 표시합니다."));
     (period_.monthly() ? monthly : weekly)->setChecked(true);
-    weekly->setEnabled(false);
-    monthly->setEnabled(false);
     top->addWidget(weekly);
     top->addWidget(monthly);
     auto day_box = [&](QLineEdit*& box) {
         box = new QLineEdit(this);
         box->setReadOnly(true);
         box->setFixedWidth(110);
-        auto* back = command(this, "◀", "", false);
-        auto* on = command(this, "▶", "", false);
+        auto* back = command(this, "◀", "", true);
+        auto* on = command(this, "▶", "", true);
+        const bool first = &box == &first_;
+        connect(back, &QPushButton::clicked, this, [this, first] { move_day(first, -1); });
+        connect(on, &QPushButton::clicked, this, [this, first] { move_day(first, 1); });
+        arrows_.insert(arrows_.end(), {back, on});
+        box->installEventFilter(this);
         back->setFixedWidth(28);
         on->setFixedWidth(28);
         top->addWidget(back);
@@ -203,10 +219,14 @@ void menu21::build() {
     allocated_ = grid(this, {"물품명", "규격1", "규격2", "단위"},
                       "선택된 거래처에 발주 할당된 재료를 보여줍니다.");
     auto* moves = new QHBoxLayout;
-    moves->addWidget(command(this, ">>", "", false));
-    moves->addWidget(command(this, "<<", "", false));
-    moves->addWidget(command(this, "삭제", "", false));
-    moves->addWidget(command(this, "추가", "비할당 항에 발주할 재료를 추가합니다.", false));
+    allocate_ = command(this, ">>", "", true);
+    withdraw_ = command(this, "<<", "", true);
+    delete_ = command(this, "삭제", "", true);
+    auto* add_button = command(this, "추가", "비할당 항에 발주할 재료를 추가합니다.", true);
+    moves->addWidget(allocate_);
+    moves->addWidget(withdraw_);
+    moves->addWidget(delete_);
+    moves->addWidget(add_button);
     foods->addWidget(open_label);
     foods->addWidget(unallocated_, 1);
     foods->addLayout(moves);
@@ -218,8 +238,8 @@ void menu21::build() {
     body->addWidget(foods_box);
 
     auto* right = new QVBoxLayout;
-    suppliers_ = grid(this, {"명칭,성명", "대표", "사업,주민 번호", "전화", "분류"},
-                      "거래처를 선택합니다.");
+    suppliers_ =
+        grid(this, {"명칭,성명", "대표", "사업,주민 번호", "전화", "분류"}, "거래처를 선택합니다.");
     right->addWidget(suppliers_, 1);
     auto* sort = new QHBoxLayout;
     by_name_ = new QRadioButton(qk("이름순"), this);
@@ -227,6 +247,13 @@ void menu21::build() {
     by_code_ = new QRadioButton(qk("코드순"), this);
     by_code_->setToolTip(qk("거래업체 코드순으로 나열합니다."));
     by_name_->setChecked(true);
+    // Two options of one parent: each pair exclusive on its own.
+    auto* kinds = new QButtonGroup(this);
+    kinds->addButton(weekly_);
+    kinds->addButton(monthly_);
+    auto* sorts = new QButtonGroup(this);
+    sorts->addButton(by_name_);
+    sorts->addButton(by_code_);
     sort->addWidget(by_name_);
     sort->addWidget(by_code_);
     sort->addStretch(1);
@@ -235,13 +262,15 @@ void menu21::build() {
     v->addLayout(body, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* rebuild = command(this, "새로작성",
-                            "기간내 발주하기의 모든자료를 지우고 경비계산을 기준하여 새로작성합니다.",
-                            false);
-    auto* reprice = command(this, "최근물가", "기간내 단가만 최신자료로 변경합니다.", false);
-    auto* editor = command(
-        this, "발주서편집",
-        "발주서 편집창을 열고 날짜별 구매량을 조정하거나, 인쇄창으로 이동합니다.", false);
+    auto* rebuild =
+        command(this, "새로작성",
+                "기간내 발주하기의 모든자료를 지우고 경비계산을 기준하여 새로작성합니다.", true);
+    auto* reprice = command(this, "최근물가", "기간내 단가만 최신자료로 변경합니다.", true);
+    // The editor's button waits for the editor's registration.
+    auto* editor =
+        command(this, "발주서편집",
+                "발주서 편집창을 열고 날짜별 구매량을 조정하거나, 인쇄창으로 이동합니다.",
+                core::screen_registered(core::screen::menu211));
     auto* quit = command(this, "종료", "", true);
     bottom->addWidget(rebuild);
     bottom->addWidget(reprice);
@@ -256,10 +285,9 @@ void menu21::build() {
         for (QWidget* w : period_only) w->hide();
     }
 
-    connect(suppliers_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) {
-                if (!filling_) select_supplier(row);
-            });
+    connect(suppliers_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!filling_) select_supplier(row);
+    });
     connect(by_name_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) sort_suppliers(false);
     });
@@ -267,6 +295,23 @@ void menu21::build() {
         if (on) sort_suppliers(true);
     });
     connect(quit, &QPushButton::clicked, this, [this] { close_screen(); });
+    connect(allocate_, &QPushButton::clicked, this, [this] { allocate(); });
+    connect(withdraw_, &QPushButton::clicked, this, [this] { withdraw(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { delete_open(); });
+    connect(add_button, &QPushButton::clicked, this, [this] { add(); });
+    connect(rebuild, &QPushButton::clicked, this, [this] { this->rebuild(); });
+    connect(reprice, &QPushButton::clicked, this, [this] { this->reprice(); });
+    connect(editor, &QPushButton::clicked, this, [this] { open_editor(); });
+    connect(unallocated_, &QTableWidget::cellDoubleClicked, this, [this] { allocate(); });
+    connect(allocated_, &QTableWidget::cellDoubleClicked, this, [this] { withdraw(); });
+    connect(unallocated_, &QTableWidget::currentCellChanged, this, [this] {
+        if (!filling_) renew_tooltips();
+    });
+    connect(allocated_, &QTableWidget::currentCellChanged, this, [this] {
+        if (!filling_) renew_tooltips();
+    });
+    connect(weekly_, &QRadioButton::clicked, this, [this] { choose_kind(1); });
+    connect(monthly_, &QRadioButton::clicked, this, [this] { choose_kind(2); });
     for (QTableWidget* g : {unallocated_, allocated_, suppliers_}) g->installEventFilter(this);
     // The period's tab order: the lists, then the supplier list.
     setTabOrder(unallocated_, allocated_);
@@ -281,16 +326,194 @@ QPushButton* menu21::button(const QString& caption) const {
 
 void menu21::refresh() {
     filling_ = true;
-    if (period_.pr2 != 0) {
-        caption_->setText(q(period_caption(period_)));
-        first_->setText(q(launcher::box_date(period_.ymd1)));
-        last_->setText(q(launcher::box_date(period_.ymd7)));
-        key_columns(unallocated_, "ctym1");
-        key_columns(allocated_, "ctym2");
-    }
+    if (period_.pr2 != 0) refresh_period();
     fill_suppliers();
     filling_ = false;
     suppliers_->setFocus();
+}
+
+void menu21::refresh_period() {
+    const bool was = filling_;
+    filling_ = true;
+    caption_->setText(q(period_caption(period_)));
+    first_->setText(q(launcher::box_date(period_.ymd1)));
+    last_->setText(q(launcher::box_date(period_.ymd7)));
+    (period_.monthly() ? monthly_ : weekly_)->setChecked(true);
+    for (QPushButton* b : arrows_) b->setEnabled(period_.monthly());
+    refresh_lists();
+    filling_ = was;
+}
+
+void menu21::refresh_lists() {
+    const bool was = filling_;
+    filling_ = true;
+    key_columns(unallocated_, "ctym1");
+    key_columns(allocated_, "ctym2");
+    filling_ = was;
+    renew_tooltips();
+}
+
+// Puts the list's table on the grid's current row; past the end when the
+// grid has none. True when there is a row.
+bool menu21::current_row(QTableWidget* grid, std::string_view alias) {
+    xbase::Table& list = t(alias);
+    const int row = grid->currentRow();
+    if (row < 0 || row >= grid->rowCount() || grid->item(row, 0) == nullptr) {
+        list.go(list.record_count() + 1);
+        return false;
+    }
+    list.go(static_cast<std::uint32_t>(grid->item(row, 0)->data(Qt::UserRole).toULongLong()));
+    return true;
+}
+
+void menu21::renew_tooltips() {
+    if (period_.pr2 == 0 || !selected_) return;  // the default tooltips until a selection
+    const std::string name(xbase::trim(core::g().dctname1));
+    auto food = [](QTableWidget* g) {
+        const int row = g->currentRow();
+        if (row < 0 || g->item(row, 0) == nullptr) return QString();
+        return g->item(row, 0)->text().trimmed();
+    };
+    const QString who = q(name);
+    const QString open = food(unallocated_), chosen = food(allocated_);
+    allocated_->setToolTip("{" + who + "}" + qk("에 발주 할당된 재료를보여줍니다."));
+    allocate_->setToolTip("[" + open + "] -> {" + who + "}" + qk("에 발주 할당합니다."));
+    withdraw_->setToolTip("{" + who + "}" + qk("의 발주 할당 [") + chosen + qk("]를 취소합니다."));
+    delete_->setToolTip("[" + open + "]" + qk(" 항목을 삭제합니다."));
+}
+
+void menu21::run(const char* where, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        report(e, where);
+    }
+}
+
+void menu21::allocate() {
+    if (period_.pr2 == 0) return;
+    run("menu21.sforder32w", [this] {
+        current_row(unallocated_, "ctym1");
+        if (!sforder32w(period_)) return;
+        const int row = unallocated_->currentRow();
+        refresh_lists();
+        if (unallocated_->rowCount() > 0)
+            unallocated_->setCurrentCell(std::min(row, unallocated_->rowCount() - 1), 0);
+        unallocated_->setFocus();
+    });
+}
+
+void menu21::withdraw() {
+    if (period_.pr2 == 0) return;
+    run("menu21.sforder33w", [this] {
+        current_row(allocated_, "ctym2");
+        if (!sforder33w(period_)) return;
+        const int row = allocated_->currentRow();
+        refresh_lists();
+        if (allocated_->rowCount() > 0)
+            allocated_->setCurrentCell(std::min(row, allocated_->rowCount() - 1), 0);
+        allocated_->setFocus();
+    });
+}
+
+void menu21::delete_open() {
+    if (period_.pr2 == 0) return;
+    run("menu21.sforder34w", [this] {
+        current_row(unallocated_, "ctym1");
+        if (!sforder34w(period_)) return;
+        refresh_lists();
+        unallocated_->setFocus();
+    });
+}
+
+void menu21::add() {
+    if (period_.pr2 == 0 || !core::screen_registered(core::screen::lbase21)) return;
+    auto& g = core::g();
+    pending_ = Child::picker;
+    g.tdir(1) = period_.basedata;
+    g.tdir(4).clear();
+    g.tdir(5).clear();
+    run("menu21.add", [this] {
+        core::open_screen(core::screen::lbase21, {basedata::picker_caption(period_.caption)});
+    });
+}
+
+void menu21::rebuild() {
+    if (period_.pr2 == 0 || !confirm_rebuild()) return;
+    run("menu21.rebuild", [this] {
+        ordering::rebuild(period_);
+        refresh_lists();
+    });
+}
+
+void menu21::reprice() {
+    if (period_.pr2 == 0 || !confirm_reprice()) return;
+    run("menu21.reprice", [this] {
+        ordering::reprice(period_);
+        refresh_lists();
+    });
+}
+
+void menu21::open_editor() {
+    if (period_.pr2 == 0) return;
+    run("menu21.editor", [this] { open_order_editor(period_); });
+}
+
+void menu21::choose_kind(int kind) {
+    run("menu21.kind", [this, kind] {
+        if (period_.pr2 == 0 || !swap_period(period_, kind)) {
+            (period_.monthly() ? monthly_ : weekly_)->setChecked(true);
+            return;
+        }
+        refresh_period();
+    });
+}
+
+void menu21::move_day(bool first_day, int days) {
+    run("menu21.move", [this, first_day, days] {
+        if (period_.pr2 == 0 || !ordering::move_day(period_, first_day, days)) return;
+        refresh_period();
+    });
+}
+
+void menu21::choose_range() {
+    run("menu21.range", [this] {
+        if (period_.pr2 == 0 || !period_.monthly()) return;
+        pending_ = Child::range;
+        if (!open_range_chooser(period_)) pending_ = Child::none;
+    });
+}
+
+void menu21::activated() {
+    if (closed_ || closing_) return;
+    if (pending_ == Child::picker) {
+        pending_ = Child::none;
+        run("menu21.activate", [this] {
+            if (!add_picked(period_, core::g().tdir(5))) return;
+            refresh_lists();
+            const int last = unallocated_->rowCount() - 1;
+            for (int r = 0; r <= last; ++r) {
+                xbase::Table& open = t("ctym1");
+                open.go(static_cast<std::uint32_t>(
+                    unallocated_->item(r, 0)->data(Qt::UserRole).toULongLong()));
+                if (planning_key_matches(open, core::g().tdir(5))) {
+                    unallocated_->setCurrentCell(r, 0);
+                    break;
+                }
+            }
+            unallocated_->setFocus();
+        });
+        return;
+    }
+    if (pending_ == Child::range) {
+        pending_ = Child::none;
+        run("menu21.activate", [this] {
+            if (apply_range(period_)) refresh_period();
+        });
+    }
+    core::g().dctcode4 = std::string(7, ' ');
+    suppliers_->setFocus();
+    select_supplier(suppliers_->currentRow());
 }
 
 void menu21::fill_suppliers() {
@@ -326,21 +549,27 @@ void menu21::select_supplier(int row) {
     if (code == xbase::pad_bytes(g.dctcode4, 7)) return;
     g.dctcode4 = code;
     g.dctname1 = xbase::pad_bytes(list.str("ctname1"), 20);
+    selected_ = true;
     if (const auto& redraw = core::windows().fill_toolbar_boxes) redraw();
+    // A shown contacts window follows the new supplier.
+    if (const auto& follow = core::windows().focus_contacts) follow();
     if (period_.pr2 == 0) return;
     try {
         refresh_selected();
     } catch (const std::exception& e) {
         report(e, "menu21.grid3");
     }
-    const std::string name(xbase::trim(g.dctname1));
-    allocated_->setToolTip(q("{" + name + K("}에 발주 할당된 재료를보여줍니다.")));
     filling_ = true;
     key_columns(allocated_, "ctym2");
     filling_ = false;
+    renew_tooltips();
 }
 
 bool menu21::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && (watched == first_ || watched == last_)) {
+        choose_range();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
@@ -353,6 +582,14 @@ bool menu21::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void menu21::reject() { close_screen(); }
+
+void menu21::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        QTimer::singleShot(0, this, [self = QPointer<menu21>(this)] {
+            if (self && self->isActiveWindow()) self->activated();
+        });
+}
 
 void menu21::closeEvent(QCloseEvent* e) {
     if (!closing_) {
@@ -369,6 +606,11 @@ void menu21::close_screen() {
     if (closed_ || closing_) return;
     closing_ = true;
     core::show_toolbar(true);
+    try {
+        close_period(period_);
+    } catch (const std::exception& e) {
+        report(e, "menu21.closing");
+    }
     try {
         datastore::store_window_position(form_name, {x(), y()});
     } catch (const std::exception&) {

@@ -4,11 +4,14 @@
 // order period without supplier and those of the selected supplier, beside
 // the supplier list. Opened with kind 1 (week) or 2 (month) it builds or
 // loads the period (ordering/period.h) as it opens; with kind 0 it lists the
-// companies of the directory. The allocation, period and directory commands
-// are shown disabled until they are built. Modeless; one at a time.
+// companies of the directory. The commands call ordering/allocation.h; the
+// closing runs ordering/posting.h's close_period. The order sheet editor's
+// button enables from the registry. Modeless; one at a time.
 
 #include <QDialog>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/screens.h"
 #include "ordering/period.h"
@@ -46,7 +49,27 @@ public:
     // The closing ("종료", the close box, Esc, the registry).
     void close_screen();
 
+    // The commands, as their buttons, double clicks and options run them.
+    void allocate();     // ">>"
+    void withdraw();     // "<<"
+    void delete_open();  // "삭제"
+    void add();          // "추가": opens the foodstuff picker
+    void rebuild();      // "새로작성", after its question
+    void reprice();      // "최근물가", after its question
+    void open_editor();  // "발주서편집"
+    void choose_kind(int kind);
+    void move_day(bool first_day, int days);
+    void choose_range();  // double click on a day box
+    // The window active again: the pending child's result taken, then the
+    // supplier selected again from the supplier grid.
+    void activated();
+
+    // The child window whose result the screen waits for.
+    enum class Child { none, picker, range };
+    Child pending() const { return pending_; }
+
 protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -55,12 +78,22 @@ private:
     void build();
     void fill_suppliers();
     void sort_suppliers(bool by_code);
+    void refresh_lists();
+    void refresh_period();
+    void renew_tooltips();
+    bool current_row(QTableWidget* grid, std::string_view alias);
+    void run(const char* where, const std::function<void()>& body);
 
     OrderPeriod period_;
     QLabel* caption_ = nullptr;
     QLineEdit *first_ = nullptr, *last_ = nullptr;
     QTableWidget *unallocated_ = nullptr, *allocated_ = nullptr, *suppliers_ = nullptr;
     QRadioButton *by_name_ = nullptr, *by_code_ = nullptr;
+    QRadioButton *weekly_ = nullptr, *monthly_ = nullptr;
+    std::vector<QPushButton*> arrows_;
+    QPushButton *allocate_ = nullptr, *withdraw_ = nullptr, *delete_ = nullptr;
+    Child pending_ = Child::none;
+    bool selected_ = false;  // a supplier row was selected since the opening
     bool filling_ = false;
     bool closing_ = false;
     bool closed_ = false;
