@@ -1,9 +1,12 @@
 #include "orderdocs/ui/menu213.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,7 +46,7 @@ QPointer<menu213> g_open;
 
 constexpr const char* form_name = "menu213";
 constexpr const char* olist_code = "m213";
-constexpr int kWidth = 1000, kHeight = 640;
+constexpr int kWidth = 1210, kHeight = 660;
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return q(K(utf8)); }
@@ -351,8 +354,12 @@ void menu213::fill_grid() {
         }
     }
     grid_->setHorizontalHeaderLabels(headers);
+    // Seven pixels a byte, and never less than the header and the widest
+    // text it shows.
+    const QFontMetrics metrics(font);
+    std::vector<int> widths(fields.size());
     for (std::size_t c = 0; c < fields.size(); ++c)
-        grid_->setColumnWidth(static_cast<int>(c), 7 * fields[c].width);
+        widths[c] = std::max(7 * fields[c].width, metrics.horizontalAdvance(headers[static_cast<int>(c)]) + 12);
     const std::string saved = shown.order();
     shown.set_order("");
     int row = 0;
@@ -362,9 +369,12 @@ void menu213::fill_grid() {
             auto* item = new QTableWidgetItem(q(xbase::rtrim(shown.str(static_cast<int>(c)))));
             item->setData(Qt::UserRole, static_cast<qulonglong>(shown.recno()));
             item->setBackground(Qt::white);
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(item->text()) + 12);
             grid_->setItem(row, static_cast<int>(c), item);
         }
     }
+    for (std::size_t c = 0; c < fields.size(); ++c)
+        grid_->setColumnWidth(static_cast<int>(c), widths[c]);
     shown.set_order(saved);
     shown.go_top();
 }
