@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,54 @@ Rows split_crlf(const std::string& text) {
     }
     return out;
 }
+
+// The cells of a CSV line (quotes undone).
+Rows csv_cells(const std::string& line) {
+    Rows out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                out.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+// The export as the spreadsheet program reads it: converted headless with
+// ";" as separator and the Korean code page, into UTF-8 CSV lines.
+Rows spreadsheet_rows(const fs::path& file, const fs::path& work) {
+    const std::string cmd =
+        "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
+        (work / "profile").string() +
+        " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+        (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
+    Rows lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string l = text.substr(at, end - at);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool have_spreadsheet() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 class WeeklySheet : public printfixture::PrintFolder {
 protected:
@@ -334,11 +383,42 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
                             "; kg  ;" + b13 + ";        1.000;" + b13 + ";" + b13 + ";" + b13 +
                             ";" + b13 + ";" + b13 + ";        1.000;      100.00;          100");
     EXPECT_EQ(lines[48], " [2/2]");
+
     for (int i = 0; i < 100 && !fs::exists(seen); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Without the workbook the program gets the file just written.
     EXPECT_EQ(testsupport::read_file(seen),
               "[" + (root() / "excel" / "order11.txt").string() + "]\n");
+
+    // What the spreadsheet program makes of it.
+    if (!have_spreadsheet()) {
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
+                        "of the export is not checked";
+    }
+    const Rows sheet = spreadsheet_rows(root() / "excel" / "order11.txt", bin.path());
+    ASSERT_EQ(sheet.size(), lines.size());
+    const Rows first = csv_cells(sheet[0]);
+    ASSERT_GE(first.size(), 5u);
+    EXPECT_EQ(first[0], "매입품의주간날짜별종방향");
+    EXPECT_EQ(first[1], " 한빛초등학교");
+    EXPECT_EQ(first[2], " [5월2주]");
+    const Rows days = csv_cells(sheet[1]);
+    ASSERT_GE(days.size(), 10u);
+    EXPECT_EQ(days[0], "date/week");
+    EXPECT_EQ(days[3], "   5/ 4");
+    // A day text without a blank inside reads as a date there; it still
+    // reaches its own cell.
+    EXPECT_NE(days[9].find("10"), std::string::npos) << days[9];
+    EXPECT_EQ(csv_cells(sheet[2])[0], " [1/2]");
+    const Rows row = csv_cells(sheet[3]);
+    ASSERT_EQ(row.size(), 13u);
+    EXPECT_EQ(row[0], " " + xbase::pad_bytes("item000", 20));
+    EXPECT_EQ(row[2], " kg  ");
+    EXPECT_EQ(row[4], "1");
+    int row_lines = 0;
+    for (std::size_t i = 3; i < 48; ++i) row_lines += csv_cells(sheet[i]).size() == 13u;
+    EXPECT_EQ(row_lines, 45);
+    EXPECT_EQ(csv_cells(sheet[48])[0], " [2/2]");
 }
 
 TEST_F(WeeklySheet, AMissingProgramAsksForIt) {
