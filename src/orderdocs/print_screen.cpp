@@ -163,7 +163,14 @@ bool PrintScreen::open(std::string_view caption_text) {
     const ordering::PeriodFolders folders = ordering::period_folders(id2, workdata);
     workdata = folders.order;
     comndata = folders.stock;
-    open_tables();
+    try {
+        open_tables();
+    } catch (...) {
+        // A screen that could not open leaves no scratch table held, so the
+        // next one is not taken for a second screen.
+        for (const auto& [name, tag] : scratch_tables) areas().close(name);
+        throw;
+    }
     opened_ = true;
 
     date_box = dotted(add_days(ymd1, -2));

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "orderdocs/register.h"
 #include "orderdocs/ui/menu213.h"
 #include "platform/qtext.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -118,6 +120,21 @@ TEST_F(Menu213, AGridEditReachesTheShownTable) {
     QTest::keyClick(f->grid(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(f->grid()->rowCount(), rows + 1);
     EXPECT_EQ(f->grid()->currentRow(), rows);
+
+    // The rebuild asks first: Cancel keeps the grid, OK builds it again.
+    testsupport::DialogScript dialogs;
+    dialogs->answer("화면의 자료를 지우고 다시 작성합니다.", platform::Answer::cancel);
+    f->command(4)->click();
+    EXPECT_EQ(f->grid()->rowCount(), rows + 1);
+    dialogs->answer("화면의 자료를 지우고 다시 작성합니다.", platform::Answer::ok);
+    f->command(4)->click();
+    EXPECT_EQ(f->grid()->rowCount(), 2);  // the row and the separator row
+    ASSERT_EQ(dialogs->asked().size(), 2u);
+    EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+    EXPECT_EQ(dialogs->asked()[0].buttons, platform::Buttons::ok_cancel);
+    EXPECT_EQ(dialogs->asked()[0].icon, platform::Icon::question);
+    EXPECT_EQ(dialogs->asked()[0].default_answer, platform::Answer::cancel);
+    EXPECT_TRUE(dialogs->problems().empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "orderdocs/print_fixture.h"
 #include "orderdocs/print_screen.h"
 #include "orderdocs/weekly_sheet.h"
+#include "printrunner/parsers.h"
 #include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 
@@ -356,18 +357,69 @@ TEST_F(WeeklySheet, TheLongestHeaderKeepsItsPageText) {
     EXPECT_TRUE(shows(jobs()[0].text, "[1/1]"));
 }
 
+// What the runner's readers take from the headers doform writes.
+TEST(OrderHeaders, TheRunnersReadersGetEverySlot) {
+    auto& g = core::g();
+    g.reset();
+    g.ldata(1) = std::string("inst");
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 10; ++c)
+            g.pdata(r, c) = r >= 4 ? core::Value(r * 10.0 + c + 0.5)
+                                   : core::Value("p" + std::to_string(r) + std::to_string(c));
+    g.pdata(1, 3) = std::string("1");
+    g.pdata(1, 9) = std::string("subject") + std::string(20, ' ');
+    auto read = [](const printrunner::JobHeader& h, printrunner::Parser parse) {
+        printrunner::MemoryHeader m;
+        m.set("Title", printrunner::join_fields(
+                           [&] {
+                               std::vector<std::string> t = {h.report, h.mode};
+                               t.insert(t.end(), h.title.begin(), h.title.end());
+                               return t;
+                           }()));
+        for (int n = 1; n <= 12; ++n)
+            if (h.lines[n - 1]) m.set("Line" + std::to_string(n), printrunner::join_fields(*h.lines[n - 1]));
+        printrunner::PrintValues v;
+        parse(m, v);
+        return v;
+    };
+    const auto& general = printrunner::dispatch_for("sford211w1");
+    ASSERT_EQ(general.parser, &printrunner::lprintsford211w);
+    auto v = read(orderdocs::doform("sford211w1", "prompt", true), general.parser);
+    EXPECT_EQ(v.ldata, "inst");
+    EXPECT_TRUE(printrunner::cell_truthy(v.pdata(1, 3)));
+    for (auto [r, c] : {std::pair{1, 1}, {1, 2}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 10}, {2, 1},
+                        {2, 7}, {2, 10}})
+        EXPECT_EQ(printrunner::cell_text(v.pdata(r, c)), core::text_of(g.pdata(r, c)))
+            << r << "," << c;
+    EXPECT_EQ(printrunner::cell_text(v.pdata(1, 9)), "subject");  // trailing blanks cut
+    EXPECT_EQ(std::get<double>(v.pdata(2, 9)), 1.0);              // the prices digit
+
+    const auto& monthly = printrunner::dispatch_for("sford411");
+    ASSERT_EQ(monthly.parser, &printrunner::lprintsford411);
+    v = read(orderdocs::doform("sford411", "preview", false), monthly.parser);
+    for (auto [r, c] : {std::pair{1, 6}, {1, 7}, {1, 8}, {1, 10}, {2, 1}, {2, 9}, {3, 9}})
+        EXPECT_EQ(printrunner::cell_text(v.pdata(r, c)), core::text_of(g.pdata(r, c)))
+            << r << "," << c;
+    EXPECT_EQ(std::get<double>(v.pdata(1, 9)), 0.0);
+    EXPECT_DOUBLE_EQ(std::get<double>(v.pdata(4, 1)), 41.5);
+    EXPECT_DOUBLE_EQ(std::get<double>(v.pdata(6, 9)), 69.5);
+    g.reset();
+}
+
 // ---------------------------------------------------------------- export
 
 TEST_F(WeeklySheet, SpreadsheetExport) {
     many(46);
     fs::create_directories(root() / "excel");
     testsupport::write_file(root() / "excel" / "order41.txt", "old");
+    // A program whose path has a blank, started with one argument.
     const fs::path seen = bin / "args.txt";
+    const fs::path program = bin / "my sheet";
     testsupport::write_file(
-        bin / "sheet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
-                           ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
-    fs::permissions(bin / "sheet", fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", (bin / "sheet").string()));
+        program, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
+                     ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
     open();
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
@@ -389,6 +441,13 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
     // Without the workbook the program gets the file just written.
     EXPECT_EQ(testsupport::read_file(seen),
               "[" + (root() / "excel" / "order11.txt").string() + "]\n");
+    // With the workbook there, the program gets the workbook.
+    fs::remove(seen);
+    testsupport::write_file(root() / "excel" / "order", "workbook");
+    EXPECT_TRUE(s.export_sheet());
+    for (int i = 0; i < 100 && !fs::exists(seen); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(testsupport::read_file(seen), "[" + (root() / "excel" / "order").string() + "]\n");
 
     // What the spreadsheet program makes of it.
     if (!have_spreadsheet()) {

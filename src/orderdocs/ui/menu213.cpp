@@ -259,7 +259,7 @@ void menu213::build() {
     connect(delivery_, &QLineEdit::textEdited, this,
             [this](const QString& s) { screen_.delivery_box = cp(s); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] {
-        if (platform::message_box(K("화면의 자료를 지우고 다시 작성합니다."), "morva95",
+        if (platform::message_box("화면의 자료를 지우고 다시 작성합니다.", "morva95",
                                   platform::Buttons::ok_cancel, platform::Icon::question,
                                   platform::Answer::cancel) == platform::Answer::ok)
             act([this] { screen_.regrid1(); }, "new");
