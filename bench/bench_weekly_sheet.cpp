@@ -61,7 +61,8 @@ void run_weekly_sheet_bench(const fs::path& scratch) {
     core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
     const fs::path tempx = scratch / "tempx";
     fs::create_directories(tempx);
-    for (const char* name : {"sfrep11", "sfrep111"}) datastore::make_catalogue_template(tempx, name);
+    for (const char* name : {"sfrep11", "sfrep111"})
+        datastore::make_catalogue_template(tempx, name);
     auto& sheet = areas.use(tempx, "sfrep11", "sfrep11", xbase::OpenMode::exclusive);
     areas.use(tempx, "sfrep111", "sfrep111", xbase::OpenMode::exclusive, "sfrep111");
     fill_sheet(sheet);

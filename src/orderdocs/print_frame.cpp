@@ -62,7 +62,9 @@ std::optional<std::chrono::sys_days> day_of(std::string_view key) {
     if (key.size() < 8) return std::nullopt;
     for (char c : key.substr(0, 8))
         if (c < '0' || c > '9') return std::nullopt;
-    auto num = [&](std::size_t at, std::size_t n) { return std::stoi(std::string(key.substr(at, n))); };
+    auto num = [&](std::size_t at, std::size_t n) {
+        return std::stoi(std::string(key.substr(at, n)));
+    };
     const std::chrono::year_month_day ymd{std::chrono::year(num(0, 4)),
                                           std::chrono::month(static_cast<unsigned>(num(4, 2))),
                                           std::chrono::day(static_cast<unsigned>(num(6, 2)))};
@@ -105,10 +107,10 @@ const std::vector<Document>& documents() {
          "구입지출명세종합횡방향", "보고서명15", "", false},
         {"시장물가조사서", "sfrep16", "sfrep161", "sford6111", "sford6111", "sford6112",
          "sford6112", 48, 53, "order61.txt", "물가조사", "보고서명16", "", false},
-        {"검수서", "sfrep14", "sfrep141", "sford711", "sford7111", "sford7112", "sford7113", 45,
-         54, "order711.txt", "검수서", "보고서명171", "", false},
-        {"검수서(HACCP)", "sfrep14", "sfrep141", "sford712", "sford7121", "sford7122",
-         "sford7123", 45, 54, "order712.txt", "검수서(HACCP)", "보고서명171", "", false},
+        {"검수서", "sfrep14", "sfrep141", "sford711", "sford7111", "sford7112", "sford7113", 45, 54,
+         "order711.txt", "검수서", "보고서명171", "", false},
+        {"검수서(HACCP)", "sfrep14", "sfrep141", "sford712", "sford7121", "sford7122", "sford7123",
+         45, 54, "order712.txt", "검수서(HACCP)", "보고서명171", "", false},
         {"구입및사용일지", "sfrep172", "sfrep173", "sford7211", "sford7211", "sford7212",
          "sford7212", 48, 53, "order721.txt", "검수일지", "보고서명172", "", false},
         {"검수(HACCP)일지", "sfrep172", "sfrep173", "sford7221", "sford7221", "sford7222",
@@ -265,9 +267,14 @@ printrunner::JobHeader doform(std::string_view layout, std::string_view mode, bo
         }
         return h;
     }
-    h.line(1) = {g.ldata(1),  cell(1, 3), cell(1, 5),
-                 cell(1, 6),  cell(1, 7), cell(1, 8),
-                 std::string(xbase::rtrim(cell(1, 9))), cell(1, 10)};
+    h.line(1) = {g.ldata(1),
+                 cell(1, 3),
+                 cell(1, 5),
+                 cell(1, 6),
+                 cell(1, 7),
+                 cell(1, 8),
+                 std::string(xbase::rtrim(cell(1, 9))),
+                 cell(1, 10)};
     auto& l2 = h.line(2);
     for (int c = 1; c <= 7; ++c) l2.push_back(cell(2, c));
     l2.push_back(digit);

@@ -12,8 +12,8 @@
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
 #include "launcher/order_period.h"
-#include "ordering/period.h"
 #include "orderdocs/weekly_sheet.h"
+#include "ordering/period.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -32,15 +32,14 @@ constexpr const char* olist_code = "m213";
 
 // The scratch tables every document of the screen uses.
 const std::vector<std::pair<const char*, const char*>> scratch_tables = {
-    {"sfrep11", ""},    {"sfrep111", "sfrep111"}, {"sfrep13", ""},  {"sfrep131", ""},
-    {"sfrep14", ""},    {"sfrep141", "sfrep141"}, {"sfrep16", ""},  {"sfrep161", ""},
-    {"sfrep172", ""},   {"sfrep173", "sfrep173"}, {"sfrep18", ""},  {"mdn2", "mdn"},
+    {"sfrep11", ""},  {"sfrep111", "sfrep111"}, {"sfrep13", ""}, {"sfrep131", ""},
+    {"sfrep14", ""},  {"sfrep141", "sfrep141"}, {"sfrep16", ""}, {"sfrep161", ""},
+    {"sfrep172", ""}, {"sfrep173", "sfrep173"}, {"sfrep18", ""}, {"mdn2", "mdn"},
     {"mdn21", "mdn"}};
 
 void shared_when_closed(std::string_view folder, std::string_view name, std::string_view tag) {
     if (areas().used(name)) return;
-    areas().use(platform::host_path(std::string(folder)), name, name, xbase::OpenMode::shared,
-                tag);
+    areas().use(platform::host_path(std::string(folder)), name, name, xbase::OpenMode::shared, tag);
 }
 
 void reopen(std::string_view folder, std::string_view file, std::string_view alias,
@@ -76,10 +75,14 @@ const char* const box_models[] = {"업체명", "금액", "전업체", "업군별
 
 bool* box_of(OrderPrint& b, int i) {
     switch (i) {
-    case 0: return &b.supplier_name;
-    case 1: return &b.prices;
-    case 2: return &b.all_suppliers;
-    default: return &b.by_group;
+        case 0:
+            return &b.supplier_name;
+        case 1:
+            return &b.prices;
+        case 2:
+            return &b.all_suppliers;
+        default:
+            return &b.by_group;
     }
 }
 
@@ -176,8 +179,8 @@ bool PrintScreen::open(std::string_view caption_text) {
     date_box = dotted(add_days(ymd1, -2));
     read_boxes();
     option = boxes.pr2 == 2 ? 2 : 1;
-    const std::string stored = core::changeconfig("o@", K("발주서선택"), "",
-                                                  K("주간양식(종,날짜)"), "");
+    const std::string stored =
+        core::changeconfig("o@", K("발주서선택"), "", K("주간양식(종,날짜)"), "");
     const Document* d = find_document(stored.substr(0, std::min<std::size_t>(20, stored.size())));
     document = weekly_sheet;
     if (d && d->built) document = static_cast<std::size_t>(d - documents().data());
@@ -281,8 +284,7 @@ bool PrintScreen::choose_document(std::size_t n) {
 
 void PrintScreen::regrid1() {
     if (boxes.pr2 != 0) option = boxes.pr2;
-    if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7)
-        load_period();
+    if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7) load_period();
     boxes.month_option = option == 2;
     if (weekly()) {
         newrep11(boxes);
@@ -381,10 +383,10 @@ bool PrintScreen::store_cell(int column, std::string_view header, std::string_vi
     if (shown.eof()) return false;
     std::string key;
     if (horizontal)
-        key = left ? shown.str("foodst3") + shown.str("std3") + shown.str("std1") +
-                         shown.str("unit1")
-                   : shown.str("foodst4") + shown.str("std4") + shown.str("std2") +
-                         shown.str("unit2");
+        key =
+            left
+                ? shown.str("foodst3") + shown.str("std3") + shown.str("std1") + shown.str("unit1")
+                : shown.str("foodst4") + shown.str("std4") + shown.str("std2") + shown.str("unit2");
     else if (shown.field_index("foodst1") >= 0)
         key = shown.str("foodst1") + shown.str("std1") + shown.str("std") + shown.str("unit");
     else

@@ -32,8 +32,8 @@ public:
     std::string basedata, workdata, comndata;
     int id1 = 0;  // chooser return pending: 2 a period
     std::size_t document = weekly_sheet;
-    OrderPrint boxes;        // pr2, pr3, the period, the week/month option and the boxes
-    int option = 1;          // the week/month option
+    OrderPrint boxes;  // pr2, pr3, the period, the week/month option and the boxes
+    int option = 1;    // the week/month option
     bool by_group_shown = true;
     std::string start_box, end_box, label;  // the period controls' texts
     std::string date_box, delivery_box;

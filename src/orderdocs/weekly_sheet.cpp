@@ -29,8 +29,7 @@ Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias);
 Table& scratch(std::string_view name, std::string_view order = {}) {
     auto& areas = xbase::WorkAreas::global();
     if (Table* found = areas.find(name)) return *found;
-    return areas.use(platform::host_path("tempx\\"), name, name, xbase::OpenMode::exclusive,
-                     order);
+    return areas.use(platform::host_path("tempx\\"), name, name, xbase::OpenMode::exclusive, order);
 }
 
 std::string right(const std::string& s, std::size_t width) {
@@ -53,8 +52,7 @@ void add_line(Table& lines, Table& block, Table& master) {
     }
     std::string name = display_name(&master, lines.str("foodstuffs"), lines.str("std1"));
     if (xbase::trim(name).empty()) name = master.str("foodstuffs");
-    const std::string row_key =
-        xbase::pad_bytes(name, 20) + lines.str("std2") + lines.str("unit");
+    const std::string row_key = xbase::pad_bytes(name, 20) + lines.str("std2") + lines.str("unit");
     if (!block.seek(row_key)) {
         block.append_blank();
         core::put_text(block, "foodstuffs", name);
@@ -201,8 +199,8 @@ bool prnrep11(PrintMode mode, const WeeklyPrint& w, const PrintRoute& route) {
             text += " " + P(1, 10) + "\r\n";
             for (std::size_t i = p.first; i < p.end; ++i) {
                 doc.go(recs[i]);
-                text += " " + doc.str("foodstuffs") + "; " + doc.str("std") + "; " +
-                        doc.str("unit");
+                text +=
+                    " " + doc.str("foodstuffs") + "; " + doc.str("std") + "; " + doc.str("unit");
                 for (const auto& col : day_columns) text += ";" + doc.str(col);
                 text += ";" + doc.str("sum") + ";" + doc.str("uprice") + ";" + doc.str("price") +
                         "\r\n";

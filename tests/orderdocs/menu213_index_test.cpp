@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "core/olist.h"
-#include "core/utility.h"
 #include "core/screens.h"
+#include "core/utility.h"
 #include "orderdocs/print_fixture.h"
 #include "orderdocs/register.h"
 #include "orderdocs/ui/menu213.h"
@@ -79,8 +79,8 @@ TEST_F(Menu213, OpensFromTheRegistryAndClosesInItsOrder) {
     EXPECT_EQ(g->item(0, 6)->text().trimmed(), "3.000");
     // Nothing is cut: a column is as wide as its texts.
     for (int c = 0; c < g->columnCount(); ++c)
-        EXPECT_GE(g->columnWidth(c), g->fontMetrics().horizontalAdvance(
-                                         g->horizontalHeaderItem(c)->text()))
+        EXPECT_GE(g->columnWidth(c),
+                  g->fontMetrics().horizontalAdvance(g->horizontalHeaderItem(c)->text()))
             << c;
 
     // A box rebuilds; by-group shows only while all suppliers is on.
@@ -100,8 +100,8 @@ TEST_F(Menu213, OpensFromTheRegistryAndClosesInItsOrder) {
     auto& c = t("lconfig");
     bool stored = false;
     for (c.go_top(); !c.eof(); c.skip(1))
-        stored |= xbase::rtrim(c.str("model")) == K("전업체") &&
-                  xbase::rtrim(c.str("modelid")) == ".T.";
+        stored |=
+            xbase::rtrim(c.str("model")) == K("전업체") && xbase::rtrim(c.str("modelid")) == ".T.";
     EXPECT_TRUE(stored);
     ASSERT_TRUE(c.seek(core::lconfig_key("yl", "menu213")));
 }

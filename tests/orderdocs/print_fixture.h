@@ -13,8 +13,8 @@
 
 #include "core/globals.h"
 #include "datastore/catalogue.h"
-#include "ordering/order_fixture.h"
 #include "orderdocs/print_frame.h"
+#include "ordering/order_fixture.h"
 #include "printrunner/handoff.h"
 #include "printrunner/runner.h"
 #include "support/scratch.h"
@@ -98,9 +98,8 @@ protected:
         using datastore::Folder;
         make(work(), "sfdbf22", datastore::table_def(Folder::work, "sfdbf22"));
         make(work(), "sfdbf4", datastore::table_def(Folder::work, "sfdbf4"));
-        for (const char* name : {"sfrep11", "sfrep111", "sfrep13", "sfrep131", "sfrep14",
-                                 "sfrep16", "sfrep161", "sfrep172", "sfrep173", "sfrep18", "mdn2",
-                                 "mdn21"})
+        for (const char* name : {"sfrep11", "sfrep111", "sfrep13", "sfrep131", "sfrep14", "sfrep16",
+                                 "sfrep161", "sfrep172", "sfrep173", "sfrep18", "mdn2", "mdn21"})
             datastore::make_catalogue_template(tempx(), name);
         core::g().ldata(1) = xbase::K("한빛초등학교");
         testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");

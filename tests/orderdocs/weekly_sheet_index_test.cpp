@@ -69,12 +69,11 @@ Rows csv_cells(const std::string& line) {
 // The export as the spreadsheet program reads it: converted headless with
 // ";" as separator and the Korean code page, into UTF-8 CSV lines.
 Rows spreadsheet_rows(const fs::path& file, const fs::path& work) {
-    const std::string cmd =
-        "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
-        (work / "profile").string() +
-        " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
-        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-        (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    const std::string cmd = "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
+                            (work / "profile").string() +
+                            " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
+                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                            (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return {};
     const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
     Rows lines;
@@ -181,13 +180,12 @@ TEST_F(WeeklySheet, ScopesDaysAndMarkerRows) {
     s.boxes.supplier_name = true;
     s.regrid1();
     // Blocks in name order.
-    EXPECT_EQ(sheet(), (Rows{"두부|kg||||||2.000||2.000|1,500.00|3,000",
-                             "쌀|kg||||3.000||||3.000|2,000.00|6,000",
-                             "*****두리상회|||||||||||",
-                             "||*****|*****|*****|*****|*****|*****|*****|||",
-                             "쌀|kg||||1,200.000||||1,200.000|2,000.00|2,400,000",
-                             "*****한빛상사|||||||||||",
-                             "||*****|*****|*****|*****|*****|*****|*****|||"}));
+    EXPECT_EQ(
+        sheet(),
+        (Rows{"두부|kg||||||2.000||2.000|1,500.00|3,000", "쌀|kg||||3.000||||3.000|2,000.00|6,000",
+              "*****두리상회|||||||||||", "||*****|*****|*****|*****|*****|*****|*****|||",
+              "쌀|kg||||1,200.000||||1,200.000|2,000.00|2,400,000", "*****한빛상사|||||||||||",
+              "||*****|*****|*****|*****|*****|*****|*****|||"}));
 
     // One supplier: only its lines.
     s.boxes.all_suppliers = false;
@@ -287,8 +285,8 @@ TEST_F(WeeklySheet, PrintedHeader) {
     ASSERT_EQ(jobs().size(), 1u);
     const std::string& pdf = jobs()[0].text;
     for (const char* word : {"물품(매입,수선,인쇄,임차)품의서", "담당,실장,교감,교장",
-                             "한빛상사 ☏ 02) 123-4567", "5/ 4", "5/10", "[5월2주]",
-                             "2003.05.02.", "급식재료구입", "[시행결의]", "한빛초등학교", "금액"})
+                             "한빛상사 ☏ 02) 123-4567", "5/ 4", "5/10", "[5월2주]", "2003.05.02.",
+                             "급식재료구입", "[시행결의]", "한빛초등학교", "금액"})
         EXPECT_TRUE(shows(pdf, word)) << word << "\n" << pdf;
     // The day text of Sunday, and the title record appended with its default.
     EXPECT_EQ(core::text_of(core::g().pdata(2, 1)), "   5/ 4");
@@ -328,10 +326,11 @@ TEST_F(WeeklySheet, HeaderLookUps) {
     struct Range {
         const char *s, *e, *text;
     };
-    for (const Range& r : {Range{"2003.05.04.일", "2003.05.04.일", "[2003.05.04.일]"},
-                           Range{"2003.05.04.일", "2003.05.10.토", "[2003.05.04.일~10.토]"},
-                           Range{"2003.05.04.일", "2003.06.10.화", "[2003.05.04.일~06.10.화]"},
-                           Range{"2003.12.29.월", "2004.01.02.금", "[2003.12.29.월~2004.01.02.금]"}})
+    for (const Range& r :
+         {Range{"2003.05.04.일", "2003.05.04.일", "[2003.05.04.일]"},
+          Range{"2003.05.04.일", "2003.05.10.토", "[2003.05.04.일~10.토]"},
+          Range{"2003.05.04.일", "2003.06.10.화", "[2003.05.04.일~06.10.화]"},
+          Range{"2003.12.29.월", "2004.01.02.금", "[2003.12.29.월~2004.01.02.금]"}})
         EXPECT_EQ(utf8(orderdocs::range_text(cp(r.s), cp(r.e))), r.text);
 }
 
@@ -370,14 +369,14 @@ TEST(OrderHeaders, TheRunnersReadersGetEverySlot) {
     g.pdata(1, 9) = std::string("subject") + std::string(20, ' ');
     auto read = [](const printrunner::JobHeader& h, printrunner::Parser parse) {
         printrunner::MemoryHeader m;
-        m.set("Title", printrunner::join_fields(
-                           [&] {
-                               std::vector<std::string> t = {h.report, h.mode};
-                               t.insert(t.end(), h.title.begin(), h.title.end());
-                               return t;
-                           }()));
+        m.set("Title", printrunner::join_fields([&] {
+                  std::vector<std::string> t = {h.report, h.mode};
+                  t.insert(t.end(), h.title.begin(), h.title.end());
+                  return t;
+              }()));
         for (int n = 1; n <= 12; ++n)
-            if (h.lines[n - 1]) m.set("Line" + std::to_string(n), printrunner::join_fields(*h.lines[n - 1]));
+            if (h.lines[n - 1])
+                m.set("Line" + std::to_string(n), printrunner::join_fields(*h.lines[n - 1]));
         printrunner::PrintValues v;
         parse(m, v);
         return v;
@@ -387,8 +386,16 @@ TEST(OrderHeaders, TheRunnersReadersGetEverySlot) {
     auto v = read(orderdocs::doform("sford211w1", "prompt", true), general.parser);
     EXPECT_EQ(v.ldata, "inst");
     EXPECT_TRUE(printrunner::cell_truthy(v.pdata(1, 3)));
-    for (auto [r, c] : {std::pair{1, 1}, {1, 2}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 10}, {2, 1},
-                        {2, 7}, {2, 10}})
+    for (auto [r, c] : {std::pair{1, 1},
+                        {1, 2},
+                        {1, 5},
+                        {1, 6},
+                        {1, 7},
+                        {1, 8},
+                        {1, 10},
+                        {2, 1},
+                        {2, 7},
+                        {2, 10}})
         EXPECT_EQ(printrunner::cell_text(v.pdata(r, c)), core::text_of(g.pdata(r, c)))
             << r << "," << c;
     EXPECT_EQ(printrunner::cell_text(v.pdata(1, 9)), "subject");  // trailing blanks cut
@@ -415,9 +422,9 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
     // A program whose path has a blank, started with one argument.
     const fs::path seen = bin / "args.txt";
     const fs::path program = bin / "my sheet";
-    testsupport::write_file(
-        program, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
-                     ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
+    testsupport::write_file(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" +
+                                         seen.string() + ".part'\nmv '" + seen.string() +
+                                         ".part' '" + seen.string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
     ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
     open();

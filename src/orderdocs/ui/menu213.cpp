@@ -1,12 +1,10 @@
 #include "orderdocs/ui/menu213.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +20,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/focus_return.h"
 #include "core/lymdc.h"
@@ -192,14 +191,11 @@ void menu213::build() {
     row->addWidget(page_);
     row->addStretch(1);
     const char* captions[] = {"|<", "<", ">", ">|", "new", "Excel", "미리보기", "인쇄"};
-    const char* command_tips[] = {"월간양식 페이지 이동",
-                                  "월간양식 페이지 이동",
-                                  "월간양식 페이지 이동",
-                                  "월간양식 페이지 이동",
-                                  "화면내용을 다시 정열합니다.",
-                                  "화면의 자료를 엑셀로 보내고 엑셀창을 엽니다.",
-                                  "인쇄 내용을 미리 봅니다.",
-                                  "인쇄합니다."};
+    const char* command_tips[] = {
+        "월간양식 페이지 이동",        "월간양식 페이지 이동",
+        "월간양식 페이지 이동",        "월간양식 페이지 이동",
+        "화면내용을 다시 정열합니다.", "화면의 자료를 엑셀로 보내고 엑셀창을 엽니다.",
+        "인쇄 내용을 미리 봅니다.",    "인쇄합니다."};
     for (int i = 0; i < 8; ++i) {
         buttons_[i] = button(this, captions[i], command_tips[i]);
         if (i < 4) buttons_[i]->setFixedWidth(30);
@@ -359,7 +355,8 @@ void menu213::fill_grid() {
     const QFontMetrics metrics(font);
     std::vector<int> widths(fields.size());
     for (std::size_t c = 0; c < fields.size(); ++c)
-        widths[c] = std::max(7 * fields[c].width, metrics.horizontalAdvance(headers[static_cast<int>(c)]) + 12);
+        widths[c] = std::max(7 * fields[c].width,
+                             metrics.horizontalAdvance(headers[static_cast<int>(c)]) + 12);
     const std::string saved = shown.order();
     shown.set_order("");
     int row = 0;
@@ -404,9 +401,8 @@ bool menu213::eventFilter(QObject* watched, QEvent* e) {
             focusNextChild();
             return true;
         }
-        if (watched == grid_ && k->key() == Qt::Key_Down &&
-            (k->modifiers() & Qt::ShiftModifier) && grid_->currentColumn() <= 1 &&
-            !screen_.repdbf.empty()) {
+        if (watched == grid_ && k->key() == Qt::Key_Down && (k->modifiers() & Qt::ShiftModifier) &&
+            grid_->currentColumn() <= 1 && !screen_.repdbf.empty()) {
             const int column = grid_->currentColumn();
             const int next = grid_->currentRow() + 1;
             if (next >= grid_->rowCount()) {

@@ -40,7 +40,7 @@ public:
     QComboBox* document_box() const { return documents_; }
     QComboBox* supplier_box() const { return suppliers_; }
     QTableWidget* grid() const { return grid_; }
-    QCheckBox* box(int i) const { return boxes_[i]; }  // 0 업체명 .. 3 업군별
+    QCheckBox* box(int i) const { return boxes_[i]; }          // 0 업체명 .. 3 업군별
     QPushButton* command(int i) const { return buttons_[i]; }  // 0..7, as in the row
 
     // The controls drawn again from the screen values and the shown table.
