@@ -173,6 +173,8 @@ printrunner::WaitObserver& observer_of(const PrintRoute& route,
     return *own;
 }
 
+}  // namespace
+
 fs::path excel_file(std::string_view name) {
     const fs::path folder = platform::join_checked(platform::program_folder(), "excel");
     fs::create_directories(folder);
@@ -185,6 +187,8 @@ void write_text(const fs::path& file, const std::string& bytes) {
     out.close();
     if (!out) throw xbase::Error(xbase::errc::file_io, "cannot write " + file.string());
 }
+
+namespace {
 
 // The first lconfig record of id1 + device, model + modelid as stored; the
 // default when there is none.

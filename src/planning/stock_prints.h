@@ -142,6 +142,11 @@ bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& 
 
 // ---- The spreadsheet program
 
+// The export file excel\<name> of the program folder, the folder made when
+// missing; and a whole export written to it (the file replaced).
+std::filesystem::path excel_file(std::string_view name);
+void write_text(const std::filesystem::path& file, const std::string& bytes);
+
 // The program dialog (the right click on either "Excel" command, and a
 // failed start): asks for the program file; a chosen file that can be run
 // is written to morva.ini, OfficeFile, Excel. True when one was stored.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -151,10 +152,15 @@ private:
     bool cancelled_ = false;
 };
 
-void pause(std::chrono::milliseconds interval) {
+// Sleeps for the interval, or until the watched folder changes: a finished
+// job is noticed at once, the interval stays the fallback.
+void pause(std::chrono::milliseconds interval, QFileSystemWatcher* watch = nullptr) {
     if (QCoreApplication::instance()) {
         QEventLoop loop;
         QTimer::singleShot(interval, &loop, &QEventLoop::quit);
+        if (watch)
+            QObject::connect(watch, &QFileSystemWatcher::directoryChanged, &loop,
+                             &QEventLoop::quit);
         loop.exec();
     } else {
         std::this_thread::sleep_for(interval);
@@ -174,8 +180,13 @@ bool wait_for_free_handoff(const fs::path& program_folder, WaitObserver& observe
                            std::chrono::milliseconds interval) {
     if (!handoff_busy(program_folder)) return true;
     observer.waiting();
+    std::unique_ptr<QFileSystemWatcher> watch;
+    if (QCoreApplication::instance()) {
+        watch = std::make_unique<QFileSystemWatcher>();
+        watch->addPath(QString::fromStdString(program_folder.string()));
+    }
     while (handoff_busy(program_folder)) {
-        pause(interval);
+        pause(interval, watch.get());
         if (observer.cancelled()) {
             observer.done();
             return false;

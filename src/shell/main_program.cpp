@@ -19,6 +19,7 @@
 #include "launcher/chooser.h"
 #include "launcher/register.h"
 #include "ordering/register.h"
+#include "orderdocs/register.h"
 #include "platform/dialogs.h"
 #include "planning/register.h"
 #include "platform/paths.h"
@@ -164,6 +165,7 @@ int main_program(int argc, char** argv) {
     basedata::register_screens();
     planning::register_screens();
     ordering::register_screens();
+    orderdocs::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();
