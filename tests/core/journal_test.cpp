@@ -125,13 +125,14 @@ TEST_F(Journal, TheNextLoginFinishesTellsAndKeepsWhatFailed) {
 
     testsupport::DialogScript dialogs;
     for (int i = 0; i < 3; ++i) dialogs->answer(platform::Answer::ok);
+    core::g().clanguage = "english";
     const core::JournalReport report = core::finish_unfinished();
 
     EXPECT_EQ(ran, (std::vector<std::string>{"20030507", "20030509"}));
     EXPECT_EQ(report.finished.size(), 2u);
     ASSERT_EQ(report.failed.size(), 1u);
     EXPECT_EQ(report.failed[0].day, "20030508");
-    // Without ldefine the English texts.
+    // Without ldefine the running language's defaults.
     EXPECT_EQ(dialogs->message_texts(),
               (std::vector<std::string>{
                   "An operation cut short last time has been completed: the test closing, "
