@@ -17,6 +17,7 @@
 #include "datastore/config_screen.h"
 #include "launcher/chooser.h"
 #include "launcher/register.h"
+#include "mealreports/register.h"
 #include "ordering/register.h"
 #include "platform/dialogs.h"
 #include "planning/register.h"
@@ -161,6 +162,7 @@ int main_program(int argc, char** argv) {
     basedata::register_screens();
     planning::register_screens();
     ordering::register_screens();
+    mealreports::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();
