@@ -174,6 +174,7 @@ void WeekPlanScreen::open_tables() {
 
 void WeekPlanScreen::show_week() {
     if (auto_compose || !plan.mrep2()) plan.newr2();
+    week_box = plan.week;
 }
 
 void WeekPlanScreen::change_days(int days) {

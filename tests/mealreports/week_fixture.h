@@ -16,6 +16,7 @@
 #include "core/lymdc.h"
 #include "datastore/catalogue.h"
 #include "planning/day_fixture.h"
+#include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
 
@@ -152,6 +153,9 @@ protected:
         lc.replace("modelid", cp(modelid));
         lc.flush();
     }
+
+    // A dialog nobody expected fails the test instead of waiting for a user.
+    testsupport::DialogScript no_dialogs_;
 };
 
 // A cell as UTF-8 without its trailing blanks.

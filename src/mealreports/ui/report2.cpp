@@ -230,8 +230,7 @@ void report2::refresh() {
     setWindowTitle(q(screen_->caption));
     title_->setText(q(plan.title));
     for (int i = 0; i < 4; ++i) boxes_[i]->setText(q(plan.boxes[static_cast<std::size_t>(i)]));
-    screen_->week_box = plan.week;
-    week_->setText(q(plan.week));
+    week_->setText(q(screen_->week_box));
     place_->setText(q(screen_->place()));
     free_->setText(q(screen_->free_text));
     auto_->setChecked(screen_->auto_compose);
