@@ -213,6 +213,32 @@ TEST_F(CombinedBuild, MealTimesShareOneFoodListAndTheirFigures) {
     EXPECT_EQ(s->report_name(), "sfrep23");
 }
 
+TEST_F(CombinedBuild, TheExportEndsItsHeaderWith3AndNamesTheFoodRows) {
+    for (const char* d : {monday, tuesday, wednesday, thursday, friday}) {
+        counts(d, 1, 0, 0, "1111 ");
+        counts(d, 1, 0, 0, "1112 ");
+    }
+    cost(monday, key("쌀"), "쌀", 10, 2000, 20000, "1", "1111 ");
+    auto s = open({});
+    std::vector<std::string> lines;
+    const std::string text = s->export_text();
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u + 2 * 50);
+    EXPECT_TRUE(lines[0].ends_with(";1;3")) << lines[0];
+    EXPECT_TRUE(lines[3].starts_with("Menu1; ")) << lines[3];
+    EXPECT_TRUE(lines[13].starts_with("Menu6; ")) << lines[13];
+    // Row 7, always blank, is "Food  1"; the merged rows follow it.
+    EXPECT_TRUE(lines[15].starts_with("Food  1; " + std::string(15, ' ') + ";")) << lines[15];
+    EXPECT_TRUE(lines[17].starts_with("Food  2; ")) << lines[17];
+    EXPECT_NE(lines[17].find(xbase::pad_bytes(cp("쌀"), 15) + ";   10.00;  2000;    20000"),
+              std::string::npos)
+        << lines[17];
+    EXPECT_TRUE(lines[97].starts_with("Food 42; ")) << lines[97];
+    EXPECT_TRUE(lines[99].starts_with("Total1; ")) << lines[99];
+    EXPECT_TRUE(lines[101].starts_with("Total2; ")) << lines[101];
+}
+
 TEST_F(CombinedBuild, AMissingCountNamesTheMealTime) {
     for (const char* d : {monday, tuesday, wednesday, thursday, friday}) counts(d, 1, 0, 0, "1111 ");
     for (const char* d : {monday, tuesday, thursday, friday}) counts(d, 1, 0, 0, "1112 ");
