@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -393,12 +394,28 @@ TEST_F(WeekScreen, TheRegisteredScreenOpensOnTheWeekAndItsClosingSavesIt) {
     EXPECT_EQ(form->grid()->item(49, 2)->background().color(), QColor(255, 255, 255));
     EXPECT_EQ(form->grid()->verticalHeaderItem(1)->text(), QString::fromUtf8("식"));
     form->grid()->item(1, 2)->setText(QString::fromUtf8("  잡곡밥"));
-    // The registry's closing (openclose) runs the screen's own.
-    core::openclose();
+    form->grid()->setCurrentCell(1, 2);
+    QTest::keyClick(form->grid(), Qt::Key_Return);
+    EXPECT_EQ(form->grid()->currentRow(), 2);
+    // Esc closes, and closing saves.
+    form->grid()->setFocus();
+    QTest::keyClick(form->grid(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(mealreports::ui::current_report2(), nullptr);
     EXPECT_EQ(core::olist_state("rep2"), 0);
     EXPECT_EQ(saved_rows()[3], "20030504||  잡곡밥|||||");
+    // The registry's closing (openclose) runs the screen's own as well.
+    core::olist_mark("rep2", 1);
+    ASSERT_TRUE(core::open_screen(core::screen::report2, {cp("x"), std::string("menu4220")}));
+    form = mealreports::ui::current_report2();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->grid()->item(1, 2)->text(), QString::fromUtf8("  잡곡밥"));
+    form->grid()->item(1, 2)->setText(QString::fromUtf8("  보리밥"));
+    core::openclose();
+    QApplication::processEvents();
+    EXPECT_EQ(mealreports::ui::current_report2(), nullptr);
+    EXPECT_EQ(core::olist_state("rep2"), 0);
+    EXPECT_EQ(saved_rows()[3], "20030504||  보리밥|||||");
     core::unregister_screen(core::screen::report2);
     core::unregister_screen(core::screen::report23);
 }

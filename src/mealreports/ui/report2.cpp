@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -51,6 +53,7 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
 
 QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip) {
     auto* b = new core::lcommandbutton(parent);
+    b->setText({});
     b->setIcon(parent->style()->standardIcon(pixmap));
     b->setToolTip(qk(tooltip));
     b->setFixedWidth(32);
@@ -100,7 +103,7 @@ report2::~report2() {
 
 void report2::build() {
     const bool combined = screen_->plan.combined;
-    resize(1180, 760);
+    resize(1560, 860);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
@@ -185,11 +188,16 @@ void report2::build() {
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->horizontalHeader()->setHighlightSections(false);
-    for (int c = 1; c <= 7; ++c) grid_->setColumnWidth(c, 160);
+    // A fixed-pitch font in which a Korean syllable is two figures wide, so
+    // that the four parts of a food cell line up as its bytes do.
     QFont mono = grid_->font();
     mono.setFamily("NanumGothicCoding");
     mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(9);
     grid_->setFont(mono);
+    const int cell = QFontMetrics(mono).horizontalAdvance(QString(cell_width, '0')) + 10;
+    for (int c = 1; c <= 7; ++c) grid_->setColumnWidth(c, cell);
+    grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
 
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
@@ -361,6 +369,19 @@ void report2::closeEvent(QCloseEvent* e) {
 }
 
 void report2::reject() { close_screen(); }
+
+bool report2::eventFilter(QObject* watched, QEvent* e) {
+    // Enter moves on to the next row, as Tab moves on to the next day.
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int r = grid_->currentRow();
+            if (r + 1 < grid_->rowCount()) grid_->setCurrentCell(r + 1, grid_->currentColumn());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
 
 report2* open_report2(const std::string& caption, bool combined) {
     if (current_report2()) g_open->close_screen();

@@ -55,6 +55,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;  // Esc: the closing, which saves the week
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
