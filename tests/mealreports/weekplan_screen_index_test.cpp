@@ -420,4 +420,31 @@ TEST_F(WeekScreen, TheRegisteredScreenOpensOnTheWeekAndItsClosingSavesIt) {
     core::unregister_screen(core::screen::report23);
 }
 
+TEST_F(WeekScreen, RebuildAsksFirstAndCancelKeepsTheSheet) {
+    core::olist_mark("rep2", 1);
+    auto* form = mealreports::ui::open_report2(cp("x"), false);
+    form->grid()->item(1, 2)->setText(QString::fromUtf8("edited"));
+    const std::string question =
+        "화면의 자료를 지우고,\n 경비계산 자료를 사용하여 다시 작성합니다.";
+    {
+        testsupport::DialogScript dialogs;
+        dialogs->answer(question, platform::Answer::cancel);
+        form->press_rebuild();
+        ASSERT_EQ(dialogs->asked().size(), 1u);
+        EXPECT_EQ(dialogs->asked()[0].buttons, platform::Buttons::ok_cancel);
+        EXPECT_EQ(dialogs->asked()[0].icon, platform::Icon::question);
+        EXPECT_EQ(dialogs->asked()[0].default_answer, platform::Answer::cancel);
+        EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+    }
+    EXPECT_EQ(form->grid()->item(1, 2)->text(), QString::fromUtf8("edited"));
+    {
+        testsupport::DialogScript dialogs;
+        dialogs->answer(question, platform::Answer::ok);
+        form->press_rebuild();
+    }
+    EXPECT_EQ(form->grid()->item(1, 2)->text(), QString::fromUtf8("  밥"));
+    form->close_screen();
+    QApplication::processEvents();
+}
+
 }  // namespace
