@@ -33,10 +33,9 @@ fs::path write_excel_file(std::string_view name, const std::string& bytes) {
 
 bool choose_spreadsheet_program() {
     platform::FileQuery q;
-    q.prompt = xbase::from_cp949(core::changedefine("options", "excelexcutefile",
-                                                    "Please select Excel Execute file(.exe).",
-                                                    xbase::K("엑셀 실행 파일(.exe)을 선택하여 주십시오"),
-                                                    core::g().clanguage));
+    q.prompt = xbase::from_cp949(core::changedefine(
+        "options", "excelexcutefile", "Please select Excel Execute file(.exe).",
+        xbase::K("엑셀 실행 파일(.exe)을 선택하여 주십시오"), core::g().clanguage));
     // Programs here carry no extension: any file is offered and only one
     // that can be run is taken.
     const std::string chosen = platform::dialogs().open_file(q);

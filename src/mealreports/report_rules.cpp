@@ -32,7 +32,8 @@ struct TreeSeek {
     std::optional<std::string> first_under(std::string_view prefix) const {
         if (!lc->seek(core::lconfig_key("g ", device))) return std::nullopt;
         for (; !lc->eof() && lc->str("id1") == "g " && lc->str("device") == device; lc->skip(1))
-            if (lc->str("id2").starts_with(prefix)) return std::string(xbase::trim(lc->str("model")));
+            if (lc->str("id2").starts_with(prefix))
+                return std::string(xbase::trim(lc->str("model")));
         return std::nullopt;
     }
 };

@@ -28,7 +28,8 @@ std::string str_n(double value, int width, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
     std::string s(buf);
-    if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+    if (static_cast<int>(s.size()) > width)
+        return std::string(static_cast<std::size_t>(width), '*');
     return s;
 }
 
@@ -36,36 +37,7 @@ std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
 
-bool same_code(std::string_view a, std::string_view b) {
-    return padded(a, 5) == padded(b, 5);
-}
-
-// The dish names of a date in position order, of one meal time when given.
-std::vector<std::string> dishes_of(std::string_view date, const SubPath* sub) {
-    std::vector<std::string> out;
-    Table* plans = xbase::WorkAreas::global().find("sfdbf1");
-    if (!plans) return out;
-    const auto at = plans->recno();
-    for (auto rec : core::rows_of_date(*plans, "sfdbf1", date)) {
-        plans->go(rec);
-        if (sub && !same_code(plans->str("id2"), sub->code)) continue;
-        out.push_back(trimmed(plans->str("menu")));
-    }
-    plans->go(at);
-    return out;
-}
-
-// The cost lines of a date, of one meal time when given, in the list's order.
-std::vector<std::uint32_t> cost_lines(std::string_view date, const SubPath* sub) {
-    Table& c = t("sfdbf22");
-    std::vector<std::uint32_t> out;
-    for (auto rec : core::rows_of_date(c, "sfdbf22", date)) {
-        c.go(rec);
-        if (sub && !same_code(c.str("id2"), sub->code)) continue;
-        out.push_back(rec);
-    }
-    return out;
-}
+bool same_code(std::string_view a, std::string_view b) { return padded(a, 5) == padded(b, 5); }
 
 std::string line_key(const Table& c) {
     return c.str("foodstuffs") + c.str("std1") + c.str("std2") + c.str("unit");
@@ -202,9 +174,67 @@ std::vector<SubPath> sub_paths(std::string_view combined_code) {
     return out;
 }
 
+// ---- The rows of a date
+
+struct WeekPlan::DayRows {
+    struct Dish {
+        std::string id2, menu;
+    };
+    struct Line {
+        std::string id2, key, fss, ssort;
+        double mass = 0, uprice = 0, price = 0;
+    };
+    struct Count {
+        std::string id2, group, std1, name;
+        double stock = 0;
+    };
+    std::vector<Dish> dishes;  // in position order
+    std::vector<Line> lines;   // in the cost list's order
+    std::vector<Count> counts;
+};
+
+const WeekPlan::DayRows& WeekPlan::day_rows(std::string_view date) {
+    if (auto it = rows_.find(date); it != rows_.end()) return *it->second;
+    auto day = std::make_shared<DayRows>();
+    auto& areas = xbase::WorkAreas::global();
+    if (Table* plans = areas.find("sfdbf1")) {
+        const auto at = plans->recno();
+        for (auto rec : core::rows_of_date(*plans, "sfdbf1", date)) {
+            plans->go(rec);
+            day->dishes.push_back({plans->str("id2"), trimmed(plans->str("menu"))});
+        }
+        plans->go(at);
+    }
+    Table& c = t("sfdbf22");
+    for (auto rec : core::rows_of_date(c, "sfdbf22", date)) {
+        c.go(rec);
+        day->lines.push_back({c.str("id2"), line_key(c), c.str("fss"), c.str("ssort"),
+                              c.num("mass"), c.num("uprice"), c.num("price")});
+    }
+    Table& n = t("sfdbf4a");
+    for (auto rec : core::rows_of_date(n, "sfdbf4a", date)) {
+        n.go(rec);
+        day->counts.push_back({n.str("id2"), n.str("ssort"), padded(n.str("std1"), 10),
+                               trimmed(n.str("foodstuffs")), n.num("stock")});
+    }
+    rows_.emplace(std::string(date), day);
+    return *day;
+}
+
+double WeekPlan::factor(const std::string& key) {
+    if (auto it = factors_.find(key); it != factors_.end()) return it->second;
+    const double n = kg_factor(key);
+    factors_.emplace(key, n);
+    return n;
+}
+
 // ---- The sheet
 
 std::string WeekPlan::cell(int r, int k) const {
+    if (building_) {
+        if (r < 1 || r > static_cast<int>(draft_.size())) return {};
+        return draft_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(k - 1)];
+    }
     Table& s = t(sheet_alias);
     if (r < 1 || static_cast<std::uint32_t>(r) > s.record_count()) return {};
     s.go(static_cast<std::uint32_t>(r));
@@ -212,6 +242,12 @@ std::string WeekPlan::cell(int r, int k) const {
 }
 
 void WeekPlan::set_cell(int r, int k, std::string_view text) {
+    if (building_) {
+        if (r < 1 || r > static_cast<int>(draft_.size())) return;
+        draft_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(k - 1)] =
+            xbase::pad_bytes(xbase::cut_bytes(text, cell_width), cell_width);
+        return;
+    }
     Table& s = t(sheet_alias);
     if (r < 1 || static_cast<std::uint32_t>(r) > s.record_count()) return;
     s.go(static_cast<std::uint32_t>(r));
@@ -222,15 +258,34 @@ void WeekPlan::set_cell(int r, int k, std::string_view text) {
 int WeekPlan::row_count() const { return static_cast<int>(t(sheet_alias).record_count()); }
 
 void WeekPlan::newr2() {
+    // Built in memory, then written to the sheet row by row in one pass.
+    draft_.assign(sheet_rows, {});
+    for (auto& row : draft_) row.fill(std::string(cell_width, ' '));
+    building_ = true;
+    rows_.clear();
+    factors_.clear();
+    try {
+        if (combined)
+            build_combined();
+        else
+            build_single();
+    } catch (...) {
+        building_ = false;
+        rows_.clear();
+        factors_.clear();
+        throw;
+    }
+    building_ = false;
+    rows_.clear();
+    factors_.clear();
     Table& s = t(sheet_alias);
     s.zap();
-    for (int r = 0; r < sheet_rows; ++r) s.append_blank();
+    for (const auto& row : draft_) {
+        s.append_blank();
+        for (std::size_t k = 0; k < 7; ++k) s.replace(day_fields[k], row[k]);
+    }
     s.flush();
-    if (combined)
-        build_combined();
-    else
-        build_single();
-    s.flush();
+    draft_.clear();
     sfddate51();
     init2();
 }
@@ -246,53 +301,41 @@ void WeekPlan::write_dishes(int k, std::string_view, const std::vector<std::stri
 
 void WeekPlan::sfddate52(std::string_view date, const SubPath* sub) {
     man = fm = fw = 0;
-    Table& c = t("sfdbf4a");
-    const auto rows = core::rows_of_date(c, "sfdbf4a", date);
     bool any = false;
-    for (auto rec : rows) {
-        c.go(rec);
-        if (sub && !same_code(c.str("id2"), sub->code)) continue;
+    for (const auto& c : day_rows(date).counts) {
+        if (sub && !same_code(c.id2, sub->code)) continue;
         any = true;
-        const std::string group = c.str("ssort");
-        const std::string std1 = padded(c.str("std1"), 10);
-        if (group == "9") {
-            const char role = std1[1];
-            if (role == '+' || role == '#') man += c.num("stock");
-            if (role == '-' || role == '!') man -= c.num("stock");
-        } else if (group == "B") {
-            const std::string name = trimmed(c.str("foodstuffs"));
-            if (name.starts_with(K("일인당"))) fm = c.num("stock") * 1000;
-            if (name.starts_with(K("총액"))) fw = c.num("stock") * 1000;
+        if (c.group == "9") {
+            const char role = c.std1[1];
+            if (role == '+' || role == '#') man += c.stock;
+            if (role == '-' || role == '!') man -= c.stock;
+        } else if (c.group == "B") {
+            if (c.name.starts_with(K("일인당"))) fm = c.stock * 1000;
+            if (c.name.starts_with(K("총액"))) fw = c.stock * 1000;
         }
     }
     if (any) return;
     const std::string d(date);
     std::string text = d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(6, 2) + K("일자");
-    text += sub ? "[" + sub->name + K("] 급식인원 Data가 없습니다.")
-                : K(" 급식인원 Data가 없습니다.");
+    text +=
+        sub ? "[" + sub->name + K("] 급식인원 Data가 없습니다.") : K(" 급식인원 Data가 없습니다.");
     platform::message_box(xbase::from_cp949(text), "morva95", platform::Buttons::ok,
                           platform::Icon::stop);
 }
 
 int WeekPlan::apprep21(std::string_view date, int k, int row, bool main_foods) {
-    Table& c = t("sfdbf22");
-    for (auto rec : cost_lines(date, nullptr)) {
-        c.go(rec);
-        if ((c.str("ssort") == "1") != main_foods) continue;
-        const double n = kg_factor(line_key(c));
-        c.go(rec);
-        const double mass = c.num("mass");
+    for (const auto& line : day_rows(date).lines) {
+        if ((line.ssort == "1") != main_foods) continue;
+        const double n = factor(line.key);
         if (row < total_row) {
-            const std::string fss = c.str("fss");
             std::string text;
             if (n == 0)
-                text = padded(xbase::cut_bytes(fss, 15), 15);
+                text = padded(xbase::cut_bytes(line.fss, 15), 15);
             else
-                text = fill_blanks(food_cell(fss, n * mass, c.num("uprice") / n, c.num("price")));
+                text = fill_blanks(food_cell(line.fss, n * line.mass, line.uprice / n, line.price));
             set_cell(row++, k, text);
-            c.go(rec);
         }
-        fg += n * mass;
+        fg += n * line.mass;
     }
     return row;
 }
@@ -318,8 +361,10 @@ void WeekPlan::build_single() {
         wmm += fm * man;
         ws += fw;
         fg = 0;
-        write_dishes(k, date, dish_lines(dishes_of(date, nullptr), line_width(days)), 2, 5);
-        if (!cost_lines(date, nullptr).empty()) wl += 1;
+        std::vector<std::string> dishes;
+        for (const auto& d : day_rows(date).dishes) dishes.push_back(d.menu);
+        write_dishes(k, date, dish_lines(dishes, line_width(days)), 2, 5);
+        if (!day_rows(date).lines.empty()) wl += 1;
         const int after_main = apprep21(date, k, 7, true);
         // Main foods beyond row 10 go ahead of the other foods, never over them.
         apprep21(date, k, std::max(11, after_main), false);
@@ -332,24 +377,20 @@ void WeekPlan::build_single() {
 }
 
 void WeekPlan::merge_foods(std::string_view date, int k, const SubPath& sub) {
-    Table& c = t("sfdbf22");
-    for (auto rec : cost_lines(date, &sub)) {
-        c.go(rec);
-        const double n = kg_factor(line_key(c));
-        c.go(rec);
-        const double mass = c.num("mass");
-        const std::string name = padded(xbase::cut_bytes(c.str("fss"), 15), 15);
-        const double price = c.num("price");
+    for (const auto& line : day_rows(date).lines) {
+        if (!same_code(line.id2, sub.code)) continue;
+        const double n = factor(line.key);
+        const std::string name = padded(xbase::cut_bytes(line.fss, 15), 15);
         for (int r = 8; r < total_row; ++r) {
             const std::string here = padded(cell(r, k), cell_width);
             const std::string head = here.substr(0, 15);
             if (!xbase::trim(head).empty() && head != name) continue;
-            const double kg = xbase::parse_val(here.substr(15, 8)) + n * mass;
-            const double money = xbase::parse_val(here.substr(29, 9)) + price;
+            const double kg = xbase::parse_val(here.substr(15, 8)) + n * line.mass;
+            const double money = xbase::parse_val(here.substr(29, 9)) + line.price;
             set_cell(r, k, food_cell(name, kg, kg == 0 ? 1 : money / kg, money));
             break;
         }
-        fg += n * mass;
+        fg += n * line.mass;
     }
 }
 
@@ -369,9 +410,14 @@ void WeekPlan::build_combined() {
             wmm += fm * man;
             ws += fw;
             fg = 0;
-            write_dishes(k, date, meal_time_lines(dishes_of(date, &sub), width), first_row,
-                         first_row + 1);
-            if (!cost_lines(date, &sub).empty()) {
+            std::vector<std::string> dishes;
+            bool costed = false;
+            for (const auto& d : day_rows(date).dishes)
+                if (same_code(d.id2, sub.code)) dishes.push_back(d.menu);
+            for (const auto& l : day_rows(date).lines)
+                costed = costed || same_code(l.id2, sub.code);
+            write_dishes(k, date, meal_time_lines(dishes, width), first_row, first_row + 1);
+            if (costed) {
                 wl += 1;
                 merge_foods(date, k, sub);
                 day_kg[static_cast<std::size_t>(k)] += fg;

@@ -28,6 +28,8 @@
 // and `lconfig`. Messages go through the dialog service. Texts are CP949.
 
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +126,16 @@ private:
     void merge_foods(std::string_view date, int k, const SubPath& sub);
     void write_total(int k, double kg, double money);
     void write_figures(double per_person, double per_day, double week_cost);
+
+    bool building_ = false;
+    std::vector<std::array<std::string, 7>> draft_;  // the sheet while it is built
+    // The rows of each date of the week, read once per build.
+    struct DayRows;
+    const DayRows& day_rows(std::string_view date);
+    std::map<std::string, std::shared_ptr<DayRows>, std::less<>> rows_;
+    // The kg factor of each foodstuff key met in the build.
+    double factor(const std::string& key);
+    std::map<std::string, double> factors_;
 };
 
 }  // namespace mealreports

@@ -46,10 +46,8 @@ Table* lconfig() {
 std::vector<std::uint32_t> days_records(Table& lc, std::string_view id1) {
     std::vector<std::uint32_t> out;
     const std::string device = days_device();
-    for (bool hit = lc.seek(core::lconfig_key(id1, device)); hit && !lc.eof() &&
-                                                               lc.str("id1") == id1 &&
-                                                               lc.str("device") == device;
-         lc.skip(1))
+    for (bool hit = lc.seek(core::lconfig_key(id1, device));
+         hit && !lc.eof() && lc.str("id1") == id1 && lc.str("device") == device; lc.skip(1))
         out.push_back(lc.recno());
     return out;
 }
@@ -112,7 +110,8 @@ bool store_working_days(std::string_view code_in, int days) {
 }
 
 bool auto_compose_on() {
-    const std::string v = core::changeconfig("l@", K("자동작성2"), "", K("주간계획 자동작성"), "OFF");
+    const std::string v =
+        core::changeconfig("l@", K("자동작성2"), "", K("주간계획 자동작성"), "OFF");
     return v.size() > 20 ? v.substr(20).starts_with("ON") : v.find("ON") != std::string::npos;
 }
 
@@ -128,7 +127,8 @@ void store_auto_compose(bool on) {
 
 // ---- The screen
 
-WeekPlanScreen::WeekPlanScreen(std::string caption_in, bool combined) : caption(std::move(caption_in)) {
+WeekPlanScreen::WeekPlanScreen(std::string caption_in, bool combined)
+    : caption(std::move(caption_in)) {
     auto& g = core::g();
     for (std::size_t i = 1; i <= 8; ++i) plan.ymd[i] = key_text(g.tymd(i));
     plan.id2 = core::text_of(g.tdata(7));
@@ -149,7 +149,9 @@ WeekPlanScreen::WeekPlanScreen(std::string caption_in, bool combined) : caption(
 std::string WeekPlanScreen::olist_code() const { return plan.combined ? "re23" : "rep2"; }
 
 std::string WeekPlanScreen::place() const { return core::text_of(core::g().pdata(1, 10)); }
-void WeekPlanScreen::set_place(std::string_view text) { core::g().pdata(1, 10) = std::string(text); }
+void WeekPlanScreen::set_place(std::string_view text) {
+    core::g().pdata(1, 10) = std::string(text);
+}
 
 void WeekPlanScreen::open_tables() {
     const fs::path base = platform::host_path(plan.basedata);
@@ -160,7 +162,8 @@ void WeekPlanScreen::open_tables() {
     areas().use(work, "sfdbf22", "sfdbf22", xbase::OpenMode::shared, "sfdbf22");
     // The opener leaves the day plans open; a screen opened without them
     // reads those of its own folder.
-    if (!areas().used("sfdbf1")) areas().use(work, "sfdbf1", "sfdbf1", xbase::OpenMode::shared, "sfdbf1");
+    if (!areas().used("sfdbf1"))
+        areas().use(work, "sfdbf1", "sfdbf1", xbase::OpenMode::shared, "sfdbf1");
     if (!areas().used(sheet_alias)) {
         const fs::path tempx = platform::host_path("tempx\\");
         std::error_code ec;

@@ -103,8 +103,8 @@ protected:
         c.flush();
     }
     // A meal-count row: category, std1 (counter digit and role), group, count.
-    static void count(const std::string& date, const std::string& category,
-                      const std::string& std1, const std::string& group, double stock,
+    static void count(const std::string& date, const std::string& category, const std::string& std1,
+                      const std::string& group, double stock,
                       const std::string& id2 = dayfixture::path_code) {
         auto& c = t("sfdbf4a");
         c.append_blank();

@@ -23,7 +23,8 @@ std::string under(std::string s) {
 
 // A food cell as the sheet holds it, from its four parts (UTF-8 name of
 // ASCII width `name_bytes` in CP949).
-std::string cell_of(const std::string& name, const char* kg, const char* per_kg, const char* price) {
+std::string cell_of(const std::string& name, const char* kg, const char* per_kg,
+                    const char* price) {
     return xbase::from_cp949(under(xbase::pad_bytes(cp(name), 15) + kg + per_kg + price));
 }
 
@@ -116,8 +117,8 @@ TEST_F(WeekBuild, SevenDaysShowSundayAndSaturdayWithTheirLineWidth) {
     seed();
     setting("g@", "작업일수", "", "", "7");
     dish_on(sunday, 1, "떡국");
-    auto s = open({"2003/05/04일자 급식인원 Data가 없습니다.",
-                   "2003/05/07일자 급식인원 Data가 없습니다."});
+    auto s = open(
+        {"2003/05/04일자 급식인원 Data가 없습니다.", "2003/05/07일자 급식인원 Data가 없습니다."});
     EXPECT_EQ(at(*s, 2, 1), "  떡국");
     EXPECT_EQ(at(*s, 7, 7), cell_of("국수", "   10.00", "  3000", "    30000"));
     // 24 bytes: the second dish of Thursday no longer fits beside the first.
@@ -145,9 +146,11 @@ TEST_F(WeekBuild, LaterMainFoodsGoAheadOfTheOtherFoodsAndNothingIsOverwritten) {
     for (const char* m : mains) cost(monday, key(m), m, 1, 1000, 1000, "1");
     cost(monday, key("대파"), "대파", 2, 1500, 3000, "5");
     // More other foods than the rows hold: listed up to row 48, all in the kg.
-    for (int i = 0; i < 40; ++i) cost(monday, key("f" + std::to_string(i)), "f" + std::to_string(i), 1, 1, 1, "5");
+    for (int i = 0; i < 40; ++i)
+        cost(monday, key("f" + std::to_string(i)), "f" + std::to_string(i), 1, 1, 1, "5");
     auto s = open({});
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(at(*s, 7 + i, 2).substr(0, 2), xbase::from_cp949(cp(mains[i])).substr(0, 2));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(at(*s, 7 + i, 2).substr(0, 2), xbase::from_cp949(cp(mains[i])).substr(0, 2));
     EXPECT_EQ(at(*s, 13, 2), cell_of("대파", "    2.00", "  1500", "     3000"));
     EXPECT_EQ(at(*s, 14, 2).substr(0, 2), "f0");
     EXPECT_EQ(at(*s, 48, 2).substr(0, 3), "f34");
@@ -195,7 +198,10 @@ TEST_F(CombinedBuild, MealTimesShareOneFoodListAndTheirFigures) {
     EXPECT_EQ(at(*s, 3, 2), "*비빔밥");
     EXPECT_EQ(at(*s, 5, 2), "");
     EXPECT_EQ(at(*s, 8, 2), cell_of("쌀", "   25.00", "  2000", "    50000"));
-    EXPECT_EQ(at(*s, 9, 2), xbase::from_cp949(under(xbase::pad_bytes(xbase::cut_bytes(cp("양파(국내산)특품"), 15), 15) + "   10.00" + "  1000" + "    10000")));
+    EXPECT_EQ(
+        at(*s, 9, 2),
+        xbase::from_cp949(under(xbase::pad_bytes(xbase::cut_bytes(cp("양파(국내산)특품"), 15), 15) +
+                                "   10.00" + "  1000" + "    10000")));
     EXPECT_EQ(at(*s, 10, 2), cell_of("두부", "    0.00", "     1", "     3000"));
     EXPECT_EQ(at(*s, 11, 2), "");
     // Row 49 sums the day totals of the meal times costed that day.
@@ -240,7 +246,8 @@ TEST_F(CombinedBuild, TheExportEndsItsHeaderWith3AndNamesTheFoodRows) {
 }
 
 TEST_F(CombinedBuild, AMissingCountNamesTheMealTime) {
-    for (const char* d : {monday, tuesday, wednesday, thursday, friday}) counts(d, 1, 0, 0, "1111 ");
+    for (const char* d : {monday, tuesday, wednesday, thursday, friday})
+        counts(d, 1, 0, 0, "1111 ");
     for (const char* d : {monday, tuesday, thursday, friday}) counts(d, 1, 0, 0, "1112 ");
     auto s = open({"2003/05/07일자[중식] 급식인원 Data가 없습니다."});
     EXPECT_EQ(s->plan.row_count(), 51);

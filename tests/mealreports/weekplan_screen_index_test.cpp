@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/olist.h"
@@ -21,11 +25,6 @@
 #include "support/scripted_dialogs.h"
 #include "week_fixture.h"
 #include "xbase/codepage.h"
-
-#include <QApplication>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTest>
 
 namespace {
 
@@ -112,7 +111,8 @@ TEST_F(WeekScreen, ANeverSavedWeekIsBuiltSavedWholeAndLoadedWithItsEdits) {
     const Lines rows = saved_rows();
     ASSERT_EQ(rows.size(), 53u);
     EXPECT_EQ(rows[0], "20030504||2003년05월2주|||||");
-    EXPECT_EQ(rows[1], "20030504|05/04(일)|05/05(월)|05/06(화)|05/07(수)|05/08(목)|05/09(금)|05/10(토)");
+    EXPECT_EQ(rows[1],
+              "20030504|05/04(일)|05/05(월)|05/06(화)|05/07(수)|05/08(목)|05/09(금)|05/10(토)");
     EXPECT_EQ(rows[3], "20030504||  잡곡밥|||||");
     EXPECT_EQ(core::olist_state("rep2"), 0);
     auto pos = datastore::window_position("report2");
@@ -288,8 +288,9 @@ TEST_F(WeekPrint, ThePrintShowsTheHeadingDaysAndFoodCells) {
     EXPECT_EQ(u(s->place()), "본관식당.1라인.중식");
     ASSERT_TRUE(s->print("preview", route));
     const std::string line1 = printrunner::read_header_value(root() / "doprint.txt", "Line1");
-    EXPECT_EQ(u(line1), "주 간 식 단 및  예 산 계 획; 담당 ; 실장 ; 교감 ; 교장 ;;;          ;"
-                        "2003년05월2주;본관식당.1라인.중식;");
+    EXPECT_EQ(u(line1),
+              "주 간 식 단 및  예 산 계 획; 담당 ; 실장 ; 교감 ; 교장 ;;;          ;"
+              "2003년05월2주;본관식당.1라인.중식;");
     std::string title;
     const std::string text = rendered(&title);
     EXPECT_EQ(u(title), "sfrep2;preview;한빛초등학교;");
@@ -321,9 +322,9 @@ TEST_F(WeekPrint, SevenDaysPrintAllTheColumns) {
 
 TEST_F(WeekPrint, TheExportWritesTwoLinesARowAndStartsTheProgramOnTheWorkbook) {
     const fs::path seen = bin / "args.txt";
-    testsupport::write_file(bin / "sheet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" +
-                                               seen.string() + ".part'\nmv '" + seen.string() +
-                                               ".part' '" + seen.string() + "'\n");
+    testsupport::write_file(
+        bin / "sheet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
+                           ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
     fs::permissions(bin / "sheet", fs::perms::owner_all);
     ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", (bin / "sheet").string()));
     auto s = open();

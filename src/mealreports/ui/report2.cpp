@@ -63,7 +63,7 @@ QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, cons
 // Band labels beside the grid, one syllable a row: (row, syllable).
 std::vector<std::pair<int, const char*>> band_labels(bool combined) {
     if (combined)
-        return {{1, "식"}, {2, "단"}, {3, "계"}, {4, "획"},
+        return {{1, "식"}, {2, "단"}, {3, "계"},  {4, "획"},
                 {8, "식"}, {9, "품"}, {10, "계"}, {11, "획"}};
     return {{2, "식"}, {3, "단"}, {7, "주"}, {8, "식"}, {11, "식"}, {12, "품"}, {13, "명"}};
 }
@@ -148,11 +148,13 @@ void report2::build() {
     // Commands.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    auto* rebuild = text_button(this, "새로작성", "화면의 자료를 지우고 경비계산 자료로 새로 작성합니다.");
-    auto* preview = picture_button(this, QStyle::SP_FileDialogContentsView,
-                                   combined ? "프린터 출력 내용을 미리 보여줍니다."
-                                            : "프린터 출력 내용을 미리 보여 줍니다.");
-    auto* print = picture_button(this, QStyle::SP_FileDialogDetailedView, "주간계획을 프린트합니다.");
+    auto* rebuild =
+        text_button(this, "새로작성", "화면의 자료를 지우고 경비계산 자료로 새로 작성합니다.");
+    auto* preview = picture_button(
+        this, QStyle::SP_FileDialogContentsView,
+        combined ? "프린터 출력 내용을 미리 보여줍니다." : "프린터 출력 내용을 미리 보여 줍니다.");
+    auto* print =
+        picture_button(this, QStyle::SP_FileDialogDetailedView, "주간계획을 프린트합니다.");
     auto* excel = text_button(this, "Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
     excel->setContextMenuPolicy(Qt::CustomContextMenu);
     auto_ = new core::lcheckbox(this);
@@ -170,9 +172,9 @@ void report2::build() {
     auto* back = text_button(this, "전번주", "전번 주로 이동합니다.");
     auto* on = text_button(this, "다음주", "다음 주로 이동합니다.");
     auto* close = text_button(this, "종료", "이 창을 닫습니다.");
-    for (QWidget* w : {static_cast<QWidget*>(rebuild), static_cast<QWidget*>(preview),
-                       static_cast<QWidget*>(print), static_cast<QWidget*>(excel),
-                       static_cast<QWidget*>(auto_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(rebuild), static_cast<QWidget*>(preview),
+          static_cast<QWidget*>(print), static_cast<QWidget*>(excel), static_cast<QWidget*>(auto_)})
         bar->addWidget(w);
     bar->addSpacing(8);
     for (auto* r : days_) bar->addWidget(r);
