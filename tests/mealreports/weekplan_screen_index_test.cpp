@@ -291,6 +291,21 @@ TEST_F(WeekPrint, ThePrintShowsTheHeadingDaysAndFoodCells) {
     EXPECT_EQ(u(line1),
               "주 간 식 단 및  예 산 계 획; 담당 ; 실장 ; 교감 ; 교장 ;;;          ;"
               "2003년05월2주;본관식당.1라인.중식;");
+    {
+        // The hand-off rows: the sheet as shown, the fill as blanks, the
+        // rows to shade marked.
+        auto job = xbase::Table::open(root() / "doprint.dbf");
+        ASSERT_EQ(job->record_count(), 51u);
+        std::string marked;
+        for (std::uint32_t r = 1; r <= 51; ++r) {
+            job->go(r);
+            if (!std::string(xbase::trim(job->str("fn"))).empty())
+                marked += std::to_string(r) + " ";
+        }
+        EXPECT_EQ(marked, "49 51 ");
+        job->go(7);
+        EXPECT_EQ(job->str("a"), xbase::pad_bytes(cp("쌀"), 15) + "   25.00  2000    50000");
+    }
     std::string title;
     const std::string text = rendered(&title);
     EXPECT_EQ(u(title), "sfrep2;preview;한빛초등학교;");
