@@ -11,7 +11,7 @@
 #include "core/utility.h"
 #include "datastore/config_rules.h"
 #include "datastore/morva_ini.h"
-#include "planning/stock_prints.h"
+#include "datastore/spreadsheet.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "xbase/codepage.h"
@@ -304,7 +304,7 @@ bool print_job(std::string_view alias, const printrunner::JobHeader& header,
 
 // ---- Spreadsheet export
 
-fs::path export_path(std::string_view name) { return planning::excel_file(name); }
+fs::path export_path(std::string_view name) { return datastore::excel_file(name); }
 
 void prepare_export() {
     for (const Document& d : documents()) {
@@ -317,26 +317,11 @@ void prepare_export() {
 }
 
 void write_export(std::string_view name, const std::string& bytes) {
-    planning::write_text(export_path(name), bytes);
+    datastore::write_excel_file(name, bytes);
 }
 
 bool open_export(std::string_view written) {
-    const fs::path program =
-        platform::stored_program(datastore::morva_ini_get("OfficeFile", "Excel"));
-    // The workbook that reads the text files lies outside the system: the
-    // file just written stands in for it when it is not there.
-    const fs::path book = xbase::find_nocase(export_path(written).parent_path(), "order");
-    const fs::path argument = fs::is_regular_file(book) ? book : export_path(written);
-    try {
-        if (program.empty())
-            throw xbase::Error(xbase::errc::program_not_started, "no spreadsheet program");
-        platform::start_program(program, {argument.string()});
-        return true;
-    } catch (const xbase::Error& e) {
-        if (e.code() != xbase::errc::program_not_started) throw;
-        planning::choose_spreadsheet_program();
-        return false;
-    }
+    return datastore::open_workbook("order", written);
 }
 
 }  // namespace orderdocs

@@ -14,6 +14,7 @@
 #include "core/utility.h"
 #include "datastore/config_rules.h"
 #include "datastore/morva_ini.h"
+#include "datastore/spreadsheet.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
@@ -172,23 +173,6 @@ printrunner::WaitObserver& observer_of(const PrintRoute& route,
     own = printrunner::make_wait_window();
     return *own;
 }
-
-}  // namespace
-
-fs::path excel_file(std::string_view name) {
-    const fs::path folder = platform::join_checked(platform::program_folder(), "excel");
-    fs::create_directories(folder);
-    return platform::join_checked(folder, name);
-}
-
-void write_text(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw xbase::Error(xbase::errc::file_io, "cannot write " + file.string());
-}
-
-namespace {
 
 // The first lconfig record of id1 + device, model + modelid as stored; the
 // default when there is none.
@@ -415,8 +399,7 @@ fs::path write_journal_export(const StockPrintContext& ctx) {
             text += h == 0 ? ", " : "\r\n";
         }
     }
-    const fs::path file = excel_file("inout.txt");
-    write_text(file, text);
+    const fs::path file = datastore::write_excel_file("inout.txt", text);
     return file;
 }
 
@@ -617,55 +600,21 @@ bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& 
             return false;
     }
     rep.go_top();
-    if (mode == RequestMode::excel) write_text(excel_file("order41.txt"), text);
+    if (mode == RequestMode::excel) datastore::write_excel_file("order41.txt", text);
     return true;
 }
 
-// ---- The spreadsheet program
-
-bool choose_spreadsheet_program() {
-    platform::FileQuery q;
-    q.prompt = xbase::from_cp949(
-        core::changedefine("options", "excelexcutefile", "Please select Excel Execute file(.exe).",
-                           K("엑셀 실행 파일(.exe)을 선택하여 주십시오"), core::g().clanguage));
-    // Programs here carry no extension: any file is offered and only one
-    // that can be run is taken.
-    const std::string chosen = platform::dialogs().open_file(q);
-    if (chosen.empty()) return false;
-    std::error_code ec;
-    const fs::path file(chosen);
-    const auto st = fs::status(file, ec);
-    const auto exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if (ec || !fs::is_regular_file(st) || (st.permissions() & exec) == fs::perms::none)
-        return false;
-    return datastore::morva_ini_set("OfficeFile", "Excel", xbase::to_cp949(chosen));
-}
-
-bool open_workbook(std::string_view workbook) {
-    const fs::path program =
-        platform::stored_program(datastore::morva_ini_get("OfficeFile", "Excel"));
-    const fs::path book = platform::host_path("excel\\" + std::string(workbook));
-    try {
-        if (program.empty())
-            throw xbase::Error(xbase::errc::program_not_started, "no spreadsheet program");
-        platform::start_program(program, {book.string()});
-        return true;
-    } catch (const xbase::Error& e) {
-        if (e.code() != xbase::errc::program_not_started) throw;
-        choose_spreadsheet_program();
-        return false;
-    }
-}
+// ---- Exports opened in the spreadsheet program
 
 void export_journal(const StockPrintContext& ctx) {
     write_journal_export(ctx);
-    open_workbook("inout");
+    datastore::open_workbook("inout");
 }
 
 void export_request(const StockPrintContext& ctx) {
     newrep41(ctx);
     prnrep41(RequestMode::excel, ctx);
-    open_workbook("order");
+    datastore::open_workbook("order");
 }
 
 bool print_request(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& route) {

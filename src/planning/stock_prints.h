@@ -140,23 +140,7 @@ int request_page_count(std::size_t rows);
 // started.
 bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& route = {});
 
-// ---- The spreadsheet program
-
-// The export file excel\<name> of the program folder, the folder made when
-// missing; and a whole export written to it (the file replaced).
-std::filesystem::path excel_file(std::string_view name);
-void write_text(const std::filesystem::path& file, const std::string& bytes);
-
-// The program dialog (the right click on either "Excel" command, and a
-// failed start): asks for the program file; a chosen file that can be run
-// is written to morva.ini, OfficeFile, Excel. True when one was stored.
-bool choose_spreadsheet_program();
-
-// Starts the spreadsheet program of morva.ini (the built-in default when the
-// key is missing) without waiting, as a program with the host path of the
-// workbook "excel\<workbook>" ("inout", "order") as its one argument. When
-// it cannot be started the program dialog opens at once; false then.
-bool open_workbook(std::string_view workbook);
+// ---- The spreadsheet program (datastore/spreadsheet.h)
 
 // The window's "Excel" commands whole: write_journal_export then
 // open_workbook("inout"); newrep41, prnrep41(excel) then

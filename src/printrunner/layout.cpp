@@ -88,6 +88,8 @@ Item parse_item(const QJsonValue& v, const std::string& what) {
     QJsonObject o = v.toObject();
     Item it;
     it.pen = o.value("width").toDouble(0.2);
+    it.when = parse_condition(o.value("when"), what);
+    it.unless = parse_condition(o.value("unless"), what);
     if (o.contains("line")) {
         QJsonArray a = o.value("line").toArray();
         if (a.size() != 4) bad(what, "line needs [x1, y1, x2, y2]");
@@ -144,8 +146,6 @@ Item parse_item(const QJsonValue& v, const std::string& what) {
         nf.blank_zero = f.value("blank_zero").toBool(false);
         it.format = nf;
     }
-    it.when = parse_condition(o.value("when"), what);
-    it.unless = parse_condition(o.value("unless"), what);
     return it;
 }
 

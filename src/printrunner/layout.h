@@ -24,8 +24,8 @@
 //     condition: a value source, which holds when its value is not blank, or
 //                 with "equals": text, when its value without surrounding
 //                 blanks is that text ({"field": "id", "equals": "n"})
-//     line: {"line": [x1, y1, x2, y2], "width": 0.2}
-//     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb"}
+//     line: {"line": [x1, y1, x2, y2], "width": 0.2, "when": source, "unless": source}
+//     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb", "when", "unless"}
 //   "grow" (with "wrap"): the cell grows downward to hold its wrapped text, and
 //   its band with it, so that a row is as tall as its longest text; "h" is
 //   then the least height. Other cells of the band keep their place.

@@ -18,6 +18,7 @@
 #include "datastore/config_screen.h"
 #include "launcher/chooser.h"
 #include "launcher/register.h"
+#include "mealreports/register.h"
 #include "ordering/register.h"
 #include "orderdocs/register.h"
 #include "platform/dialogs.h"
@@ -166,6 +167,7 @@ int main_program(int argc, char** argv) {
     planning::register_screens();
     ordering::register_screens();
     orderdocs::register_screens();
+    mealreports::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();

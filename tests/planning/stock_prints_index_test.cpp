@@ -10,6 +10,7 @@
 #include "core/utility.h"
 #include "datastore/catalogue.h"
 #include "datastore/morva_ini.h"
+#include "datastore/spreadsheet.h"
 #include "planning/day_fixture.h"
 #include "planning/stock_prints.h"
 #include "printrunner/handoff.h"
@@ -558,7 +559,7 @@ TEST_F(StockPrints, WithoutAProgramTheProgramDialogOpens) {
         core::g().clanguage = "local";
         testsupport::DialogScript dialogs;
         dialogs->give_open_file(plain.string());
-        EXPECT_FALSE(planning::open_workbook("inout"));
+        EXPECT_FALSE(datastore::open_workbook("inout"));
         ASSERT_EQ(dialogs->asked().size(), 1u);
         EXPECT_EQ(dialogs->asked()[0].kind, testsupport::DialogKind::open_file);
         EXPECT_EQ(dialogs->asked()[0].text, "엑셀 실행 파일(.exe)을 선택하여 주십시오");
@@ -569,13 +570,13 @@ TEST_F(StockPrints, WithoutAProgramTheProgramDialogOpens) {
         core::g().clanguage = "english";
         testsupport::DialogScript dialogs;
         dialogs->give_open_file(program.string());
-        EXPECT_TRUE(planning::choose_spreadsheet_program());
+        EXPECT_TRUE(datastore::choose_spreadsheet_program());
         EXPECT_EQ(dialogs->asked().at(0).text, "Please select Excel Execute file(.exe).");
         EXPECT_EQ(datastore::morva_ini_get("OfficeFile", "Excel"), program.string());
     }
     {
         testsupport::DialogScript dialogs;  // now it starts: no dialog
-        EXPECT_TRUE(planning::open_workbook("order"));
+        EXPECT_TRUE(datastore::open_workbook("order"));
     }
 }
 

@@ -270,6 +270,17 @@ TEST(Compose, BlankWhenZeroAndTextsAsNumbers) {
                                                            "12.26", "", "1,235", ""}));
 }
 
+TEST(Compose, BoxesAndLinesShowOnlyWhenTheirConditionHolds) {
+    Layout l = parse_layout(R"J({"detail": {"height": 5, "items": [
+      {"box": [0, 0, 50, 5], "fill": "#c0c0c0", "when": {"field": "trim(mark)"}},
+      {"line": [0, 5, 50, 5], "unless": {"field": "trim(mark)"}}]}})J");
+    Document d = compose(l, rows_of({{"MARK", 'C', 0}}, {{" "}, {"*"}, {" "}}), PrintValues{});
+    std::vector<DrawOp::Kind> kinds;
+    for (const auto& op : d.pages[0].ops) kinds.push_back(op.kind);
+    EXPECT_EQ(kinds, (std::vector<DrawOp::Kind>{DrawOp::Kind::line, DrawOp::Kind::box,
+                                                DrawOp::Kind::line}));
+}
+
 TEST(Compose, FaultsInALayoutAreReported) {
     PrintValues v;
     EXPECT_EQ(error_code_of([] { parse_layout("{ not json"); }), xbase::errc::invalid_argument);

@@ -28,7 +28,7 @@
 #include "core/put_field.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
-#include "planning/stock_prints.h"
+#include "datastore/spreadsheet.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -264,7 +264,7 @@ void menu213::build() {
     connect(buttons_[5], &QPushButton::clicked, this,
             [this] { act([this] { screen_.export_sheet(); }, "excel"); });
     connect(buttons_[5], &QWidget::customContextMenuRequested, this,
-            [this] { act([] { planning::choose_spreadsheet_program(); }, "excel"); });
+            [this] { act([] { datastore::choose_spreadsheet_program(); }, "excel"); });
     connect(buttons_[6], &QPushButton::clicked, this,
             [this] { act([this] { screen_.print(PrintMode::preview); }, "preview"); });
     connect(buttons_[7], &QPushButton::clicked, this,

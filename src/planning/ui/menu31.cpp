@@ -23,6 +23,7 @@
 #include "core/olist.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
+#include "datastore/spreadsheet.h"
 #include "planning/stock_prints.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -625,7 +626,7 @@ void menu31::press_request(int which) {
     after_print();
 }
 
-void menu31::press_program_choice() { choose_spreadsheet_program(); }
+void menu31::press_program_choice() { datastore::choose_spreadsheet_program(); }
 
 bool menu31::eventFilter(QObject* watched, QEvent* e) {
     if (closed_) return QDialog::eventFilter(watched, e);

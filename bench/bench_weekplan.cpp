@@ -1,0 +1,194 @@
+// The weekly plan: building and saving the plan of every week of a 26-week
+// term (180 meal days of 6 dishes and 40 cost lines), stepping with the
+// week move, beside reading the same plans, cost lines and meal counts with
+// seek and skip and writing 53 rows a week straight into sfrep2; then the
+// same on a combined path of three meal times.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+#include "bench_fixture.h"
+#include "bench_registry.h"
+#include "core/globals.h"
+#include "core/lymdc.h"
+#include "datastore/catalogue.h"
+#include "datastore/setup_context.h"
+#include "mealreports/weekplan_screen.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+using datastore::Folder;
+
+constexpr int kWeeks = 26;
+constexpr int kDishes = 6;
+constexpr int kLines = 40;
+
+// The date key of day n from Sunday 2 March 2003.
+std::string day_key(int n) {
+    using namespace std::chrono;
+    const year_month_day d{sys_days{year_month_day{year{2003}, month{3}, day{2}}} + days{n}};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+    return buf;
+}
+
+bool meal_day(int n) { return n % 7 != 0 && n % 7 != 6 && n < kWeeks * 7; }
+
+void put_date(xbase::Table& t, const std::string& key) {
+    t.replace("yyyy", key.substr(0, 4));
+    t.replace("mm", key.substr(4, 2));
+    t.replace("dd", key.substr(6, 2));
+}
+
+void run_path(const fs::path& dir, const std::vector<std::string>& codes, bool combined) {
+    platform::set_program_folder(dir);
+    core::g().reset();
+    auto& areas = xbase::WorkAreas::global();
+    areas.close_all();
+    fs::remove_all(dir);
+    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx",
+                   bare = dir / "bare";
+    for (const auto& f : {base, work, tempx, bare}) fs::create_directories(f);
+    make_catalogue_table(dir, Folder::program, "ldefine");
+    fill_catalogue_table(dir, Folder::program, "lconfig", "lconfig", [&](xbase::Table& t) {
+        for (const auto& c : codes) {
+            t.append_blank();
+            t.replace("id1", "g ");
+            t.replace("device", xbase::to_cp949("작업경로"));
+            t.replace("id2", c);
+            t.replace("model", "time" + c.substr(3, 1));
+        }
+    });
+    make_catalogue_table(dir, Folder::program, "olist");
+    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    auto food = [](int i) { return xbase::to_cp949("식품") + std::to_string(100 + i); };
+    fill_catalogue_table(base, Folder::base, "sfdbf5", "sfdbf5", [&](xbase::Table& t) {
+        for (int i = 0; i < kLines; ++i) {
+            t.append_blank();
+            t.replace("foodstuffs", food(i));
+            t.replace("unit", i % 2 ? "kg" : "ea");
+            t.replace("mass", 0.2);
+        }
+    });
+    const int days = kWeeks * 7;
+    fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [&](xbase::Table& t) {
+        for (int n = 0; n < days; ++n)
+            if (meal_day(n))
+                for (const auto& c : codes)
+                    for (int d = 1; d <= kDishes; ++d) {
+                        t.append_blank();
+                        put_date(t, day_key(n));
+                        t.replace("n", (d < 10 ? " " : "") + std::to_string(d));
+                        t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
+                        t.replace("id2", c);
+                    }
+    });
+    fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {
+        for (int n = 0; n < days; ++n)
+            if (meal_day(n))
+                for (const auto& c : codes)
+                    for (int i = 0; i < kLines; ++i) {
+                        t.append_blank();
+                        put_date(t, day_key(n));
+                        t.replace("foodstuffs", food(i));
+                        t.replace("unit", i % 2 ? "kg" : "ea");
+                        t.replace("fss", food(i));
+                        t.replace("mass", 1.5 + i);
+                        t.replace("uprice", 1000.0 + i);
+                        t.replace("price", (1.5 + i) * (1000.0 + i));
+                        t.replace("ssort", i < 3 ? "1" : "5");
+                        t.replace("id2", c);
+                    }
+    });
+    fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
+        for (int n = 0; n < days; ++n)
+            if (meal_day(n))
+                for (const auto& c : codes)
+                    for (const auto& r : datastore::meal_count_rows()) {
+                        put_meal_count(t, r, day_key(n), 10);
+                        t.replace("id2", c);
+                    }
+    });
+    make_catalogue_table(work, Folder::work, "sfrep2");
+    make_catalogue_table(bare, Folder::work, "sfrep2");
+    datastore::make_catalogue_template(tempx, "sfrep21");
+
+    auto& g = core::g();
+    g.ldata(1) = "bench";
+    g.ymd(1) = "2003";
+    g.ymd(2) = "03";
+    g.ymd(3) = "02";
+    core::ymdc().lymdc2();
+    g.tdata(7) = combined ? std::string("111 @") : codes[0];
+    g.tdir(1) = base.string() + "/";
+    g.tdir(2) = work.string() + "/";
+    g.tdir(3) = "sfdbf";
+    g.tdir(4) = work.string() + "/";
+    areas.use(work, "sfdbf1", "sfdbf1", xbase::OpenMode::shared, "sfdbf1");
+
+    double ours = 0;
+    {
+        ours = seconds([&] {
+            mealreports::WeekPlanScreen s("bench.03/02 (Sun)", combined);
+            for (int w = 1; w < kWeeks; ++w) s.move_week(1);
+            s.close(0, 0);
+        });
+    }
+    // The same reads and the same writes, straight through the engine.
+    double sink = 0;
+    const double plain = seconds([&] {
+        auto& plans = areas.get("sfdbf1");
+        auto& costs = areas.get("sfdbf22");
+        auto& counts = areas.get("sfdbf4a");
+        auto out = xbase::Table::open(bare / "sfrep2.dbf", xbase::OpenMode::shared);
+        for (int w = 0; w < kWeeks; ++w) {
+            for (int k = 0; k < 7; ++k) {
+                const std::string d = day_key(w * 7 + k);
+                for (xbase::Table* t : {&plans, &costs, &counts}) {
+                    for (bool hit = t->seek(d);
+                         hit && !t->eof() && t->str("yyyy") + t->str("mm") + t->str("dd") == d;
+                         t->skip(1))
+                        sink += t->num(t == &plans   ? "man"
+                                       : t == &costs ? "price"
+                                                     : "stock") +
+                                static_cast<double>(t->str("id2").size());
+                }
+            }
+            for (int r = 0; r < 53; ++r) {
+                out->append_blank();
+                out->replace("fn", day_key(w * 7));
+                for (const char* f : mealreports::day_fields) out->replace(f, "x");
+                out->flush();
+            }
+        }
+    });
+    std::printf("%-44s %9.3f s   bare  %9.3f s   ratio %6.2f (aim: within 2)\n",
+                combined ? "build and save 26 weeks, 3 meal times" : "build and save 26 weeks",
+                ours, plain, plain > 0 ? ours / plain : 0.0);
+    std::printf("%-44s %9u rows\n", "saved plan rows", areas.get("sfrep2").record_count());
+    if (sink < 0) std::printf("%f\n", sink);
+    std::fflush(stdout);
+    areas.close_all();
+}
+
+void run_weekplan_bench(const fs::path& dir) {
+    run_path(dir / "single", {"1111 "}, false);
+    run_path(dir / "combined", {"1111 ", "1112 ", "1113 "}, true);
+}
+
+const bool added = add_bench("weekplan", run_weekplan_bench);
+
+}  // namespace
+}  // namespace bench

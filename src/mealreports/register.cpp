@@ -1,0 +1,17 @@
+#include "mealreports/register.h"
+
+#include "core/screens.h"
+#include "mealreports/ui/report2.h"
+
+namespace mealreports {
+
+void register_screens() {
+    core::register_screen(core::screen::report2, [](const core::ScreenArgs& with) {
+        ui::open_report2(core::text_arg(with, 0), false);
+    });
+    core::register_screen(core::screen::report23, [](const core::ScreenArgs& with) {
+        ui::open_report2(core::text_arg(with, 0), true);
+    });
+}
+
+}  // namespace mealreports

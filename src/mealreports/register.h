@@ -1,0 +1,9 @@
+#pragma once
+
+namespace mealreports {
+
+// Registers the screens of the meal-service reports in the core screen
+// registry: the weekly plan and its combined-path twin.
+void register_screens();
+
+}  // namespace mealreports
