@@ -88,6 +88,8 @@ Item parse_item(const QJsonValue& v, const std::string& what) {
         if (a.size() != 4) bad(what, "line needs [x1, y1, x2, y2]");
         it.kind = Item::Kind::line;
         it.x = num(a, 0), it.y = num(a, 1), it.w = num(a, 2), it.h = num(a, 3);
+        it.when = parse_condition(o.value("when"), what);
+        it.unless = parse_condition(o.value("unless"), what);
         return it;
     }
     if (o.contains("box")) {
@@ -96,6 +98,8 @@ Item parse_item(const QJsonValue& v, const std::string& what) {
         it.kind = Item::Kind::box;
         it.x = num(a, 0), it.y = num(a, 1), it.w = num(a, 2), it.h = num(a, 3);
         it.fill = utf8(o.value("fill"));
+        it.when = parse_condition(o.value("when"), what);
+        it.unless = parse_condition(o.value("unless"), what);
         return it;
     }
     it.kind = Item::Kind::text;

@@ -21,8 +21,8 @@
 //                 "pdata": [row, col] | "ldata": 1 | "page": "number" | "count" |
 //                 "sum": expr (over the rows of the enclosing group, or all rows) |
 //                 "rows": true (number of rows in that scope)
-//     line: {"line": [x1, y1, x2, y2], "width": 0.2}
-//     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb"}
+//     line: {"line": [x1, y1, x2, y2], "width": 0.2, "when", "unless"}
+//     box:  {"box": [x, y, w, h], "width": 0.2, "fill": "#rrggbb", "when", "unless"}
 //   "grow" (with "wrap"): the cell grows downward to hold its wrapped text, and
 //   its band with it, so that a row is as tall as its longest text; "h" is
 //   then the least height. Other cells of the band keep their place.
