@@ -76,6 +76,15 @@ int weekday_of(const std::string& ymd) {
     return static_cast<int>(weekday{sys_days{date}}.c_encoding()) + 1;
 }
 
+// "1,234,567.89", as the grid's mask 9,999,999.99 shows a price.
+QString money(double v) {
+    QString s = QString::number(v, 'f', 2);
+    const int dot = s.indexOf('.');
+    const int first = s.startsWith('-') ? 1 : 0;
+    for (int i = dot - 3; i > first; i -= 3) s.insert(i, ',');
+    return s;
+}
+
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kMainRole = Qt::UserRole + 1;
 constexpr int kSubRole = Qt::UserRole + 2;
@@ -640,7 +649,7 @@ void pricelist::refresh_lines() {
         const char* fields[] = {"fss", "std2", "unit", "market1", "market2", "market3"};
         for (int c = 0; c < 6; ++c) {
             QString text = c < 3 ? q(xbase::rtrim(view.str(fields[c])))
-                                 : QString::number(view.num(fields[c]), 'f', 2);
+                                 : money(view.num(fields[c]));
             auto* cell = new QTableWidgetItem(text);
             if (c >= 3) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == 1 || c == 2) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
