@@ -109,8 +109,11 @@ pricelist::pricelist(const std::string& period, QWidget* parent) : QDialog(paren
     const std::string check = datastore::morva_ini_get("PriceList", "Check1");
     adjusted_->setChecked(!check.empty() && check[0] == '1');
     category_ = category_of_path(datastore::morva_ini_get("PriceList", "asortitem"));
+    // The grid is filled once, by the mode at the end.
+    loading_ = true;
     fill_documents();
     build_tree();
+    loading_ = false;
     set_mode(1);
     basedata::set_price_survey(this);
     g.oprcl = this;
@@ -632,6 +635,7 @@ QColor pricelist::g1color(bool all, bool in_category) {
 }
 
 void pricelist::apply_scope() {
+    if (loading_) return;
     ordering::apply_scope(mode(), everything_->isChecked(), category_,
                           order_->currentIndex() == 1);
     refresh_lines();

@@ -92,6 +92,7 @@ private:
     std::string old_number_;
     bool filling_ = false;
     bool closing_ = false;
+    bool loading_ = false;
 
     QTreeWidget* tree_ = nullptr;
     QLineEdit* name_ = nullptr;
