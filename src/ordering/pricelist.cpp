@@ -96,8 +96,9 @@ void apply_scope(SurveyMode mode, bool all, const Category& c, bool by_name) {
 
 void open_survey_tables(std::string_view base, std::string_view survey, const SurveyPeriod& p) {
     const fs::path program = platform::host_path("");
-    fs::create_directories(platform::join_checked(program, "webmail") / "recieved");
-    fs::create_directories(platform::join_checked(program, "webmail") / "sending");
+    const fs::path webmail = platform::join_checked(program, "webmail");
+    fs::create_directories(platform::join_checked(webmail, "recieved"));
+    fs::create_directories(platform::join_checked(webmail, "sending"));
     const fs::path b = platform::host_path(base);
     const fs::path s = platform::host_path(survey);
     open_in(b, "asort", "asort", "asort");
@@ -108,10 +109,11 @@ void open_survey_tables(std::string_view base, std::string_view survey, const Su
     open_in(s, "prclist", "prclist", "fssu");
     if (!areas().used("sfdbf5")) open_in(b, "sfdbf5", "sfdbf5", "sfdbf5");
     t("sfdbf5").set_order("sfdbf5");
-    if (!areas().used("ctdfood")) open_in(s, "ctdfood", "ctdfood", "ctdfy");
+    // The orders of the survey folder through a cursor of the survey's own:
+    // the range restriction must not hide orders from the launcher and the
+    // order screens, which share the alias "ctdfood".
     const std::string first = p.first(), last = p.last();
-    Table& orders = t("ctdfood");
-    orders.set_order("ctdfy");
+    Table& orders = open_in(s, "ctdfood", "sctdfood", "ctdfy");
     orders.set_filter([first, last](const Table& r) {
         const std::string d = r.str("yyyy") + r.str("mm") + r.str("dd");
         return d >= first && d <= last;
@@ -121,7 +123,7 @@ void open_survey_tables(std::string_view base, std::string_view survey, const Su
 }
 
 void close_survey_tables() {
-    for (const char* a : {"sprclista", "sprclist"})
+    for (const char* a : {"sprclista", "sprclist", "sctdfood"})
         if (areas().used(a)) areas().close(a);
 }
 

@@ -12,8 +12,9 @@
 // views "prclista" (look-up, tag fssu) and "sprclista" (browsing), of the
 // base folder; "prclistl", the line views "prclist" (look-up, tag fssu,
 // held to the current document) and "sprclist" (browsing) of the survey
-// folder; "sfdbf5" of the base folder; "ctdfood" of the survey folder held
-// to the order range of the period text. Texts are CP949 bytes.
+// folder; "sfdbf5" of the base folder; "sctdfood", the orders `ctdfood` of
+// the survey folder held to the order range of the period text (a cursor
+// apart from the "ctdfood" the launcher keeps). Texts are CP949 bytes.
 
 #include <filesystem>
 #include <functional>
@@ -44,7 +45,7 @@ enum class SurveyMode { prices = 1, categories = 2, paste = 3, sending = 4 };
 
 // Creates webmail\recieved and webmail\sending under the program folder
 // when missing, opens the tables above from the base folder and the survey
-// folder (stored forms) and holds ctdfood to the period's order range.
+// folder (stored forms) and holds sctdfood to the period's order range.
 void open_survey_tables(std::string_view base, std::string_view survey, const SurveyPeriod& p);
 void close_survey_tables();
 

@@ -58,7 +58,7 @@ struct Order {
 // The first order of the foodstuff in the order range, in date order.
 Order order_of(std::string_view k) {
     Order o;
-    Table* orders = areas().find("ctdfood");
+    Table* orders = areas().find("sctdfood");
     if (orders == nullptr) return o;
     orders->set_order("ctdfy");
     for (orders->go_top(); !orders->eof(); orders->skip(1)) {

@@ -148,10 +148,6 @@ TEST_F(SurveyPrint, OrderPricesDifferencesAndAQuotationRequestWithoutPrices) {
     order("200305", "20030510", key("양파"), "SCH0001", 1, 9000);     // before the range
     line("200305401", "채소", "국산", "대파", 0, 1000, 1050);
     line("200305401", "채소", "국산", "양파", 700);
-    close_survey_tables();
-    areas().close("ctdfood");
-    open();
-    choose("200305401");
     o.adjusted = true;
     PrintRows p = print_rows(o);
     EXPECT_EQ(p.rows[0].orderprice, "     1,100(05/21)");
@@ -159,6 +155,12 @@ TEST_F(SurveyPrint, OrderPricesDifferencesAndAQuotationRequestWithoutPrices) {
     EXPECT_EQ(p.rows[0].market2, 1000);
     EXPECT_EQ(p.rows[1].orderprice, "");
     EXPECT_EQ(p.rows[1].buyprice, 0);
+    // The launcher's own cursor on the orders keeps every row.
+    EXPECT_EQ(rows("ctdfood", {"dd"}).size(), 4u);
+    int seen = 0;
+    auto& shared = t("ctdfood");
+    for (shared.go_top(); !shared.eof(); shared.skip(1)) ++seen;
+    EXPECT_EQ(seen, 4);
 
     o.kind = SurveyKind::quotation;
     note_of(3);
@@ -231,11 +233,15 @@ class SurveyExchange : public SurveyPrint {};
 TEST_F(SurveyExchange, TheWrittenFileReadsBackInAnIndependentReaderWithABlankDocno) {
     line("200305401", "채소", "국산", "대파", 1000, 1200.5);
     line("200305402", "채소", "국산", "양파", 800);  // another document
+    // Folders of another spelling are the same folders.
+    fs::remove_all(root() / "webmail");
+    fs::create_directories(root() / "Webmail" / "Sending");
     testsupport::DialogScript script;
     script->answer("전송용 File을 Webmail\\Sending에생성합니다\nFile명:한빛0540.dbf", Answer::ok);
     ASSERT_TRUE(write_exchange_file());
-    const fs::path file = root() / "webmail" / "sending" / (cp("한빛0540") + ".dbf");
-    ASSERT_TRUE(fs::exists(platform::host_path("webmail\\sending\\" + cp("한빛0540") + ".dbf")));
+    const fs::path file = root() / "Webmail" / "Sending" / "한빛0540.dbf";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(testsupport::names_in(root() / "Webmail" / "Sending"), std::set<std::string>{"한빛0540.dbf"});
     const std::string out = testsupport::run_python(R"PY(
 import dbfread, sys
 t = dbfread.DBF(sys.argv[1], encoding='cp949')
@@ -243,11 +249,10 @@ print(len(t.fields), ' '.join('%s%s%d' % (f.name, f.type, f.length) for f in t.f
 for r in t:
     print(repr(r['DOCNO'].strip()), r['FSS'].strip(), r['SORT1'].strip(), r['MARKET2'])
 )PY",
-                                                    {platform::host_path("webmail\\sending\\" + cp("한빛0540") + ".dbf").string()});
+                                                    {file.string()});
     EXPECT_EQ(out,
               "11 DOCNOC9 SORT1C10 SORT2C10 FSSC20 FOODSTUFFSC20 STD1C10 STD2C10 UNITC4 "
               "MARKET1N10 MARKET2N10 MARKET3N10\n'' 대파 채소 1200.5\n");
-    (void)file;
 }
 
 TEST_F(SurveyExchange, AnInstitutionNameThatIsNoPlainFileNameWritesNothing) {
