@@ -151,7 +151,8 @@ void run_pricelist_bench(const fs::path& dir) {
                          root = new QTreeWidgetItem(&tree);
                          root->setText(0, QString::fromStdString(a->str("sort1")));
                      } else {
-                         (new QTreeWidgetItem(root))->setText(0, QString::fromStdString(a->str("sort2")));
+                         (new QTreeWidgetItem(root))
+                             ->setText(0, QString::fromStdString(a->str("sort2")));
                      }
                  }
                  tree.show();

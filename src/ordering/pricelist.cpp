@@ -155,8 +155,7 @@ SurveyTree build_tree(std::string_view remembered) {
         const std::string s1 = a.str("sort1"), s2 = a.str("sort2");
         if ((first || s1 != prev1) && !xbase::trim(s1).empty()) {
             ++counter;
-            tree.nodes.push_back(
-                {std::to_string(counter) + "_", trimmed(s1), -1, {s1, pad10("")}});
+            tree.nodes.push_back({std::to_string(counter) + "_", trimmed(s1), -1, {s1, pad10("")}});
             root = static_cast<int>(tree.nodes.size()) - 1;
         }
         if (!xbase::trim(s2).empty() && !(!first && s1 == prev1 && s2 == prev2) && root >= 0) {
@@ -507,8 +506,8 @@ bool renumber_document(std::string_view old_number) {
     const std::string now = docs.str("docno");
     const std::string old = xbase::pad_bytes(old_number, 9);
     if (now == old) return true;
-    const auto taken = rows_where(
-        docs, [&](const Table& r) { return r.str("docno") == now && r.recno() != at; });
+    const auto taken =
+        rows_where(docs, [&](const Table& r) { return r.str("docno") == now && r.recno() != at; });
     if (!taken.empty()) {
         docs.go(at);
         docs.replace("docno", old);
@@ -564,8 +563,7 @@ std::optional<SurveyPosition> survey_position() {
     if (lc == nullptr) return std::nullopt;
     lc->set_order("lc");
     if (!lc->seek(position_key())) return std::nullopt;
-    return SurveyPosition{static_cast<int>(lc->num("model")),
-                          static_cast<int>(lc->num("modelid"))};
+    return SurveyPosition{static_cast<int>(lc->num("model")), static_cast<int>(lc->num("modelid"))};
 }
 
 void store_survey_position(SurveyPosition p) {

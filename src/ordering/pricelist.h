@@ -166,9 +166,9 @@ struct PrintRow {
 struct PrintOptions {
     SurveyKind kind = SurveyKind::survey;
     Grouping grouping = Grouping::all;
-    bool adjusted = false;     // "조정단가"
-    std::string survey_date;   // the date box, "2003.05.17"
-    std::string weekday;       // the weekday box
+    bool adjusted = false;    // "조정단가"
+    std::string survey_date;  // the date box, "2003.05.17"
+    std::string weekday;      // the weekday box
 };
 struct PrintRows {
     std::vector<PrintRow> rows;

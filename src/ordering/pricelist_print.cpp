@@ -65,8 +65,8 @@ Order order_of(std::string_view k) {
         if (key_of(*orders) != k || orders->num("order") <= 0) continue;
         o.found = true;
         o.unit = orders->num("price") / orders->num("order");
-        o.text = money10(static_cast<long long>(std::trunc(o.unit))) + "(" +
-                 orders->str("mm") + "/" + orders->str("dd") + ")";
+        o.text = money10(static_cast<long long>(std::trunc(o.unit))) + "(" + orders->str("mm") +
+                 "/" + orders->str("dd") + ")";
         break;
     }
     return o;
@@ -107,8 +107,8 @@ PrintRows print_rows(const PrintOptions& o) {
     std::vector<Line> lines;
     {
         const fs::path folder = platform::host_path("");
-        const fs::path scratch =
-            platform::join_checked(folder, "pl" + std::string(xbase::rtrim(core::g().cuser)) + ".dbf");
+        const fs::path scratch = platform::join_checked(
+            folder, "pl" + std::string(xbase::rtrim(core::g().cuser)) + ".dbf");
         Table::create(scratch, {{"sort1", 'C', 10},
                                 {"sort2", 'C', 10},
                                 {"fss", 'C', 20},
@@ -134,8 +134,12 @@ PrintRows print_rows(const PrintOptions& o) {
         src.set_order(order);
         pl->flush();
         for (pl->go_top(); !pl->eof(); pl->skip(1))
-            lines.push_back({pl->str("sort1"), pl->str("sort2"), pl->str("fss"), key_of(*pl),
-                             pl->str("std2"), pl->str("unit"),
+            lines.push_back({pl->str("sort1"),
+                             pl->str("sort2"),
+                             pl->str("fss"),
+                             key_of(*pl),
+                             pl->str("std2"),
+                             pl->str("unit"),
                              {pl->num("market1"), pl->num("market2"), pl->num("market3")}});
     }
     auto& rows = out.rows;
@@ -218,8 +222,8 @@ PrintRows print_rows(const PrintOptions& o) {
                              (d.size() >= 10 ? d.substr(8, 2) : "") + K(" 일  ") + o.weekday +
                              K(" 요일  09:00~13:00");
     if (survey) {
-        note_row(K("♠시장명: A=") + trimmed(docs.str("market1")) + ", B=" +
-                     trimmed(docs.str("market2")) + ", C=" + trimmed(docs.str("market3")),
+        note_row(K("♠시장명: A=") + trimmed(docs.str("market1")) +
+                     ", B=" + trimmed(docs.str("market2")) + ", C=" + trimmed(docs.str("market3")),
                  3);
         note_row(when, 3);
         note_row(K("♠조사자: ") + docs.str("note1"), 3);
@@ -278,15 +282,13 @@ std::string approval_captions() {
         for (lc->go_top(); !lc->eof() && !have; lc->skip(1)) {
             if (lc->str("device") != device) continue;
             const std::string id1 = lc->str("id1"), id2 = lc->str("id2");
-            const std::string captions =
-                std::string(xbase::rtrim(lc->str("model"))) + "," +
-                std::string(xbase::rtrim(lc->str("modelid")));
+            const std::string captions = std::string(xbase::rtrim(lc->str("model"))) + "," +
+                                         std::string(xbase::rtrim(lc->str("modelid")));
             if (id1 == "l@" && !have_fallback) {
                 fallback = captions;
                 have_fallback = true;
             }
-            if (id1.starts_with("l") && id1 != "l@" && !path4.empty() &&
-                id2.starts_with(path4)) {
+            if (id1.starts_with("l") && id1 != "l@" && !path4.empty() && id2.starts_with(path4)) {
                 found = captions;
                 have = true;
             }
@@ -332,8 +334,7 @@ bool print_document(std::string_view mode, const PrintOptions& o,
 namespace {
 
 fs::path webmail(const char* sub) {
-    return platform::join_checked(platform::join_checked(platform::host_path(""), "webmail"),
-                                  sub);
+    return platform::join_checked(platform::join_checked(platform::host_path(""), "webmail"), sub);
 }
 
 // The exchange file's structure is that of the lines, field by field.
@@ -424,12 +425,14 @@ bool paste_exchange_file() {
         // Read whole before anything is written: a damaged file changes nothing.
         auto file = Table::open(fs::path(chosen));
         if (!same_structure(*file, t("prclist"))) {
-            platform::message_box("시장물가 전송 File의 형식이 아닙니다.",
-                                  "morva95", platform::Buttons::ok, platform::Icon::stop);
+            platform::message_box("시장물가 전송 File의 형식이 아닙니다.", "morva95",
+                                  platform::Buttons::ok, platform::Icon::stop);
             return false;
         }
         for (file->go_top(); !file->eof(); file->skip(1))
-            rows.push_back({file->str("sort1"), file->str("sort2"), file->str("fss"),
+            rows.push_back({file->str("sort1"),
+                            file->str("sort2"),
+                            file->str("fss"),
                             key_of(*file),
                             {file->num("market1"), file->num("market2"), file->num("market3")}});
     }

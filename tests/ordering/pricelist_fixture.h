@@ -39,9 +39,7 @@ protected:
         period.text = period_text;
     }
 
-    void open() {
-        ordering::open_survey_tables("basedata\\", "workdata\\", period);
-    }
+    void open() { ordering::open_survey_tables("basedata\\", "workdata\\", period); }
 
     static std::string p10(const std::string& utf8) { return xbase::pad_bytes(cp(utf8), 10); }
 

@@ -32,7 +32,8 @@ protected:
         return out;
     }
     static std::string selected(const SurveyTree& tree) {
-        return tree.selected < 0 ? "" : xbase::from_cp949(tree.nodes[tree.selected].category.path());
+        return tree.selected < 0 ? ""
+                                 : xbase::from_cp949(tree.nodes[tree.selected].category.path());
     }
 };
 
@@ -60,11 +61,11 @@ TEST_F(Survey, TheRememberedPathSelectsItsNodeItsMainOrTheFirstNode) {
         const char* selects;
     } cases[] = {
         {"채소/국산", "채소/국산"},
-        {"채소/수입", "채소"},   // the sub is gone: its main
+        {"채소/수입", "채소"},  // the sub is gone: its main
         {"채소", "채소"},
-        {"과일/국산", "육류"},   // nothing matches: the first node
+        {"과일/국산", "육류"},  // nothing matches: the first node
         {"", "육류"},
-        {"채소/국", "채소"},     // a path is matched whole, not by its beginning bytes
+        {"채소/국", "채소"},  // a path is matched whole, not by its beginning bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remembered);
@@ -171,8 +172,9 @@ TEST_F(Survey, ThePriceEditsSetTheLowestPriceAboveZeroAsTheUnitPrice) {
     edit("마늘", 3, 4800);
     EXPECT_EQ(uprice("마늘"), 4800);
     // Each edit filed its item once, with the line's category and prices.
-    EXPECT_EQ(rows("prclista", {"fss", "sort1", "market2", "market3"}),
-              (Strings{"대파|채소|1200.00|1100.00", "양파|채소|0.00|0.00", "마늘|채소|0.00|4800.00"}));
+    EXPECT_EQ(
+        rows("prclista", {"fss", "sort1", "market2", "market3"}),
+        (Strings{"대파|채소|1200.00|1100.00", "양파|채소|0.00|0.00", "마늘|채소|0.00|4800.00"}));
     edit("대파", 2, 1000);
     EXPECT_EQ(rows("prclista", {"fss"}).size(), 3u);
     EXPECT_EQ(uprice("대파"), 1000);
@@ -222,7 +224,8 @@ TEST_F(Survey, DocumentsAreNumberedFromThePeriodWithTheLowestFreeSequence) {
     EXPECT_EQ(xbase::trim(t("prclistl").str("docno")), "200305402");  // left on the new one
     ASSERT_TRUE(newprcl(period));
     EXPECT_EQ(xbase::trim(t("prclistl").str("docno")), "200305404");
-    for (int n = 5; n <= 99; ++n) document("2003054" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+    for (int n = 5; n <= 99; ++n)
+        document("2003054" + std::string(n < 10 ? "0" : "") + std::to_string(n));
     const auto before = rows("prclistl", {"docno"}).size();
     EXPECT_FALSE(next_free_number(period.prefix()));
     EXPECT_FALSE(newprcl(period));
@@ -240,8 +243,9 @@ TEST_F(Survey, ANewDocumentTakesTheDefaultsAndAllItemsAndACopyCarriesItsSource) 
     ASSERT_TRUE(newprcl(period, true));
     EXPECT_EQ(rows("prclistl", {"market1", "market2", "note1"}), Strings{"중앙시장||김영양"});
     EXPECT_EQ(t("prclistl").str("note3"), cp("채소값 오름\r\n생선 \r\n 내림"));
-    EXPECT_EQ(rows("prclist", {"docno", "fss", "sort1", "market2", "market3"}),
-              (Strings{"200305401|대파|채소|1100.00|0.00", "200305401|돼지고기|육류|0.00|9000.00"}));
+    EXPECT_EQ(
+        rows("prclist", {"docno", "fss", "sort1", "market2", "market3"}),
+        (Strings{"200305401|대파|채소|1100.00|0.00", "200305401|돼지고기|육류|0.00|9000.00"}));
 
     document("200305405", "동향\r\n둘째 줄");
     line("200305405", "채소", "국산", "대파", 1, 2, 3);

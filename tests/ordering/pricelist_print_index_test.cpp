@@ -54,7 +54,8 @@ protected:
     // Sets the trend note of the current document to m lines.
     static void note_of(int m) {
         std::string note;
-        for (int i = 1; i <= m; ++i) note += (i > 1 ? "\r\n" : "") + cp("동향 ") + std::to_string(i);
+        for (int i = 1; i <= m; ++i)
+            note += (i > 1 ? "\r\n" : "") + cp("동향 ") + std::to_string(i);
         t("prclistl").replace("note3", note);
         t("prclistl").flush();
     }
@@ -120,8 +121,7 @@ TEST_F(SurveyPrint, TheNoteBlockEndsAtRow46AndThePageHolds51Rows) {
         EXPECT_EQ(p.rows[46].id, 3);
         EXPECT_EQ(p.rows[46].note, "");
         EXPECT_EQ(utf8(p.rows[47].note), "♠시장명: A=중앙시장, B=동부시장, C=서부마트");
-        EXPECT_EQ(utf8(p.rows[48].note),
-                  "♠조사일시: 2003 년  05 월  17 일  토 요일  09:00~13:00");
+        EXPECT_EQ(utf8(p.rows[48].note), "♠조사일시: 2003 년  05 월  17 일  토 요일  09:00~13:00");
         EXPECT_EQ(utf8(p.rows[49].note), "♠조사자: 영양사 김영양");
     }
     // A note of 128 bytes and one more is two lines.
@@ -142,10 +142,10 @@ TEST_F(SurveyPrint, AnOverlongListGetsNoFillerAndTheNoteFollowsIt) {
 }
 
 TEST_F(SurveyPrint, OrderPricesDifferencesAndAQuotationRequestWithoutPrices) {
-    order("200305", "20030520", key("대파"), "SCH0001", 0, 0);        // no quantity: passed over
-    order("200305", "20030521", key("대파"), "SCH0001", 4, 4400);     // 1,100 a unit
+    order("200305", "20030520", key("대파"), "SCH0001", 0, 0);     // no quantity: passed over
+    order("200305", "20030521", key("대파"), "SCH0001", 4, 4400);  // 1,100 a unit
     order("200305", "20030522", key("대파"), "SCH0001", 2, 4000);
-    order("200305", "20030510", key("양파"), "SCH0001", 1, 9000);     // before the range
+    order("200305", "20030510", key("양파"), "SCH0001", 1, 9000);  // before the range
     line("200305401", "채소", "국산", "대파", 0, 1000, 1050);
     line("200305401", "채소", "국산", "양파", 700);
     o.adjusted = true;
@@ -189,16 +189,17 @@ TEST_F(SurveyPrint, TheSurveySheetPrintsThroughTheRunner) {
         void done() override {}
     } observer;
     int reviewed = 0;
-    ASSERT_TRUE(print_document("preview", o, observer,
-                               [&](const fs::path& dbf) {
-                                   reviewed = static_cast<int>(
-                                       xbase::Table::open(dbf)->record_count());
-                               },
-                               bin.path()));
+    ASSERT_TRUE(print_document(
+        "preview", o, observer,
+        [&](const fs::path& dbf) {
+            reviewed = static_cast<int>(xbase::Table::open(dbf)->record_count());
+        },
+        bin.path()));
     EXPECT_EQ(reviewed, 51);
     const fs::path txt = printrunner::handoff_txt(root());
     EXPECT_EQ(printrunner::read_header_value(txt, "Title"),
-              "pricelist1;preview;" + cp("시장물가조사서") + ";" + cp(" 담당 , 실장 , 교감 , 교장 ") + ";");
+              "pricelist1;preview;" + cp("시장물가조사서") + ";" +
+                  cp(" 담당 , 실장 , 교감 , 교장 ") + ";");
     EXPECT_EQ(printrunner::read_header_value(txt, "Line1"), cp("한빛초등학교") + ";;");
 
     printrunner::RunOptions run;
@@ -207,11 +208,31 @@ TEST_F(SurveyPrint, TheSurveySheetPrintsThroughTheRunner) {
     run.pdf_file = root() / "survey.pdf";
     run.ask_printer = false;
     ASSERT_EQ(printrunner::run(run), printrunner::RunResult::done);
-    const std::string text = squeezed(command_output("pdftotext '" + run.pdf_file.string() + "' -"));
-    for (const char* word : {"시장물가조사서", "결재", "담당,실장,교감,교장", "한빛초등학교", "대파",
-                             "양파", "1,200", "※주간시장동향", "동향2", "♠시장명:A=중앙시장"})
+    const std::string text =
+        squeezed(command_output("pdftotext '" + run.pdf_file.string() + "' -"));
+    for (const char* word :
+         {"시장물가조사서", "결재", "담당,실장,교감,교장", "한빛초등학교", "대파", "양파", "1,200",
+          "※주간시장동향", "동향2", "♠시장명:A=중앙시장"})
         EXPECT_NE(text.find(squeezed(word)), std::string::npos) << word;
     EXPECT_FALSE(fs::exists(printrunner::handoff_dbf(root())));
+}
+
+TEST_F(SurveyPrint, LeavingTheWaitForABusyHandOffWritesNothing) {
+    line("200305401", "채소", "국산", "대파", 1000);
+    testsupport::write_file(printrunner::handoff_dbf(root()), "earlier job");
+    struct Leave : printrunner::WaitObserver {
+        int waited = 0;
+        void waiting() override { ++waited; }
+        bool cancelled() override { return true; }
+        void done() override {}
+    } observer;
+    bool reviewed = false;
+    EXPECT_FALSE(print_document(
+        "prompt", o, observer, [&](const fs::path&) { reviewed = true; }, "/nonexistent"));
+    EXPECT_EQ(observer.waited, 1);
+    EXPECT_FALSE(reviewed);
+    EXPECT_EQ(testsupport::read_file(printrunner::handoff_dbf(root())), "earlier job");
+    EXPECT_FALSE(fs::exists(printrunner::handoff_txt(root())));
 }
 
 TEST_F(SurveyPrint, TheApprovalsOfThePathComeBeforeTheCommonOnes) {
@@ -241,7 +262,8 @@ TEST_F(SurveyExchange, TheWrittenFileReadsBackInAnIndependentReaderWithABlankDoc
     ASSERT_TRUE(write_exchange_file());
     const fs::path file = root() / "Webmail" / "Sending" / "한빛0540.dbf";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(testsupport::names_in(root() / "Webmail" / "Sending"), std::set<std::string>{"한빛0540.dbf"});
+    EXPECT_EQ(testsupport::names_in(root() / "Webmail" / "Sending"),
+              std::set<std::string>{"한빛0540.dbf"});
     const std::string out = testsupport::run_python(R"PY(
 import dbfread, sys
 t = dbfread.DBF(sys.argv[1], encoding='cp949')
@@ -268,9 +290,11 @@ TEST_F(SurveyExchange, AnInstitutionNameThatIsNoPlainFileNameWritesNothing) {
         EXPECT_EQ(script->asked()[1].icon, platform::Icon::stop);
     }
     EXPECT_TRUE(testsupport::names_in(root() / "webmail" / "sending").empty());
-    EXPECT_EQ(testsupport::names_in(root() / "webmail"), (std::set<std::string>{"recieved", "sending"}));
+    EXPECT_EQ(testsupport::names_in(root() / "webmail"),
+              (std::set<std::string>{"recieved", "sending"}));
     EXPECT_EQ(exchange_name(cp("한빛초등학교"), "200305412"), cp("한빛0541"));
-    EXPECT_EQ(exchange_name(cp("가a나"), "200305412"), cp("가a") + "0541");  // never half a character
+    EXPECT_EQ(exchange_name(cp("가a나"), "200305412"),
+              cp("가a") + "0541");  // never half a character
 }
 
 TEST_F(SurveyExchange, APastedFileAddsCategoriesItemsAndLinesAndOtherTablesAreRefused) {
@@ -318,8 +342,9 @@ t.close()
     EXPECT_EQ(rows("asort", {"sort1", "sort2"}), (Strings{"채소|국산", "수산|생선"}));
     EXPECT_EQ(rows("prclista", {"fss", "market1", "market2"}),
               (Strings{"대파|1000.00|1100.00", "고등어|3000.00|0.00"}));
-    EXPECT_EQ(rows("prclist", {"docno", "fss", "sort1", "market1", "market3"}),
-              (Strings{"200305401|대파|채소|1000.00|0.00", "200305401|고등어|수산|3000.00|2900.00"}));
+    EXPECT_EQ(
+        rows("prclist", {"docno", "fss", "sort1", "market1", "market3"}),
+        (Strings{"200305401|대파|채소|1000.00|0.00", "200305401|고등어|수산|3000.00|2900.00"}));
     // A price edit afterwards finds the item by its key and adds none.
     apply_scope(SurveyMode::prices, true, {}, false);
     auto& view = t("sprclist");

@@ -66,7 +66,8 @@ protected:
         core::unregister_screen(core::screen::pricelist);
         OrderFolder::TearDown();
     }
-    static ordering::pricelist* open_window(const std::string& period = surveyfixture::period_text) {
+    static ordering::pricelist* open_window(
+        const std::string& period = surveyfixture::period_text) {
         EXPECT_TRUE(core::open_screen(core::screen::pricelist, {period}));
         return core::g().oprcl;
     }
@@ -88,13 +89,15 @@ TEST_F(SurveyWindow, OpensWithTheTreeTheRememberedCategoryAndItsLines) {
     EXPECT_EQ(xbase::from_cp949(w->current_path()), "채소/국산");
     EXPECT_EQ(w->tree()->currentItem()->text(0), qs("국산"));
     EXPECT_EQ(w->name_box()->text(), qs("국산"));
-    EXPECT_EQ(w->button(qs("부 항목 등록"))->toolTip(), qs("큰 분류 \"채소/국산\" 밑에 작은 분류를 생성"));
+    EXPECT_EQ(w->button(qs("부 항목 등록"))->toolTip(),
+              qs("큰 분류 \"채소/국산\" 밑에 작은 분류를 생성"));
     EXPECT_EQ(w->document_list()->rowCount(), 1);
     EXPECT_EQ(w->line_grid()->rowCount(), 2);
     EXPECT_EQ(w->line_grid()->item(0, 0)->text(), qs("대파"));
     QStringList modes;
     for (int i = 0; i < w->mode_box()->count(); ++i) modes << w->mode_box()->itemText(i);
-    EXPECT_EQ(modes, (QStringList{qs("단가입력"), qs("분류작업"), qs("File붙여넣기"), qs("전송File")}));
+    EXPECT_EQ(modes,
+              (QStringList{qs("단가입력"), qs("분류작업"), qs("File붙여넣기"), qs("전송File")}));
     EXPECT_TRUE(w->button(qs("기초자료에적용")) != nullptr);
 
     // Category work shows the items; no mode command and no print.
@@ -119,7 +122,7 @@ TEST_F(SurveyWindow, APriceTypedInTheGridReachesTheMasterAndADuplicateLabelIsRes
     QTreeWidgetItem* sub = w->tree()->currentItem();
     testsupport::DialogScript script;
     script->answer("이미 동일 항목이 있습니다!", Answer::ok);
-    sub->setText(0, qs("국산"));      // unchanged: nothing asked
+    sub->setText(0, qs("국산"));  // unchanged: nothing asked
     w->tree()->setCurrentItem(w->tree()->topLevelItem(1));
     w->tree()->topLevelItem(1)->setText(0, qs("육류"));
     EXPECT_EQ(w->tree()->topLevelItem(1)->text(0), qs("채소"));
@@ -145,6 +148,17 @@ TEST_F(SurveyWindow, EscClosesAndKeepsThePathTheBoxAndThisWorkstationsPosition) 
     EXPECT_EQ(lc.str("model").substr(0, 4), " 123");
     EXPECT_EQ(lc.str("modelid").substr(0, 4), "  45");
     EXPECT_FALSE(areas().used("sprclist"));
+}
+
+TEST_F(SurveyWindow, AnOpeningThatFailsIsReportedAndLeavesNoWindow) {
+    std::filesystem::remove(base() / "asort.dbf");
+    std::filesystem::remove(base() / "asort.cdx");
+    testsupport::DialogScript script;
+    script->answer(Answer::ok);
+    EXPECT_EQ(open_window(), nullptr);
+    ASSERT_EQ(script->asked().size(), 1u);
+    EXPECT_EQ(script->asked()[0].icon, platform::Icon::stop);
+    EXPECT_EQ(basedata::price_survey(), nullptr);
 }
 
 }  // namespace

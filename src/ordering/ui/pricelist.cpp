@@ -153,7 +153,8 @@ void pricelist::build() {
     name_->setMaxLength(10);
     left->addWidget(name_);
     mode_ = new QComboBox(this);
-    for (const char* m : {"단가입력", "분류작업", "File붙여넣기", "전송File"}) mode_->addItem(qk(m));
+    for (const char* m : {"단가입력", "분류작업", "File붙여넣기", "전송File"})
+        mode_->addItem(qk(m));
     left->addWidget(mode_);
     v->addLayout(left);
 
@@ -223,7 +224,9 @@ void pricelist::build() {
     header_ = new QGroupBox(qk("일반사항"), this);
     auto* h = new QGridLayout(header_);
     for (int i = 0; i < 3; ++i) {
-        h->addWidget(new QLabel(qk(i == 0 ? "시장명1 :" : i == 1 ? "시장명2 :" : "시장명3 :"),
+        h->addWidget(new QLabel(qk(i == 0   ? "시장명1 :"
+                                   : i == 1 ? "시장명2 :"
+                                            : "시장명3 :"),
                                 header_),
                      i, 0);
         market_[i] = new QLineEdit(header_);
@@ -394,8 +397,7 @@ QPushButton* pricelist::button(const QString& caption) const {
 }
 
 bool pricelist::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == number_ && e->type() == QEvent::FocusIn)
-        old_number_ = bytes(number_->text());
+    if (watched == number_ && e->type() == QEvent::FocusIn) old_number_ = bytes(number_->text());
     if (watched == note3_ && e->type() == QEvent::FocusIn) {
         note3_->setFixedHeight(160);
         shrink_->show();
@@ -438,8 +440,9 @@ void pricelist::build_tree() {
         const SurveyTree tree = ordering::build_tree(category_.path());
         std::vector<QTreeWidgetItem*> items;
         for (const TreeNode& n : tree.nodes) {
-            auto* item = n.parent < 0 ? new QTreeWidgetItem(tree_)
-                                      : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)]);
+            auto* item = n.parent < 0
+                             ? new QTreeWidgetItem(tree_)
+                             : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)]);
             item->setText(0, q(n.label));
             item->setData(0, kKeyRole, QString::fromStdString(n.key));
             item->setData(0, kMainRole, QByteArray::fromStdString(n.category.main));
@@ -449,7 +452,8 @@ void pricelist::build_tree() {
         }
         tree_->expandAll();
         cnextkey_ = tree.cnextkey;
-        if (tree.selected >= 0) tree_->setCurrentItem(items[static_cast<std::size_t>(tree.selected)]);
+        if (tree.selected >= 0)
+            tree_->setCurrentItem(items[static_cast<std::size_t>(tree.selected)]);
         filling_ = false;
         checkbuttons();
     } catch (const std::exception& e) {
@@ -599,8 +603,9 @@ void pricelist::document_changed() {
     const int wd = weekday_of(ymd);
     weekday_->setText(q(xbase::rtrim(core::ymdc().lymdc3(wd))));
     QPalette pal = weekday_->palette();
-    pal.setColor(QPalette::Text,
-                 wd == 1 ? QColor(255, 0, 0) : wd == 7 ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    pal.setColor(QPalette::Text, wd == 1   ? QColor(255, 0, 0)
+                                 : wd == 7 ? QColor(0, 0, 255)
+                                           : QColor(0, 0, 0));
     weekday_->setPalette(pal);
     const char* fields[] = {"market1", "market2", "market3"};
     for (int i = 0; i < 3; ++i) market_[i]->setText(q(xbase::rtrim(d.str(fields[i]))));
@@ -636,8 +641,7 @@ QColor pricelist::g1color(bool all, bool in_category) {
 
 void pricelist::apply_scope() {
     if (loading_) return;
-    ordering::apply_scope(mode(), everything_->isChecked(), category_,
-                          order_->currentIndex() == 1);
+    ordering::apply_scope(mode(), everything_->isChecked(), category_, order_->currentIndex() == 1);
     refresh_lines();
 }
 
@@ -652,8 +656,8 @@ void pricelist::refresh_lines() {
         grid_->insertRow(row);
         const char* fields[] = {"fss", "std2", "unit", "market1", "market2", "market3"};
         for (int c = 0; c < 6; ++c) {
-            QString text = c < 3 ? q(xbase::rtrim(view.str(fields[c])))
-                                 : money(view.num(fields[c]));
+            QString text =
+                c < 3 ? q(xbase::rtrim(view.str(fields[c]))) : money(view.num(fields[c]));
             auto* cell = new QTableWidgetItem(text);
             if (c >= 3) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == 1 || c == 2) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
@@ -714,7 +718,7 @@ void pricelist::print(const char* how) {
     if (t("prclistl").eof()) return;
     PrintOptions o;
     o.kind = kind_->currentIndex() == 1 ? SurveyKind::quotation : SurveyKind::survey;
-    o.grouping = group_main_->isChecked() ? Grouping::main
+    o.grouping = group_main_->isChecked()  ? Grouping::main
                  : group_sub_->isChecked() ? Grouping::sub
                                            : Grouping::all;
     o.adjusted = adjusted_->isChecked();
