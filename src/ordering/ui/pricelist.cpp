@@ -289,11 +289,20 @@ void pricelist::build() {
     connect(add_main_, &QPushButton::clicked, this, [this] { add_main(); });
     connect(add_sub_, &QPushButton::clicked, this, [this] { add_sub(); });
     connect(delete_node_, &QPushButton::clicked, this, [this] { delete_node(); });
+    // An error in the tree's handling is reported and closes the window.
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* n) {
-        if (!filling_ && n != nullptr) checkbuttons();
+        try {
+            if (!filling_ && n != nullptr) checkbuttons();
+        } catch (const std::exception& e) {
+            tree_failed(e);
+        }
     });
     connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* n, int) {
-        if (!filling_) rename(n, n->text(0));
+        try {
+            if (!filling_) rename(n, n->text(0));
+        } catch (const std::exception& e) {
+            tree_failed(e);
+        }
     });
     connect(name_, &QLineEdit::editingFinished, this, [this] {
         if (!filling_ && name_->isModified() && tree_->currentItem() != nullptr) {
@@ -434,32 +443,25 @@ void pricelist::tree_failed(const std::exception& e) {
 }
 
 void pricelist::build_tree() {
-    try {
-        filling_ = true;
-        tree_->clear();
-        const SurveyTree tree = ordering::build_tree(category_.path());
-        std::vector<QTreeWidgetItem*> items;
-        for (const TreeNode& n : tree.nodes) {
-            auto* item = n.parent < 0
-                             ? new QTreeWidgetItem(tree_)
-                             : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)]);
-            item->setText(0, q(n.label));
-            item->setData(0, kKeyRole, QString::fromStdString(n.key));
-            item->setData(0, kMainRole, QByteArray::fromStdString(n.category.main));
-            item->setData(0, kSubRole, QByteArray::fromStdString(n.category.sub));
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            items.push_back(item);
-        }
-        tree_->expandAll();
-        cnextkey_ = tree.cnextkey;
-        if (tree.selected >= 0)
-            tree_->setCurrentItem(items[static_cast<std::size_t>(tree.selected)]);
-        filling_ = false;
-        checkbuttons();
-    } catch (const std::exception& e) {
-        filling_ = false;
-        tree_failed(e);
+    filling_ = true;
+    tree_->clear();
+    const SurveyTree tree = ordering::build_tree(category_.path());
+    std::vector<QTreeWidgetItem*> items;
+    for (const TreeNode& n : tree.nodes) {
+        auto* item = n.parent < 0 ? new QTreeWidgetItem(tree_)
+                                  : new QTreeWidgetItem(items[static_cast<std::size_t>(n.parent)]);
+        item->setText(0, q(n.label));
+        item->setData(0, kKeyRole, QString::fromStdString(n.key));
+        item->setData(0, kMainRole, QByteArray::fromStdString(n.category.main));
+        item->setData(0, kSubRole, QByteArray::fromStdString(n.category.sub));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        items.push_back(item);
     }
+    tree_->expandAll();
+    cnextkey_ = tree.cnextkey;
+    if (tree.selected >= 0) tree_->setCurrentItem(items[static_cast<std::size_t>(tree.selected)]);
+    filling_ = false;
+    checkbuttons();
 }
 
 QTreeWidgetItem* pricelist::node_of(const Category& c) const {
