@@ -113,6 +113,20 @@ TEST(Compose, GroupsDetailAndSummaryInOrder) {
     EXPECT_DOUBLE_EQ(ops[5].x, 10);
 }
 
+TEST(Compose, LinesAndBoxesFollowTheirConditions) {
+    Layout l = parse_layout(R"J({
+      "page": {"size": "A4", "margins": [10, 10, 10, 10]},
+      "detail": {"height": 5, "items": [
+        {"line": [0, 5, 100, 5], "unless": {"field": "id"}},
+        {"box": [0, 0, 100, 5], "when": {"field": "id"}}]}
+    })J");
+    Document d = compose(l, rows_of({{"ID", 'N', 0}}, {{0.0}, {2.0}, {0.0}}), PrintValues{});
+    std::vector<DrawOp::Kind> kinds;
+    for (const auto& op : d.pages.at(0).ops) kinds.push_back(op.kind);
+    EXPECT_EQ(kinds, (std::vector<DrawOp::Kind>{DrawOp::Kind::line, DrawOp::Kind::box,
+                                                DrawOp::Kind::line}));
+}
+
 TEST(Compose, PagesBreakAndCountThemselves) {
     Layout l = parse_layout(R"J({
       "page": {"size": "A4", "margins": [10, 10, 10, 10]},
