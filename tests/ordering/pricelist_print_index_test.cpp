@@ -209,7 +209,7 @@ TEST_F(SurveyPrint, TheSurveySheetPrintsThroughTheRunner) {
     run.ask_printer = false;
     ASSERT_EQ(printrunner::run(run), printrunner::RunResult::done);
     const std::string text =
-        squeezed(command_output("pdftotext '" + run.pdf_file.string() + "' -"));
+        squeezed(command_output("pdftotext -layout '" + run.pdf_file.string() + "' -"));
     for (const char* word :
          {"시장물가조사서", "결재", "담당,실장,교감,교장", "한빛초등학교", "대파", "양파", "1,200",
           "※주간시장동향", "동향2", "♠시장명:A=중앙시장"})
