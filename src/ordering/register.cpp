@@ -1,6 +1,8 @@
 #include "ordering/register.h"
 
 #include "core/screens.h"
+#include "ordering/period.h"
+#include "ordering/posting.h"
 #include "ordering/ui/menu21.h"
 
 namespace ordering {
@@ -8,6 +10,9 @@ namespace ordering {
 void register_screens() {
     core::register_screen(core::screen::menu21,
                           [](const core::ScreenArgs& with) { ui::open_menu21(with); });
+    // The operations of the allocation screen that the next login finishes.
+    register_build_rerunner();
+    register_close_rerunner();
 }
 
 }  // namespace ordering
