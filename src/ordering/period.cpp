@@ -488,9 +488,15 @@ void rerun_build(const core::JournalRecord& record) {
     rule.first = record.get("rulefirst");
     rule.last = record.get("rulelast");
     const std::vector<Carried> carry = carry_from(record, "carry");
-    const std::vector<std::string_view> aliases = {
-        "sfdbf22", "ctdfood",  "ctfood", "sfdbf4", "sfdbf41", "ctym3", "ctdfood1",
-        planning::staging_table, planning::summary_table};
+    const std::vector<std::string_view> aliases = {"sfdbf22",
+                                                   "ctdfood",
+                                                   "ctfood",
+                                                   "sfdbf4",
+                                                   "sfdbf41",
+                                                   "ctym3",
+                                                   "ctdfood1",
+                                                   planning::staging_table,
+                                                   planning::summary_table};
     // The re-run holds only what it opened itself.
     struct Close {
         const std::vector<std::string_view>& aliases;
@@ -510,8 +516,8 @@ void rerun_build(const core::JournalRecord& record) {
 }
 
 void register_build_rerunner() {
-    core::register_rerunner(build_operation, {"order-build", "the order period's build",
-                                              K("발주 작성"), rerun_build});
+    core::register_rerunner(
+        build_operation, {"order-build", "the order period's build", K("발주 작성"), rerun_build});
 }
 
 core::JournalRecord period_record(std::string_view operation, const OrderPeriod& p) {

@@ -117,8 +117,8 @@ struct ParentStock {
         const auto folder = platform::host_path(stored);
         areas().close(parent_ledger_alias);
         areas().close(parent_master_alias);
-        ledger = &areas().use(folder, "sfdbf4", parent_ledger_alias, xbase::OpenMode::shared,
-                              "sfdbf4");
+        ledger =
+            &areas().use(folder, "sfdbf4", parent_ledger_alias, xbase::OpenMode::shared, "sfdbf4");
         master = &areas().use(folder, "sfdbf41", parent_master_alias, xbase::OpenMode::shared,
                               "sfdbf41");
     }
@@ -490,10 +490,15 @@ void close_period(const OrderPeriod& p) {
 
 void rerun_close(const core::JournalRecord& record) {
     const Closing c = closing_of(record);
-    const std::vector<std::string_view> aliases = {
-        "huncstmr", "ctdfood",           "ctdf",
-        "sfdbf4",   "sfdbf41",           parent_ledger_alias,
-        parent_master_alias, planning::staging_table, planning::summary_table};
+    const std::vector<std::string_view> aliases = {"huncstmr",
+                                                   "ctdfood",
+                                                   "ctdf",
+                                                   "sfdbf4",
+                                                   "sfdbf41",
+                                                   parent_ledger_alias,
+                                                   parent_master_alias,
+                                                   planning::staging_table,
+                                                   planning::summary_table};
     // The re-run holds only what it opened itself.
     struct Close {
         const std::vector<std::string_view>& aliases;

@@ -92,10 +92,10 @@ void write_back_suppliers(const OrderPeriod& p);
 // roll-forward, the orders published to a parent order folder that is not
 // the order folder, and the receipts to a parent stock folder that is
 // neither the order folder nor the stock folder. Opens what it needs from
-// the folders of p when it is not open, so it can run again from p alone.
-// It is recorded in the journal first (core/journal.h) with the supplier
-// list, the parent folders and the carry-forwards, so that the next login
-// runs it again after a crash.
+// the folders of p when it is not open. It is recorded in the journal first
+// (core/journal.h) with what lives only in the screen's scratch tables (the
+// supplier list), the parent folders and the carry-forwards, so that the
+// next login runs it again after a crash.
 void close_period(const OrderPeriod& p);
 
 inline constexpr std::string_view close_operation = "order-close";
