@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "core/day_key.h"
@@ -13,6 +14,7 @@
 #include "ordering/period_rows.h"
 #include "ordering/posting.h"
 #include "planning/costlist.h"
+#include "planning/ledger.h"
 #include "planning/row_keys.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -442,17 +444,113 @@ void init2(OrderPeriod& p) {
     }
 }
 
-void neww(const OrderPeriod& p) {
-    build(p, reference_month(p));
-    post_receipts(p);
+namespace {
+
+// The rule is recorded as the build found it: the reference month is read
+// from the orders, which a build cut short has changed.
+core::JournalRecord build_record(const OrderPeriod& p, const BuildRule& rule,
+                                 const std::vector<Carried>& carry) {
+    core::JournalRecord r = period_record(build_operation, p);
+    r.add("rulemonthly", rule.monthly ? "1" : "0");
+    r.add("rulelabel", rule.label);
+    r.add("rulefirst", rule.first);
+    r.add("rulelast", rule.last);
+    add_carry(r, "carry", carry);
+    return r;
 }
+
+void build_and_post(const OrderPeriod& p, const BuildRule& rule) {
+    const std::vector<Carried> carry = carry_of(p);
+    core::JournalEntry entry(build_record(p, rule, carry));
+    build(p, rule);
+    post_receipts(p, carry);
+    entry.finish();
+}
+
+}  // namespace
+
+void neww(const OrderPeriod& p) { build_and_post(p, reference_month(p)); }
 
 void newm(const OrderPeriod& p) {
     BuildRule r;
     r.monthly = true;
     r.label = p.term;
-    build(p, r);
-    post_receipts(p);
+    build_and_post(p, r);
+}
+
+void rerun_build(const core::JournalRecord& record) {
+    if (record.operation != build_operation)
+        throw std::runtime_error("not an order build's record");
+    const OrderPeriod p = period_of_record(record);
+    BuildRule rule;
+    rule.monthly = record.get("rulemonthly") == "1";
+    rule.label = record.get("rulelabel");
+    rule.first = record.get("rulefirst");
+    rule.last = record.get("rulelast");
+    const std::vector<Carried> carry = carry_from(record, "carry");
+    const std::vector<std::string_view> aliases = {"sfdbf22",
+                                                   "ctdfood",
+                                                   "ctfood",
+                                                   "sfdbf4",
+                                                   "sfdbf41",
+                                                   "ctym3",
+                                                   "ctdfood1",
+                                                   planning::staging_table,
+                                                   planning::summary_table};
+    // The re-run holds only what it opened itself.
+    struct Close {
+        const std::vector<std::string_view>& aliases;
+        ~Close() {
+            for (auto a : aliases) areas().close(a);
+        }
+    } close{aliases};
+    for (auto a : aliases) areas().close(a);
+    reopen(p.workdata, "sfdbf22", "sfdbf22", "sfdbf22");
+    reopen(p.workdata, "ctdfood", "ctdfood", "ctdfy");
+    areas().use(platform::host_path(p.basedata), datastore::order_file_name(p.id2), "ctfood",
+                xbase::OpenMode::shared, "ctf");
+    reopen(p.comndata, "sfdbf4", "sfdbf4", "sfdbf4");
+    reopen(p.comndata, "sfdbf41", "sfdbf41", "sfdbf41");
+    build(p, rule);
+    post_receipts(p, carry);
+}
+
+void register_build_rerunner() {
+    core::register_rerunner(
+        build_operation, {"order-build", "the order period's build", K("발주 작성"), rerun_build});
+}
+
+core::JournalRecord period_record(std::string_view operation, const OrderPeriod& p) {
+    core::JournalRecord r;
+    r.operation = std::string(operation);
+    r.path = xbase::pad_bytes(p.id2, 5);
+    r.day = p.ymd1;
+    r.add("kind", std::to_string(p.pr2));
+    r.add("label", p.pr3);
+    r.add("last", p.ymd7);
+    r.add("term", p.term);
+    r.add("basedata", p.basedata);
+    r.add("workdata", p.workdata);
+    r.add("comndata", p.comndata);
+    r.add("commonorder", p.common_order ? "1" : "0");
+    return r;
+}
+
+OrderPeriod period_of_record(const core::JournalRecord& r) {
+    core::check_day_key(r.day);
+    OrderPeriod p;
+    p.id2 = r.path;
+    p.ymd1 = r.day;
+    p.pr2 = std::atoi(r.get("kind").c_str());
+    p.pr3 = r.get("label");
+    p.ymd7 = r.get("last");
+    core::check_day_key(p.ymd7);
+    p.term = r.get("term");
+    p.basedata = r.get("basedata");
+    p.workdata = r.get("workdata");
+    p.comndata = r.get("comndata");
+    p.common_order = r.get("commonorder") == "1";
+    return p;
 }
 
 void copyw(const OrderPeriod& p) {

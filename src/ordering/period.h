@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/journal.h"
 #include "core/screens.h"
 
 namespace ordering {
@@ -82,9 +83,16 @@ void winit(OrderPeriod& p);
 void minit(OrderPeriod& p);
 // Builds: ctym3 and ctdfood1 from the day cost lists, then the period's rows
 // of ctdfood rewritten day by day, then the receipts posted and the stock
-// rolled forward (ordering/posting.h).
+// rolled forward (ordering/posting.h). A build is recorded in the journal
+// first: one cut short would leave rows of the period that the next opening
+// loads as if they were the whole period, so the next login builds again.
 void neww(const OrderPeriod& p);
 void newm(const OrderPeriod& p);
+inline constexpr std::string_view build_operation = "order-build";
+// Builds again from the day cost lists as the journal recorded the build,
+// opening and closing again what it needs.
+void rerun_build(const core::JournalRecord& record);
+void register_build_rerunner();
 // Loads: ctym3 from the period's order rows; zero prices are priced and
 // stored; a month first refiles its rows that now lie outside its days.
 void copyw(const OrderPeriod& p);

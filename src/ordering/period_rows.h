@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/journal.h"
+#include "ordering/period.h"
 #include "xbase/table.h"
 
 namespace ordering {
@@ -28,6 +30,10 @@ std::string day_after(std::string_view key, int days);
 // The record numbers of ctdfood's rows dated from first to last, in ctdfy order.
 std::vector<std::uint32_t> period_rows(xbase::Table& orders, std::string_view first,
                                        std::string_view last);
+// A journal record of an operation on a period (path its work-path code,
+// day its first day) with the period's values, and the period back.
+core::JournalRecord period_record(std::string_view operation, const OrderPeriod& p);
+OrderPeriod period_of_record(const core::JournalRecord& r);
 // The order file's row of a key: found, or added with the key and `namen`.
 void order_file_row(std::string_view key, std::string_view namen);
 

@@ -15,22 +15,45 @@
 // meal-use and adjustment rows are never touched.
 //
 // Every step replaces what this path wrote before for each day of the
-// period, so each can run twice with the result of once: the closing can be
-// run again from its arguments alone after it was cut short.
+// period, so each can run twice with the result of once. The first day's
+// carry-forward is the exception: it is given only to a day without rows,
+// which a posting cut short no longer is, so the carried rows are worked out
+// before the first write and kept in the journal record with the rest.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/journal.h"
 #include "datastore/common_folders.h"
 #include "ordering/period.h"
+#include "xbase/table.h"
 
 namespace ordering {
+
+// A carried row the period's first day is given: the item and its stock.
+struct Carried {
+    std::string key;
+    double stock = 0;
+    bool operator==(const Carried&) const = default;
+};
+// The carried rows the ledger's carry-forward gives a day (ledger and
+// per-item stock as they are now): none when the day has a row already,
+// else the carried rows of the next ledger day, else every item of the
+// per-item stock with a stock.
+std::vector<Carried> carry_of(xbase::Table& ledger, xbase::Table& master, std::string_view day);
+// The carry of the open "sfdbf4" and "sfdbf41" for the period's first day.
+std::vector<Carried> carry_of(const OrderPeriod& p);
+// The carry kept in a journal record under a name, and back.
+void add_carry(core::JournalRecord& r, std::string_view name, const std::vector<Carried>& c);
+std::vector<Carried> carry_from(const core::JournalRecord& r, std::string_view name);
 
 // Receipt posting of the period into "sfdbf4" and "sfdbf41" (open): the
 // first day's carry-forward, then each day's order rows written over this
 // path's receipts of the day.
 void new4(const OrderPeriod& p);
+void new4(const OrderPeriod& p, const std::vector<Carried>& carry);
 // The roll-forward of the open ledger from the first ledger day on or after
 // the period's first day to its end, through the stock ledger's shared
 // routine: carried rows keep their `id2`, new items of the per-item stock
@@ -39,6 +62,7 @@ void new4(const OrderPeriod& p);
 void new41(const OrderPeriod& p);
 // new4, then new41.
 void post_receipts(const OrderPeriod& p);
+void post_receipts(const OrderPeriod& p, const std::vector<Carried>& carry);
 
 // The parent folder of a kind (upper_order "상위경로발주", upper_inout
 // "상위경로입출") for a work path: the folder rule sought with the code's
@@ -55,6 +79,8 @@ void save1(const OrderPeriod& p, std::string_view parent_order_folder);
 // parent's per-item stock, then each day's receipts of this path replaced.
 // The parent's stock is not rolled forward.
 void new4a(const OrderPeriod& p, std::string_view parent_stock_folder);
+void new4a(const OrderPeriod& p, std::string_view parent_stock_folder,
+           const std::vector<Carried>& carry);
 
 // The supplier list written back into `huncstmr`: every row of huncstmr1
 // with a code found or appended by that code and its fields copied; the
@@ -66,7 +92,16 @@ void write_back_suppliers(const OrderPeriod& p);
 // roll-forward, the orders published to a parent order folder that is not
 // the order folder, and the receipts to a parent stock folder that is
 // neither the order folder nor the stock folder. Opens what it needs from
-// the folders of p when it is not open, so it can run again from p alone.
+// the folders of p when it is not open. It is recorded in the journal first
+// (core/journal.h) with what lives only in the screen's scratch tables (the
+// supplier list), the parent folders and the carry-forwards, so that the
+// next login runs it again after a crash.
 void close_period(const OrderPeriod& p);
+
+inline constexpr std::string_view close_operation = "order-close";
+// Runs a closing again from its journal record, opening and closing again
+// what it needs.
+void rerun_close(const core::JournalRecord& record);
+void register_close_rerunner();
 
 }  // namespace ordering

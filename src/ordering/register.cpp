@@ -1,6 +1,8 @@
 #include "ordering/register.h"
 
 #include "core/screens.h"
+#include "ordering/period.h"
+#include "ordering/posting.h"
 #include "ordering/ui/menu21.h"
 #include "ordering/ui/pricelist.h"
 
@@ -11,6 +13,9 @@ void register_screens() {
                           [](const core::ScreenArgs& with) { ui::open_menu21(with); });
     core::register_screen(core::screen::pricelist,
                           [](const core::ScreenArgs& with) { open_pricelist(with); });
+    // The operations of the allocation screen that the next login finishes.
+    register_build_rerunner();
+    register_close_rerunner();
 }
 
 }  // namespace ordering
