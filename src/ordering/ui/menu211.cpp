@@ -371,7 +371,10 @@ void menu211::redraw() {
     if (days_->rowCount() > 0 && days_->currentRow() != selected)
         days_->setCurrentCell(selected, std::max(days_->currentColumn(), 1));
     filling_ = false;
-    show_detail();
+    if (days_->currentColumn() >= 1)
+        focus_cell(days_->currentRow(), days_->currentColumn(), false);
+    else
+        show_detail();
 }
 
 void menu211::focus_cell(int row, int column, bool totals) {
