@@ -120,7 +120,15 @@ TEST_F(OrderSheetTest, DayRowsFollowThePeriod) {
         totals.go(2);
         EXPECT_EQ(totals.str("name"), xbase::pad_bytes(xbase::K(" 단가"), 6));
     }
+    ordering::OrderSheet month = open(2, "200305", "20030501", "20030531");
+    ASSERT_TRUE(ordering::move_sheet_day(month, true, 1));
+    EXPECT_EQ(month.p.ymd1, "20030502");
+    EXPECT_EQ(t("mdn").record_count(), 30u);
+
     ordering::OrderSheet s = week();
+    EXPECT_FALSE(ordering::move_sheet_day(s, true, 1));  // a week does not move
+    EXPECT_FALSE(ordering::open_sheet_range(s));
+    EXPECT_EQ(s.p.ymd1, "20030504");
     s.p.ymd7 = "20030501";
     ordering::initw(s);
     ASSERT_EQ(t("mdn").record_count(), 1u);
