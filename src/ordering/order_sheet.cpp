@@ -124,11 +124,9 @@ DaySums day_sums(const OrderSheet& s) {
 bool selected_row(const OrderSheet& s) {
     if (xbase::trim(s.key).empty()) return false;
     Table& list = table(s.lcty);
-    const std::string code = list.eof() ? "" : list.str("ctcode4");
     if (!list.eof() && stored_key(list) == s.key) return true;
     for (list.go_top(); !list.eof(); list.skip(1))
         if (stored_key(list) == s.key) return true;
-    (void)code;
     return false;
 }
 
