@@ -5,6 +5,7 @@
 #include "ordering/posting.h"
 #include "ordering/ui/menu21.h"
 #include "ordering/ui/pricelist.h"
+#include "ordering/ui/menu211.h"
 
 namespace ordering {
 
@@ -16,6 +17,8 @@ void register_screens() {
     // The operations of the allocation screen that the next login finishes.
     register_build_rerunner();
     register_close_rerunner();
+    core::register_screen(core::screen::menu211,
+                          [](const core::ScreenArgs& with) { ui::open_menu211(with); });
 }
 
 }  // namespace ordering

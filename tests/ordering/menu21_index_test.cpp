@@ -90,7 +90,7 @@ TEST_F(Menu21, OpensOnTheWeekWithTheEditorDisabledUntilItExists) {
         ASSERT_NE(f->button(qs(c)), nullptr) << c;
         EXPECT_TRUE(f->button(qs(c))->isEnabled()) << c;
     }
-    EXPECT_FALSE(f->button(qs("발주서편집"))->isEnabled());
+    EXPECT_TRUE(f->button(qs("발주서편집"))->isEnabled());  // the editor is registered
     EXPECT_FALSE(f->button(qs("◀"))->isEnabled());  // the arrows act for a month only
     EXPECT_EQ(f->size(), QSize(920, 600));
     EXPECT_EQ(order_rows().size(), 3u);  // the week was built
