@@ -4,8 +4,8 @@
 #include "ordering/period.h"
 #include "ordering/posting.h"
 #include "ordering/ui/menu21.h"
-#include "ordering/ui/pricelist.h"
 #include "ordering/ui/menu211.h"
+#include "ordering/ui/pricelist.h"
 
 namespace ordering {
 
