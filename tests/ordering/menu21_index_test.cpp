@@ -278,3 +278,27 @@ TEST_F(Menu21, TheBuildPostsAndTheClosingPostsAgain) {
 }
 
 }  // namespace
+
+TEST_F(Menu21, TheDetailsEditTheListRowAndThePseudoRowStaysReadOnly) {
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->supplier_grid()->setCurrentCell(0, 0);  // " 비 할당"
+    EXPECT_TRUE(f->detail("ctname1")->isReadOnly());
+    f->supplier_grid()->setCurrentCell(1, 0);
+    EXPECT_FALSE(f->detail("ctname1")->isReadOnly());
+    f->detail("cttel2")->setFocus();
+    f->detail("cttel2")->setText("555-1234");
+    f->detail("ctname3")->setFocus();
+    QApplication::processEvents();
+    auto tel2_of = [](const char* alias) {
+        auto& tab = t(alias);
+        for (tab.go_top(); !tab.eof(); tab.skip(1))
+            if (tab.str("ctcode4") == "SCH0001") return std::string(xbase::trim(tab.str("cttel2")));
+        return std::string("-");
+    };
+    EXPECT_EQ(tel2_of("huncstmr1"), "555-1234");
+    EXPECT_EQ(tel2_of("huncstmr"), "");  // the master takes it at the closing
+    EXPECT_EQ(f->search_box(0), nullptr);  // no search area in a period
+}

@@ -531,9 +531,14 @@ void menu21::activated() {
         });
     }
     core::g().dctcode4 = std::string(7, ' ');
-    suppliers_->setFocus();
+    // Back from a message or another window while a detail box is being
+    // edited: the focus stays there, or leaving it would start again what
+    // the message answered.
+    QWidget* focus = QApplication::focusWidget();
+    bool in_details = focus != nullptr && focus == memo_;
+    for (const auto& [f, box] : details_) in_details = in_details || focus == box;
+    if (!in_details) suppliers_->setFocus();
     select_supplier(suppliers_->currentRow());
-    load_details();
 }
 
 void menu21::fill_suppliers() {
@@ -614,12 +619,9 @@ bool menu21::eventFilter(QObject* watched, QEvent* e) {
         }
         if (entered) {
             if (field == "ctname1") {
-                remembered_ = edited().eof() ? std::string() : edited().str("ctname1");
-                const QString shown = box->text();
-                QTimer::singleShot(0, box, [box, n = q(xbase::rtrim(remembered_)).size()] {
-                    box->setCursorPosition(std::min<int>(n, box->text().size()));
+                QTimer::singleShot(0, box, [box] {
+                    box->setCursorPosition(static_cast<int>(box->text().trimmed().size()));
                 });
-                (void)shown;
             } else if (field == "ctcode4") {
                 register_company();
             } else if (postal_field(field)) {
@@ -867,6 +869,9 @@ void menu21::load_details() {
     xbase::Table& tab = edited();
     const std::uint32_t recno = grid_recno(suppliers_->currentRow());
     tab.go(recno == 0 ? tab.record_count() + 1 : recno);
+    // What the boxes show belongs to this row from now on.
+    editing_ = recno;
+    remembered_ = tab.str("ctname1");
     loading_ = true;
     for (const auto& [f, box] : details_) box->setText(q(xbase::rtrim(tab.str(f))));
     memo_->setPlainText(q(xbase::rtrim(tab.str("ctmemo"))));
@@ -879,7 +884,7 @@ void menu21::leave_detail(const std::string& field) {
     if (loading_ || closing_) return;
     run("menu21.detail", [&] {
         xbase::Table& tab = edited();
-        const std::uint32_t recno = grid_recno(suppliers_->currentRow());
+        const std::uint32_t recno = editing_;
         if (recno == 0) return;
         tab.go(recno);
         const std::string text = field == "ctmemo"
@@ -889,11 +894,10 @@ void menu21::leave_detail(const std::string& field) {
         tab.replace(field, text);
         if (field == "ctname1") tab.replace("ctname2", directory::short_name(text));
         tab.commit();
+        if (field == "ctname1") remembered_ = tab.str("ctname1");
         filling_ = true;
-        const int row = suppliers_->currentRow();
         fill_suppliers();
         select_recno(recno);
-        (void)row;
         filling_ = false;
     });
 }
@@ -901,7 +905,7 @@ void menu21::leave_detail(const std::string& field) {
 void menu21::leave_name() {
     if (loading_ || closing_ || detail("ctname1")->isReadOnly()) return;
     xbase::Table& tab = edited();
-    const std::uint32_t recno = grid_recno(suppliers_->currentRow());
+    const std::uint32_t recno = editing_;
     if (recno == 0) return;
     tab.go(recno);
     const std::string now = platform::from_qstring(detail("ctname1")->text());

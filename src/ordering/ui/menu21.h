@@ -89,7 +89,9 @@ public:
     void clear_condition();  // "Cl"
     void leave_condition();  // the condition box left after an edit
     void choose_classification();
-    QLineEdit* search_box(int kind) const { return search_[kind]; }
+    QLineEdit* search_box(int kind) const {
+        return kind >= 0 && kind < int(search_.size()) ? search_[kind] : nullptr;
+    }
     QLineEdit* condition_box() const { return condition_box_; }
     const directory::Condition& condition() const { return condition_; }
     std::uint32_t added_row() const { return added_; }
@@ -142,7 +144,8 @@ private:
     directory::Condition condition_;
     int option_ = 0;
     std::uint32_t added_ = 0;  // the row "신규등록" appended
-    std::string remembered_;   // the name as the name box was entered
+    std::uint32_t editing_ = 0;  // the row the detail boxes show
+    std::string remembered_;     // that row's name as stored
     bool loading_ = false;
     bool selected_ = false;  // a supplier row was selected since the opening
     bool filling_ = false;
