@@ -603,7 +603,9 @@ bool menu21::eventFilter(QObject* watched, QEvent* e) {
     if (watched == condition_box_ && type == QEvent::FocusOut) leave_condition();
     for (int k = 0; k < static_cast<int>(search_.size()); ++k)
         if (watched == search_[k] && type == QEvent::FocusIn) choose_option(k);
-    for (const auto& [field, box] : details_) {
+    for (const auto& entry : details_) {
+        const std::string& field = entry.first;
+        QLineEdit* box = entry.second;
         if (watched != box) continue;
         // A focus that only comes back with the window (after a message)
         // starts nothing again.
