@@ -950,6 +950,10 @@ void menu21::register_company() {
     xbase::Table& tab = edited();
     tab.go(recno);
     if (!xbase::trim(tab.str("ctcode4")).empty() || detail("ctname1")->isReadOnly()) return;
+    // What the boxes hold reaches the row before the row is registered.
+    for (const auto& entry : details_) leave_detail(entry.first);
+    leave_detail("ctmemo");
+    tab.go(recno);
     run("menu21.register", [&] {
         xbase::Table& companies = t("huncstmr");
         const bool allocation = period_.pr2 != 0;
