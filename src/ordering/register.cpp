@@ -12,6 +12,9 @@ namespace ordering {
 void register_screens() {
     core::register_screen(core::screen::menu21,
                           [](const core::ScreenArgs& with) { ui::open_menu21(with); });
+    // The toolbar's supplier finder: the same screen as the directory.
+    core::register_screen(core::screen::menu21_directory,
+                          [](const core::ScreenArgs& with) { ui::open_menu21(with); });
     core::register_screen(core::screen::pricelist,
                           [](const core::ScreenArgs& with) { open_pricelist(with); });
     // The operations of the allocation screen that the next login finishes.

@@ -17,6 +17,7 @@
 #include "datastore/config_rules.h"
 #include "ordering/order_fixture.h"
 #include "ordering/register.h"
+#include "ordering/ui/cscode41.h"
 #include "ordering/ui/menu21.h"
 #include "platform/qtext.h"
 #include "support/recording_screens.h"
@@ -278,3 +279,54 @@ TEST_F(Menu21, TheBuildPostsAndTheClosingPostsAgain) {
 }
 
 }  // namespace
+
+TEST_F(Menu21, TheDetailsEditTheListRowAndThePseudoRowStaysReadOnly) {
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->supplier_grid()->setCurrentCell(0, 0);  // " 비 할당"
+    EXPECT_TRUE(f->detail("ctname1")->isReadOnly());
+    f->supplier_grid()->setCurrentCell(1, 0);
+    EXPECT_FALSE(f->detail("ctname1")->isReadOnly());
+    f->detail("cttel2")->setFocus();
+    f->detail("cttel2")->setText("555-1234");
+    f->detail("ctname3")->setFocus();
+    QApplication::processEvents();
+    auto tel2_of = [](const char* alias) {
+        auto& tab = t(alias);
+        for (tab.go_top(); !tab.eof(); tab.skip(1))
+            if (tab.str("ctcode4") == "SCH0001") return std::string(xbase::trim(tab.str("cttel2")));
+        return std::string("-");
+    };
+    EXPECT_EQ(tel2_of("huncstmr1"), "555-1234");
+    EXPECT_EQ(tel2_of("huncstmr"), "");  // the master takes it at the closing
+    EXPECT_EQ(f->search_box(0), nullptr);  // no search area in a period
+}
+
+TEST_F(Menu21, ARegistrationInAPeriodAddsTheCompanyToTheMasterAtOnce) {
+    auto& cats = open_or(base(), "cscode4", "c");
+    cats.append_blank();
+    cats.replace("code", "AA");
+    cats.replace("num", 1.0);
+    cats.flush();
+    auto* f = open_week();
+    ASSERT_NE(f, nullptr);
+    f->first_command();  // an empty list row
+    f->detail("ctname1")->setText(qs("새업체"));
+    f->register_company();
+    auto* chooser = ordering::ui::current_cscode41();
+    ASSERT_NE(chooser, nullptr);
+    QTest::keyClick(chooser->grid(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto codes_of = [](const char* alias) {
+        std::vector<std::string> out;
+        auto& tab = t(alias);
+        for (tab.go_top(); !tab.eof(); tab.skip(1))
+            if (xbase::from_cp949(xbase::trim(tab.str("ctname1"))) == "새업체")
+                out.push_back(std::string(xbase::trim(tab.str("ctcode4"))));
+        return out;
+    };
+    EXPECT_EQ(codes_of("huncstmr"), std::vector<std::string>{"SCH0002"});
+    EXPECT_EQ(codes_of("huncstmr1"), std::vector<std::string>{"SCH0002"});
+}

@@ -1,5 +1,6 @@
 #include "ordering/ui/menu21.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,8 @@
 #include "datastore/config_rules.h"
 #include "launcher/order_period.h"
 #include "ordering/allocation.h"
+#include "ordering/directory.h"
+#include "ordering/ui/cscode41.h"
 #include "ordering/posting.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -41,6 +45,8 @@ namespace {
 using xbase::K;
 
 QPointer<menu21> g_open;
+
+bool postal_field(const std::string& f);  // area code, postal code, address
 
 constexpr const char* form_name = "menu21";
 constexpr const char* olist_code = "me21";
@@ -83,11 +89,13 @@ QTableWidget* grid(QWidget* parent, const std::vector<const char*>& headers, con
 // The rows of a table in its current order into a grid; each row keeps its
 // record number.
 void fill(QTableWidget* g, std::string_view alias,
-          const std::vector<std::function<std::string(const xbase::Table&)>>& columns) {
+          const std::vector<std::function<std::string(const xbase::Table&)>>& columns,
+          const std::function<bool(const xbase::Table&)>& keep = {}) {
     xbase::Table& tab = t(alias);
     g->setRowCount(0);
     int row = 0;
     for (tab.go_top(); !tab.eof(); tab.skip(1)) {
+        if (keep && !keep(tab)) continue;
         g->insertRow(row);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             auto* item = new QTableWidgetItem(q(xbase::rtrim(columns[c](tab))));
@@ -258,6 +266,8 @@ void menu21::build() {
     sort->addWidget(by_code_);
     sort->addStretch(1);
     right->addLayout(sort);
+    if (!period) build_search(right);
+    build_details(right);
     body->addLayout(right, 1);
     v->addLayout(body, 1);
 
@@ -271,7 +281,7 @@ void menu21::build() {
         command(this, "발주서편집",
                 "발주서 편집창을 열고 날짜별 구매량을 조정하거나, 인쇄창으로 이동합니다.",
                 core::screen_registered(core::screen::menu211));
-    auto* quit = command(this, "종료", "", true);
+    auto* quit = quit_ = command(this, "종료", "", true);
     bottom->addWidget(rebuild);
     bottom->addWidget(reprice);
     bottom->addWidget(editor);
@@ -286,7 +296,9 @@ void menu21::build() {
     }
 
     connect(suppliers_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (!filling_) select_supplier(row);
+        if (filling_) return;
+        select_supplier(row);
+        load_details();
     });
     connect(by_name_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) sort_suppliers(false);
@@ -294,7 +306,7 @@ void menu21::build() {
     connect(by_code_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) sort_suppliers(true);
     });
-    connect(quit, &QPushButton::clicked, this, [this] { close_screen(); });
+    connect(quit, &QPushButton::clicked, this, [this] { fourth_command(); });
     connect(allocate_, &QPushButton::clicked, this, [this] { allocate(); });
     connect(withdraw_, &QPushButton::clicked, this, [this] { withdraw(); });
     connect(delete_, &QPushButton::clicked, this, [this] { delete_open(); });
@@ -330,6 +342,7 @@ void menu21::refresh() {
     fill_suppliers();
     filling_ = false;
     suppliers_->setFocus();
+    load_details();
 }
 
 void menu21::refresh_period() {
@@ -505,6 +518,12 @@ void menu21::activated() {
         });
         return;
     }
+    if (pending_ == Child::postal) {
+        pending_ = Child::none;
+        load_details();
+        detail("ctadress")->setFocus();
+        return;
+    }
     if (pending_ == Child::range) {
         pending_ = Child::none;
         run("menu21.activate", [this] {
@@ -512,18 +531,28 @@ void menu21::activated() {
         });
     }
     core::g().dctcode4 = std::string(7, ' ');
-    suppliers_->setFocus();
+    // Back from a message or another window while a detail box is being
+    // edited: the focus stays there, or leaving it would start again what
+    // the message answered.
+    QWidget* focus = QApplication::focusWidget();
+    bool in_details = focus != nullptr && focus == memo_;
+    for (const auto& [f, box] : details_) in_details = in_details || focus == box;
+    if (!in_details) suppliers_->setFocus();
     select_supplier(suppliers_->currentRow());
 }
 
 void menu21::fill_suppliers() {
     const std::string alias = period_.pr2 != 0 ? "huncstmr1" : "huncstmr";
+    std::function<bool(const xbase::Table&)> keep;
+    if (period_.pr2 == 0 && !condition_.empty())
+        keep = [this](const xbase::Table& r) { return directory::matches(condition_, r); };
     fill(suppliers_, alias,
          {field("ctname1"), field("ctname3"), field("ctcode1"),
           [](const xbase::Table& r) {
               return std::string(xbase::rtrim(r.str("cttel1"))) + ")" + r.str("cttel2");
           },
-          field("ctcode4")});
+          field("ctcode4")},
+         keep);
     suppliers_->setColumnWidth(0, 140);
     suppliers_->setColumnWidth(1, 80);
     suppliers_->setColumnWidth(2, 120);
@@ -566,6 +595,58 @@ void menu21::select_supplier(int row) {
 }
 
 bool menu21::eventFilter(QObject* watched, QEvent* e) {
+    const auto type = e->type();
+    if (watched == memo_ && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        memo_->setFixedHeight(type == QEvent::FocusIn ? 75 : 20);
+        if (type == QEvent::FocusOut) leave_detail("ctmemo");
+    }
+    if (watched == condition_box_ && type == QEvent::FocusOut) leave_condition();
+    for (int k = 0; k < static_cast<int>(search_.size()); ++k)
+        if (watched == search_[k] && type == QEvent::FocusIn) choose_option(k);
+    for (const auto& entry : details_) {
+        const std::string& field = entry.first;
+        QLineEdit* box = entry.second;
+        if (watched != box) continue;
+        // A focus that only comes back with the window (after a message)
+        // starts nothing again.
+        const bool entered = type == QEvent::FocusIn &&
+                             static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+                             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason;
+        const bool left = type == QEvent::FocusOut &&
+                          static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+                          static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason;
+        if (type == QEvent::MouseButtonDblClick && postal_field(field)) {
+            open_postal();
+            return true;
+        }
+        if (entered) {
+            if (field == "ctname1") {
+                QTimer::singleShot(0, box, [box] {
+                    box->setCursorPosition(static_cast<int>(box->text().trimmed().size()));
+                });
+            } else if (field == "ctcode4") {
+                register_company();
+            } else if (postal_field(field)) {
+                const bool empty = detail("cttel1")->text().trimmed().isEmpty() &&
+                                   detail("ctpos")->text().trimmed().isEmpty() &&
+                                   detail("ctadress")->text().trimmed().isEmpty();
+                if (empty) {
+                    open_postal();
+                } else if (field == "ctadress") {
+                    QTimer::singleShot(0, box, [box] {
+                        const int n = box->text().trimmed().size();
+                        box->setCursorPosition(std::min(n + 1, int(box->text().size())));
+                    });
+                }
+            }
+        }
+        if (left) {
+            if (field == "ctname1")
+                leave_name();
+            else if (field != "ctcode4")
+                leave_detail(field);
+        }
+    }
     if (e->type() == QEvent::MouseButtonDblClick && (watched == first_ || watched == last_)) {
         choose_range();
         return true;
@@ -624,6 +705,521 @@ void menu21::close_screen() {
         report(e, "menu21.unload");
     }
     close();
+}
+
+// ---- The company details and the directory
+
+namespace {
+
+struct DetailBox {
+    const char* field;
+    const char* label;  // "" for the unnamed area-code and telephone boxes
+    int width;          // of the box, pixels
+};
+// In rows of the details grid.
+const std::vector<std::vector<DetailBox>> kDetailRows = {
+    {{"ctname1", "명칭", 150}, {"ctname2", "약칭", 70}},
+    {{"cttel1", "전화", 50}, {"cttel2", "", 110}, {"ctpos", "우편", 70}},
+    {{"ctname3", "대표", 90}, {"ctcode1", "사업/주민번호", 130}},
+    {{"ctcode2", "업태", 110}, {"ctcode3", "업종", 110}},
+    {{"ctadress", "주소", 330}},
+    {{"ctcode4", "분류", 70}, {"ctcode5", "참조", 70}},
+};
+
+bool postal_field(const std::string& f) {
+    return f == "cttel1" || f == "ctpos" || f == "ctadress";
+}
+
+const char* const kOptions[] = {"명칭", "전화", "분류@", "주소@", "메모@"};
+
+// The toolbar's phone button, wherever the main window holds it.
+QAbstractButton* toolbar_phone() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "Command7")
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+void menu21::build_details(QVBoxLayout* right) {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    int r = 0;
+    for (const auto& row : kDetailRows) {
+        auto* line = new QHBoxLayout;
+        for (const DetailBox& d : row) {
+            if (d.label[0] != '\0') line->addWidget(new QLabel(qk(d.label), this));
+            auto* box = new QLineEdit(this);
+            box->setFixedWidth(d.width);
+            box->setObjectName(d.field);
+            box->installEventFilter(this);
+            details_.emplace_back(d.field, box);
+            line->addWidget(box);
+            const std::string f = d.field;
+            connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+            if (f == "ctname1")
+                connect(box, &QLineEdit::textEdited, this, [this](const QString& text) {
+                    // The short name follows every keystroke.
+                    detail("ctname2")->setText(
+                        q(directory::short_name(platform::from_qstring(text))));
+                });
+        }
+        line->addStretch(1);
+        grid->addLayout(line, r++, 0);
+    }
+    detail("cttel1")->setToolTip(qk("DoubleClick: DDD,우편번호 찾기"));
+    detail("ctcode4")->setReadOnly(true);
+    detail("ctcode5")->hide();
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->text() == qk("참조")) l->hide();
+    auto* memo_line = new QHBoxLayout;
+    memo_line->addWidget(new QLabel(qk("비고"), this));
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName("ctmemo");
+    memo_->setFixedHeight(20);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo_->setTabChangesFocus(true);
+    memo_->installEventFilter(this);
+    memo_line->addWidget(memo_, 1);
+    grid->addLayout(memo_line, r++, 0);
+    right->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    first_command_ = command(this, "신규등록", "거래처,회원을 신규등록합니다.", true);
+    copy_ = command(this, "복사", "", true);
+    groups_ = command(this, "분류편집", "", false);
+    postal_ = command(this, "우편번호", "", core::screen_registered(core::screen::posddd));
+    auto* browse = command(this, "찾아보기", "", false);
+    auto* phone = command(this, "☎", "전화번호,E-Mail및인터넷주소 List를 열고 전화를 겁니다.",
+                          true);
+    phone->setObjectName("phone");
+    for (QPushButton* b : {first_command_, copy_, groups_, postal_, browse, phone})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    connect(first_command_, &QPushButton::clicked, this, [this] { first_command(); });
+    connect(copy_, &QPushButton::clicked, this, [this] { copy_company(); });
+    connect(postal_, &QPushButton::clicked, this, [this] {
+        detail("cttel1")->setFocus();
+        open_postal();
+    });
+    connect(phone, &QPushButton::clicked, this, [this] { contacts(); });
+}
+
+void menu21::build_search(QVBoxLayout* right) {
+    auto* area = new QGridLayout;
+    area->setHorizontalSpacing(4);
+    area->setVerticalSpacing(2);
+    auto* group = new QButtonGroup(this);
+    for (int k = 0; k < 5; ++k) {
+        auto* option = new QRadioButton(qk(kOptions[k]), this);
+        group->addButton(option);
+        options_.push_back(option);
+        auto* box = new QLineEdit(this);
+        box->installEventFilter(this);
+        search_.push_back(box);
+        area->addWidget(option, k / 3, (k % 3) * 2);
+        area->addWidget(box, k / 3, (k % 3) * 2 + 1);
+        connect(option, &QRadioButton::clicked, this, [this, k] { choose_option(k); });
+        connect(box, &QLineEdit::returnPressed, this, [this] { find(); });
+    }
+    options_[0]->setChecked(true);
+    auto* line = new QHBoxLayout;
+    auto* dots = command(this, "...", "검색어를 (가나다 순으로) 찾습니다.", true);
+    auto* and_ = command(this, "And", "검색어가 포함된 Data만 정렬하고 조건식에 And를 넣습니다.",
+                         true);
+    auto* or_ = command(this, "Or", "검색어가 포함된 Data만 정렬하고 조건식에 Or를 붙입니다.",
+                        true);
+    auto* cl = command(this, "Cl", "검색조건을 해제합니다.", true);
+    for (QPushButton* b : {dots, and_, or_, cl}) {
+        b->setFixedWidth(40);
+        line->addWidget(b);
+    }
+    condition_box_ = new QLineEdit(this);
+    condition_box_->setToolTip(qk("검색조건식을 보여줍니다."));
+    condition_box_->installEventFilter(this);
+    line->addWidget(condition_box_, 1);
+    area->addLayout(line, 1, 4, 1, 2);
+    right->addLayout(area);
+    connect(dots, &QPushButton::clicked, this, [this] { find(); });
+    connect(and_, &QPushButton::clicked, this, [this] { add_term(directory::Join::and_); });
+    connect(or_, &QPushButton::clicked, this, [this] { add_term(directory::Join::or_); });
+    connect(cl, &QPushButton::clicked, this, [this] { clear_condition(); });
+}
+
+QLineEdit* menu21::detail(const std::string& field) const {
+    for (const auto& [f, box] : details_)
+        if (f == field) return box;
+    return nullptr;
+}
+
+xbase::Table& menu21::edited() const { return t(period_.pr2 != 0 ? "huncstmr1" : "huncstmr"); }
+
+bool menu21::name_locked() const {
+    return period_.pr2 != 0 && xbase::trim(edited().str("ctname1")) == xbase::trim(K(" 비 할당"));
+}
+
+std::uint32_t menu21::grid_recno(int row) const {
+    if (row < 0 || row >= suppliers_->rowCount() || suppliers_->item(row, 0) == nullptr) return 0;
+    return static_cast<std::uint32_t>(suppliers_->item(row, 0)->data(Qt::UserRole).toULongLong());
+}
+
+void menu21::load_details() {
+    if (details_.empty()) return;
+    xbase::Table& tab = edited();
+    const std::uint32_t recno = grid_recno(suppliers_->currentRow());
+    tab.go(recno == 0 ? tab.record_count() + 1 : recno);
+    // What the boxes show belongs to this row from now on.
+    editing_ = recno;
+    remembered_ = tab.str("ctname1");
+    loading_ = true;
+    for (const auto& [f, box] : details_) box->setText(q(xbase::rtrim(tab.str(f))));
+    memo_->setPlainText(q(xbase::rtrim(tab.str("ctmemo"))));
+    const bool locked = recno == 0 || name_locked();
+    detail("ctname1")->setReadOnly(locked);
+    loading_ = false;
+}
+
+void menu21::leave_detail(const std::string& field) {
+    if (loading_ || closing_) return;
+    run("menu21.detail", [&] {
+        xbase::Table& tab = edited();
+        const std::uint32_t recno = editing_;
+        if (recno == 0) return;
+        tab.go(recno);
+        const std::string text = field == "ctmemo"
+                                     ? platform::from_qstring(memo_->toPlainText())
+                                     : platform::from_qstring(detail(field)->text());
+        if (xbase::rtrim(tab.str(field)) == xbase::rtrim(text)) return;
+        tab.replace(field, text);
+        if (field == "ctname1") tab.replace("ctname2", directory::short_name(text));
+        tab.commit();
+        if (field == "ctname1") remembered_ = tab.str("ctname1");
+        filling_ = true;
+        fill_suppliers();
+        select_recno(recno);
+        filling_ = false;
+    });
+}
+
+void menu21::leave_name() {
+    if (loading_ || closing_ || detail("ctname1")->isReadOnly()) return;
+    xbase::Table& tab = edited();
+    const std::uint32_t recno = editing_;
+    if (recno == 0) return;
+    tab.go(recno);
+    const std::string now = platform::from_qstring(detail("ctname1")->text());
+    const bool has_code = !xbase::trim(tab.str("ctcode4")).empty();
+    if (has_code && xbase::trim(now) != xbase::trim(remembered_)) {
+        const auto answer = platform::message_box(
+            K("명칭") + std::string(xbase::trim(remembered_)) + K("을") +
+                std::string(xbase::trim(now)) + K("로 변경합니다."),
+            "Morva95", platform::Buttons::ok_cancel, platform::Icon::question);
+        if (answer != platform::Answer::ok) {
+            loading_ = true;
+            detail("ctname1")->setText(q(xbase::rtrim(remembered_)));
+            detail("ctname2")->setText(q(xbase::rtrim(directory::short_name(remembered_))));
+            loading_ = false;
+            run("menu21.name", [&] {
+                tab.replace("ctname1", remembered_);
+                tab.replace("ctname2", directory::short_name(remembered_));
+                tab.commit();
+            });
+            return;
+        }
+        leave_detail("ctname1");
+        core::g().dctname1 = xbase::pad_bytes(now, 20);
+        if (const auto& redraw = core::windows().fill_toolbar_boxes) redraw();
+        return;
+    }
+    leave_detail("ctname1");
+    if (!has_code) register_company();
+}
+
+void menu21::register_company() {
+    if (closing_ || pending_ != Child::none) return;
+    const std::uint32_t recno = grid_recno(suppliers_->currentRow());
+    if (xbase::trim(platform::from_qstring(detail("ctname1")->text())).empty()) {
+        platform::message_box(K("'명칭' 항목을 기록하십시요."), "morva95", platform::Buttons::ok,
+                              platform::Icon::exclamation);
+        return;
+    }
+    if (recno == 0) return;
+    xbase::Table& tab = edited();
+    tab.go(recno);
+    if (!xbase::trim(tab.str("ctcode4")).empty() || detail("ctname1")->isReadOnly()) return;
+    // What the boxes hold reaches the row before the row is registered.
+    for (const auto& entry : details_) leave_detail(entry.first);
+    leave_detail("ctmemo");
+    tab.go(recno);
+    run("menu21.register", [&] {
+        xbase::Table& companies = t("huncstmr");
+        const bool allocation = period_.pr2 != 0;
+        if (directory::has_duplicate(companies, directory::duplicate_key(tab),
+                                     allocation ? 0 : recno)) {
+            const auto answer = platform::message_box(
+                K("'주의!!' 동일한 항목이 있습니다.") + "\n" + K("    저장할까요?"), "morva95",
+                platform::Buttons::ok_cancel, platform::Icon::exclamation);
+            if (answer != platform::Answer::ok) {
+                directory::remove_row(tab, recno);
+                if (added_ == recno) added_ = 0;
+                idle_captions();
+                filling_ = true;
+                fill_suppliers();
+                filling_ = false;
+                select_supplier(suppliers_->currentRow());
+                load_details();
+                return;
+            }
+        }
+        if (allocation) {
+            directory::append_from_list(companies, tab);
+        } else {
+            companies.go(recno);
+        }
+        first_command_->setText(qk("등록"));
+        pending_ = Child::picker;  // the code chooser; nothing else opens meanwhile
+        open_cscode41("register", [this, self = QPointer<menu21>(this), recno, allocation] {
+            if (!self) return;
+            pending_ = Child::none;
+            run("menu21.registered", [&] {
+                if (allocation) {
+                    xbase::Table& list = t("huncstmr1");
+                    list.go(recno);
+                    list.replace("ctcode4", core::g().dctcode4);
+                    list.commit();
+                }
+            });
+            added_ = 0;
+            idle_captions();
+            filling_ = true;
+            fill_suppliers();
+            select_recno(recno);
+            filling_ = false;
+            load_details();
+            if (const auto& redraw = core::windows().fill_toolbar_boxes) redraw();
+            activateWindow();
+            detail("ctcode4")->setFocus();
+        });
+    });
+}
+
+void menu21::idle_captions() {
+    first_command_->setText(qk("신규등록"));
+    quit_->setText(qk("종료"));
+    copy_->show();
+    groups_->show();
+}
+
+void menu21::select_recno(std::uint32_t recno) {
+    for (int r = 0; r < suppliers_->rowCount(); ++r)
+        if (grid_recno(r) == recno) {
+            suppliers_->setCurrentCell(r, 0);
+            return;
+        }
+}
+
+void menu21::first_command() {
+    if (first_command_->text() == qk("등록")) {
+        register_company();
+        return;
+    }
+    run("menu21.new", [this] {
+        first_command_->setText(qk("등록"));
+        quit_->setText(qk("취소"));
+        copy_->hide();
+        if (period_.pr2 == 0) {
+            condition_.clear();
+            show_condition();
+            directory::append_new(t("huncstmr"), platform::from_qstring(search_[0]->text()));
+        } else {
+            t("huncstmr1").append_blank();
+            t("huncstmr1").commit();
+        }
+        added_ = edited().recno();
+        core::g().dctcode4 = std::string(7, ' ');
+        filling_ = true;
+        fill_suppliers();
+        select_recno(added_);
+        filling_ = false;
+        select_supplier(suppliers_->currentRow());
+        load_details();
+        suppliers_->setFocus();
+        detail("ctname1")->setFocus();
+    });
+}
+
+void menu21::copy_company() {
+    if (xbase::trim(platform::from_qstring(detail("ctcode4")->text())).empty()) return;
+    run("menu21.copy", [this] {
+        first_command_->setText(qk("등록"));
+        if (period_.pr2 == 0) {
+            condition_.clear();
+            show_condition();
+        }
+        xbase::Table& tab = edited();
+        tab.go(grid_recno(suppliers_->currentRow()));
+        directory::append_copy(tab);
+        const std::uint32_t recno = tab.recno();
+        filling_ = true;
+        fill_suppliers();
+        select_recno(recno);
+        filling_ = false;
+        select_supplier(suppliers_->currentRow());
+        load_details();
+        suppliers_->setFocus();
+        detail("ctname1")->setFocus();
+    });
+}
+
+void menu21::fourth_command() {
+    if (quit_->text() != qk("취소")) {
+        close_screen();
+        return;
+    }
+    run("menu21.cancel", [this] {
+        idle_captions();
+        if (added_ != 0) directory::remove_row(edited(), added_);
+        added_ = 0;
+        filling_ = true;
+        fill_suppliers();
+        filling_ = false;
+        select_supplier(suppliers_->currentRow());
+        load_details();
+        suppliers_->setFocus();
+    });
+}
+
+void menu21::contacts() {
+    if (xbase::trim(platform::from_qstring(detail("ctcode4")->text())).empty()) {
+        detail("ctcode4")->setFocus();
+        register_company();
+        return;
+    }
+    if (QAbstractButton* phone = toolbar_phone()) phone->click();
+}
+
+void menu21::open_postal() {
+    if (detail("ctname1")->isReadOnly() || pending_ != Child::none ||
+        !core::screen_registered(core::screen::posddd))
+        return;
+    pending_ = Child::postal;
+    core::g().tdir(4) = period_.pr2 != 0 ? "huncstmr1" : "huncstmr";
+    run("menu21.postal", [this] {
+        edited().go(grid_recno(suppliers_->currentRow()));
+        core::open_screen(core::screen::posddd, {});
+    });
+}
+
+void menu21::choose_option(int kind) {
+    option_ = kind;
+    options_[kind]->setChecked(true);
+}
+
+void menu21::show_condition() {
+    if (condition_box_) condition_box_->setText(q(directory::render(condition_)));
+}
+
+void menu21::apply_condition(directory::Condition c) {
+    condition_ = std::move(c);
+    show_condition();
+    filling_ = true;
+    fill_suppliers();
+    filling_ = false;
+    select_supplier(suppliers_->currentRow());
+    load_details();
+}
+
+void menu21::find() {
+    if (period_.pr2 != 0) return;
+    using directory::Kind;
+    const auto kind = static_cast<Kind>(option_);
+    const std::string text = platform::from_qstring(search_[option_]->text());
+    run("menu21.find", [&] {
+        if (kind == Kind::name || kind == Kind::telephone) {
+            if (text.starts_with('@')) {
+                apply_condition({directory::make_term(kind, text.substr(1))});
+            } else {
+                // Positioning only: the list in name or telephone order, on
+                // the first entry at or after the text.
+                xbase::Table& companies = t("huncstmr");
+                core::use_order(companies, kind == Kind::name ? "ctn1" : "ctt2");
+                filling_ = true;
+                fill_suppliers();
+                filling_ = false;
+                companies.seek_near(text);
+                if (!companies.eof()) {
+                    const std::uint32_t at = companies.recno();
+                    filling_ = true;
+                    select_recno(at);
+                    filling_ = false;
+                } else if (suppliers_->rowCount() > 0) {
+                    suppliers_->setCurrentCell(suppliers_->rowCount() - 1, 0);
+                }
+                select_supplier(suppliers_->currentRow());
+                load_details();
+            }
+        } else if (kind == Kind::classification && xbase::trim(text).empty()) {
+            choose_classification();
+            return;
+        } else {
+            apply_condition({directory::make_term(kind, text)});
+        }
+        suppliers_->setFocus();
+    });
+}
+
+void menu21::add_term(directory::Join join) {
+    if (period_.pr2 != 0) return;
+    using directory::Kind;
+    const auto kind = static_cast<Kind>(option_);
+    const std::string text = platform::from_qstring(search_[option_]->text());
+    if (xbase::trim(text).empty()) {
+        if (kind == Kind::classification) choose_classification();
+        return;
+    }
+    run("menu21.term", [&] {
+        directory::Condition c = condition_;
+        c.push_back(directory::make_term(kind, text, c.empty() ? directory::Join::none : join));
+        apply_condition(std::move(c));
+        suppliers_->setFocus();
+    });
+}
+
+void menu21::clear_condition() {
+    run("menu21.clear", [this] {
+        apply_condition({});
+        suppliers_->setFocus();
+    });
+}
+
+void menu21::leave_condition() {
+    if (!condition_box_ || !condition_box_->isModified()) return;
+    condition_box_->setModified(false);
+    auto parsed = directory::parse(platform::from_qstring(condition_box_->text()));
+    if (!parsed) return;  // not made of the five kinds of term: ignored
+    run("menu21.condition", [&] { apply_condition(std::move(*parsed)); });
+}
+
+void menu21::choose_classification() {
+    if (pending_ != Child::none) return;
+    pending_ = Child::picker;
+    run("menu21.groups", [this] {
+        open_cscode41("search", [this, self = QPointer<menu21>(this)] {
+            if (!self) return;
+            pending_ = Child::none;
+            const std::string prefix(xbase::trim(core::g().tdir(5)));
+            search_[2]->setText(q(prefix));
+            run("menu21.grouped", [&] {
+                apply_condition({directory::make_term(directory::Kind::classification, prefix)});
+            });
+            if (suppliers_->rowCount() > 0) suppliers_->setCurrentCell(0, 0);
+            activateWindow();
+            suppliers_->setFocus();
+        });
+    });
 }
 
 menu21* open_menu21(const core::ScreenArgs& with) {

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "core/screens.h"
+#include "ordering/directory.h"
 #include "ordering/period.h"
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -64,8 +67,37 @@ public:
     // supplier selected again from the supplier grid.
     void activated();
 
+    // ---- The company details and the directory.
+    // A detail box by its field (`ctname1` ... `ctcode4`); the memo box apart.
+    QLineEdit* detail(const std::string& field) const;
+    QPlainTextEdit* memo_box() const { return memo_; }
+    // The detail boxes filled again from the current row of the edited table.
+    void load_details();
+    // A detail box left: its text stored in the current row.
+    void leave_detail(const std::string& field);
+    void leave_name();       // the rename question, or the registration
+    void register_company();  // entering the code box, "등록"
+    void first_command();    // "신규등록" / "등록"
+    void copy_company();     // "복사"
+    void fourth_command();   // "종료" / "취소"
+    void contacts();         // the telephone picture button
+    void open_postal();      // double click on area code, postal code, address
+    // The search area (directory mode): the option 0..4 is the kind.
+    void choose_option(int kind);
+    void find();             // "..."
+    void add_term(directory::Join join);  // "And" / "Or"
+    void clear_condition();  // "Cl"
+    void leave_condition();  // the condition box left after an edit
+    void choose_classification();
+    QLineEdit* search_box(int kind) const {
+        return kind >= 0 && kind < int(search_.size()) ? search_[kind] : nullptr;
+    }
+    QLineEdit* condition_box() const { return condition_box_; }
+    const directory::Condition& condition() const { return condition_; }
+    std::uint32_t added_row() const { return added_; }
+
     // The child window whose result the screen waits for.
-    enum class Child { none, picker, range };
+    enum class Child { none, picker, range, postal };
     Child pending() const { return pending_; }
 
 protected:
@@ -83,6 +115,15 @@ private:
     void renew_tooltips();
     bool current_row(QTableWidget* grid, std::string_view alias);
     void run(const char* where, const std::function<void()>& body);
+    void build_details(QVBoxLayout* right);
+    void build_search(QVBoxLayout* right);
+    xbase::Table& edited() const;
+    bool name_locked() const;  // the pseudo-row of a period
+    void idle_captions();
+    void show_condition();
+    void apply_condition(directory::Condition c);
+    void select_recno(std::uint32_t recno);  // the grid on that row; the details follow
+    std::uint32_t grid_recno(int row) const;
 
     OrderPeriod period_;
     QLabel* caption_ = nullptr;
@@ -93,6 +134,19 @@ private:
     std::vector<QPushButton*> arrows_;
     QPushButton *allocate_ = nullptr, *withdraw_ = nullptr, *delete_ = nullptr;
     Child pending_ = Child::none;
+    std::vector<std::pair<std::string, QLineEdit*>> details_;
+    QPlainTextEdit* memo_ = nullptr;
+    QPushButton *first_command_ = nullptr, *copy_ = nullptr, *groups_ = nullptr,
+                *quit_ = nullptr, *postal_ = nullptr;
+    std::vector<QRadioButton*> options_;
+    std::vector<QLineEdit*> search_;
+    QLineEdit* condition_box_ = nullptr;
+    directory::Condition condition_;
+    int option_ = 0;
+    std::uint32_t added_ = 0;  // the row "신규등록" appended
+    std::uint32_t editing_ = 0;  // the row the detail boxes show
+    std::string remembered_;     // that row's name as stored
+    bool loading_ = false;
     bool selected_ = false;  // a supplier row was selected since the opening
     bool filling_ = false;
     bool closing_ = false;
