@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "xbase/codepage.h"
@@ -102,11 +103,14 @@ inline void sql(sqlite3* db, const char* text) {
     }
 }
 
-// A SQLite database with an empty table of the stock-ledger layout.
-inline sqlite3* open_ledger_db(const std::filesystem::path& file) {
+// A SQLite database with an empty table of the stock-ledger layout, in the
+// given journal mode ("" keeps SQLite's default, a rollback journal). Its
+// commits are synced (synchronous=FULL), as our sides sync theirs.
+inline sqlite3* open_ledger_db(const std::filesystem::path& file, const char* journal = "WAL") {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sql(db, "PRAGMA journal_mode=WAL");
+    if (*journal) sql(db, (std::string("PRAGMA journal_mode=") + journal).c_str());
+    sql(db, "PRAGMA synchronous=FULL");
     sql(db,
         "CREATE TABLE sfdbf4(yyyy TEXT, mm TEXT, dd TEXT, foodstuffs TEXT, std1 TEXT, std2 TEXT,"
         " unit TEXT, input REAL, output REAL, stock REAL, smemo TEXT, ssort TEXT, psort TEXT,"
@@ -114,11 +118,17 @@ inline sqlite3* open_ledger_db(const std::filesystem::path& file) {
     return db;
 }
 
+// Syncs files written through a table that is closed now (one fsync each),
+// so that our side of a line is as durable as SQLite's synced commit.
+void sync_files(std::initializer_list<std::filesystem::path> files);
+
 // Peak resident size of a child process that runs work, in KiB: a clean
 // figure for one operation, untouched by what the parent held before.
 long child_peak_kib(const std::function<void()>& work);
 
 void run_tables(const std::filesystem::path& dir, int rows);
 void run_index(const std::filesystem::path& dir, int rows);
+// The child of the system-call count of shared seeks (0 when all were found).
+int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes);
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -40,7 +41,51 @@ std::uint64_t page_reads(xbase::Table& t) {
     return cdx ? cdx->page_reads() : 0;
 }
 
+// The rows random seeks look for: the same in every process.
+std::vector<Row> sought_rows(int rows, int seeks) {
+    std::mt19937 rng(5);
+    std::vector<Row> out;
+    for (int i = 0; i < seeks; ++i)
+        out.push_back(make_row(static_cast<int>(rng() % static_cast<unsigned>(rows))));
+    return out;
+}
+
+// System calls of a child that opens the table shared and seeks `seeks`
+// keys `passes` times over, counted by strace; -1 when strace is missing.
+long counted_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes,
+                   const std::filesystem::path& out) {
+    const std::string cmd = "strace -f -c -o '" + out.string() + "' /proc/" +
+                            std::to_string(getpid()) + "/exe " + std::to_string(rows) +
+                            " seek-calls '" + dbf.string() + "' " + std::to_string(seeks) + " " +
+                            std::to_string(passes) + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return -1;
+    FILE* f = std::fopen(out.c_str(), "r");
+    if (!f) return -1;
+    long calls = -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        // "100.00  0.001  1  12345  12 total": the fourth column
+        double pct = 0, secs = 0;
+        long per = 0, n = 0;
+        if (std::strstr(line, " total") && std::sscanf(line, "%lf %lf %ld %ld", &pct, &secs, &per, &n) == 4)
+            calls = n;
+    }
+    std::fclose(f);
+    return calls;
+}
+
 }  // namespace
+
+int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes) {
+    auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+    t->set_order("food");
+    std::vector<std::string> keys;
+    for (const auto& r : sought_rows(rows, seeks)) keys.push_back(food_key(r));
+    int hits = 0;
+    for (int p = 0; p < passes; ++p)
+        for (const auto& k : keys) hits += t->seek(k) ? 1 : 0;
+    return hits == seeks * passes ? 0 : 1;
+}
 
 void run_index(const std::filesystem::path& dir, int rows) {
     const auto dbf = dir / "ledger.dbf";
@@ -49,7 +94,9 @@ void run_index(const std::filesystem::path& dir, int rows) {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
         for (int i = 0; i < rows; ++i) append_row(*t, make_row(i));
     }
-    sqlite3* db = open_ledger_db(dir / "index.sqlite");
+    // SQLite in its default journal mode: a rollback journal, as a shared
+    // file beside other readers would be kept.
+    sqlite3* db = open_ledger_db(dir / "index.sqlite", "");
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO sfdbf4 VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &ins,
                        nullptr);
@@ -74,13 +121,9 @@ void run_index(const std::filesystem::path& dir, int rows) {
 
     // ---- random exact seeks on the foodstuff key
     const int seeks = 100000;
-    std::mt19937 rng(5);
-    std::vector<Row> wanted;
+    std::vector<Row> wanted = sought_rows(rows, seeks);
     std::vector<std::string> keys;
-    for (int i = 0; i < seeks; ++i) {
-        wanted.push_back(make_row(static_cast<int>(rng() % static_cast<unsigned>(rows))));
-        keys.push_back(food_key(wanted.back()));
-    }
+    for (const auto& r : wanted) keys.push_back(food_key(r));
     int hits_ours = 0, hits_sqlite = 0;
     double sum_ours = 0, sum_sqlite = 0;
     std::uint64_t reads = 0;
@@ -135,6 +178,19 @@ void run_index(const std::filesystem::path& dir, int rows) {
         std::printf("  hits %d; page reads per seek %.2f, header reads per seek %.2f\n", hits,
                     double(page_reads(*t) - before) / seeks,
                     double((cdx ? cdx->header_reads() : 0) - headers) / seeks);
+        // System calls a shared seek costs, nobody writing: the first pass
+        // reads the pages it has not seen yet, the second finds them kept.
+        const auto out = dir / "strace.txt";
+        const long base = counted_calls(dbf, rows, seeks, 0, out);
+        const long one = counted_calls(dbf, rows, seeks, 1, out);
+        const long two = counted_calls(dbf, rows, seeks, 2, out);
+        if (base < 0 || one < 0 || two < 0)
+            std::printf("  system calls a seek: not counted (strace is missing)\n");
+        else
+            std::printf("  system calls a shared seek: %.2f on the first pass, %.2f on the "
+                        "second (counted by strace; aim at most 3)\n",
+                        double(one - base) / seeks, double(two - one) / seeks);
+        std::fflush(stdout);
     }
 
     // ---- a reader beside a writer: shared seeks for a while alone, then for
@@ -231,27 +287,54 @@ void run_index(const std::filesystem::path& dir, int rows) {
         sqlite3_finalize(st);
     });
     report("full scan in tag order", ours_scan, sqlite_scan);
+    std::size_t bytes_shared = 0;
+    double shared_scan = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
+        t->set_order("food");
+        for (t->go_top(); !t->eof(); t->skip()) bytes_shared += t->str(3).size();
+    });
+    report("full scan in tag order, shared mode", shared_scan, sqlite_scan);
 
-    // ---- appends into the indexed table
+    // ---- appends into the indexed table, both sides synced at the end
     const int appends = 10000;
+    auto sqlite_appends = [&](int from) {
+        return seconds([&] {
+            sql(db, "BEGIN");
+            for (int i = 0; i < appends; ++i) {
+                bind_row(ins, make_row(from + i));
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+            }
+            sql(db, "COMMIT");
+        });
+    };
+    const auto cdx_file = std::filesystem::path(dbf).replace_extension(".cdx");
     double ours_append = seconds([&] {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
         for (int i = 0; i < appends; ++i) append_row(*t, make_row(rows + i));
         t->flush();
+        t.reset();
+        sync_files({dbf, cdx_file});
     });
-    double sqlite_append = seconds([&] {
-        sql(db, "BEGIN");
+    double sqlite_append = sqlite_appends(rows);
+    report("10,000 appends, indexed (synced at the end)", ours_append, sqlite_append);
+    // Shared: each row reaches the files when it is committed, as the
+    // screens write; SQLite still gets one transaction.
+    double shared_append = seconds([&] {
+        auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
         for (int i = 0; i < appends; ++i) {
-            bind_row(ins, make_row(rows + i));
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+            append_row(*t, make_row(rows + appends + i));
+            t->commit();
         }
-        sql(db, "COMMIT");
+        t->flush();
+        t.reset();
+        sync_files({dbf, cdx_file});
     });
+    report("10,000 appends, indexed, shared mode (synced)", shared_append,
+           sqlite_appends(rows + appends));
     sqlite3_finalize(ins);
-    report("10,000 appends into the indexed table", ours_append, sqlite_append);
-    std::printf("  (scan bytes %zu / %zu, sums %.0f / %.0f)\n", bytes_ours, bytes_sqlite, sum_ours,
-                sum_sqlite);
+    std::printf("  (scan bytes %zu / %zu / %zu shared, sums %.0f / %.0f)\n", bytes_ours, bytes_sqlite,
+                bytes_shared, sum_ours, sum_sqlite);
     sqlite3_close(db);
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,15 @@
 #include "bench_startup.h"
 
 namespace bench {
+
+void sync_files(std::initializer_list<std::filesystem::path> files) {
+    for (const auto& f : files) {
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0) continue;  // a file the table does not have (no index)
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 long child_peak_kib(const std::function<void()>& work) {
     pid_t pid = fork();
@@ -32,6 +42,8 @@ long child_peak_kib(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (argc > 5 && std::string(argv[2]) == "seek-calls")
+        return bench::run_seek_calls(argv[3], rows, std::atoi(argv[4]), std::atoi(argv[5]));
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);

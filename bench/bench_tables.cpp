@@ -20,6 +20,8 @@ void run_tables(const std::filesystem::path& dir, int rows) {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
         for (int i = 0; i < rows; ++i) append_row(*t, make_row(i));
         t->flush();
+        t.reset();
+        sync_files({dbf});
     });
 
     sqlite3* db = open_ledger_db(dir / "bench.sqlite");
@@ -36,7 +38,7 @@ void run_tables(const std::filesystem::path& dir, int rows) {
         sqlite3_finalize(st);
         sql(db, "COMMIT");
     });
-    report("append rows", ours_append, sqlite_append);
+    report("append rows (both synced at the end)", ours_append, sqlite_append);
 
     // ---- scan reading three fields
     double sum_ours = 0, sum_sqlite = 0;
@@ -77,21 +79,17 @@ void run_tables(const std::filesystem::path& dir, int rows) {
         auto t = xbase::Table::open(dbf, xbase::OpenMode::exclusive);
         for (t->go_top(); !t->eof(); t->skip()) t->replace(12, "P");
         t->flush();
+        t.reset();
+        sync_files({dbf});
     });
+    // One statement in one transaction: the same change, done the way
+    // SQLite does it best.
     double sqlite_replace = seconds([&] {
         sql(db, "BEGIN");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE sfdbf4 SET psort=? WHERE rowid=?", -1, &st, nullptr);
-        for (int i = 1; i <= rows; ++i) {
-            sqlite3_bind_text(st, 1, "P", 1, SQLITE_STATIC);
-            sqlite3_bind_int(st, 2, i);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
+        sql(db, "UPDATE sfdbf4 SET psort='P'");
         sql(db, "COMMIT");
     });
-    report("replace one field in every row", ours_replace, sqlite_replace);
+    report("replace a field in every row (synced)", ours_replace, sqlite_replace);
 
     // ---- delete every tenth row, then pack
     double ours_pack = seconds([&] {

@@ -172,7 +172,9 @@ static std::unique_ptr<CdxIndex> open_store(
         if (d->tags[i].header_offset == d->tags[i - 1].header_offset)
             damaged("two tags share a header");
     }
-    d->read_token(d->token, d->token_size);
+    d->read_token(d->token);
+    d->token_size = d->store.disk_size();
+    d->size_check_due = false;
     d->take_state(d->token);
     return make(std::move(d));
 }
@@ -237,12 +239,13 @@ void CdxIndex::set_reader_guard(std::function<void(bool)> guard) {
 
 bool CdxIndex::revalidate() { return d->revalidate(false); }
 
+void CdxIndex::check_size_next() { d->size_check_due = true; }
+
 std::uint64_t CdxIndex::header_reads() const { return d->header_reads; }
 
 CdxState CdxIndex::state() const {
     std::string t;
-    std::uint64_t size = 0;
-    d->read_token(t, size);
+    d->read_token(t);
     return parse_state(t);
 }
 

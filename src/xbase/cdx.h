@@ -144,6 +144,9 @@ public:
     // The same only when the file changed since the pages were read (one
     // read of the header tells); true when the pages were dropped.
     bool revalidate();
+    // The next check looks at the file's size as well as its header (the
+    // table's rows changed: another program may have added pages).
+    void check_size_next();
     // Shared mode: guard(true) takes the table's read lock, guard(false)
     // gives it back. Cursors hold it while they read pages from the file,
     // and check their cached pages against the file under it.

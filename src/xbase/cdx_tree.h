@@ -98,12 +98,15 @@ struct CdxIndex::Impl {
     std::uint64_t header_reads = 0;
     bool wrote_in_use = false;  // the last write_pages reached pages already in the file
 
-    void read_token(std::string& t, std::uint64_t& size) {
+    void read_token(std::string& t) {
         t.resize(token_to - token_from);
         store.read(token_from, t.data(), t.size());
-        size = store.disk_size();
         ++header_reads;
     }
+    // Set when the file's size must be looked at on the next check, not only
+    // its header: at the start, and when the table's rows changed. A writer
+    // of this engine changes the header before the first page it writes.
+    bool size_check_due = true;
     void take_state(const std::string& t) {
         const CdxState s = parse_state(t);
         tracked = s.recorded;
@@ -151,8 +154,10 @@ struct CdxIndex::Impl {
     // were read (or when forced); cursors then find their place again by key.
     bool revalidate(bool force) {
         std::string t;
-        std::uint64_t size = 0;
-        read_token(t, size);
+        read_token(t);
+        if (!force && t == token && !size_check_due) return false;
+        const std::uint64_t size = store.disk_size();
+        size_check_due = false;
         if (!force && t == token && size == token_size) return false;
         token = std::move(t);
         token_size = size;

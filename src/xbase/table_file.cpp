@@ -400,12 +400,18 @@ std::uint32_t TableFile::refresh_count() {
     unsigned char b[4];
     if (pread_full(fd_, b, 4, 4) < 4) return count();
     std::uint32_t c = le32(b);
-    std::uint64_t size = fd_size(fd_);
-    std::uint64_t fit = size > static_cast<std::uint64_t>(header_length_)
-                            ? (size - static_cast<std::uint64_t>(header_length_)) /
-                                  static_cast<std::uint64_t>(record_length_)
-                            : 0;
-    if (c > fit) c = static_cast<std::uint32_t>(fit);
+    // A count seen before was checked against the file's size then; tables
+    // do not shrink while they are open shared.
+    if (c != count_) {
+        std::uint64_t size = fd_size(fd_);
+        std::uint64_t fit = size > static_cast<std::uint64_t>(header_length_)
+                                ? (size - static_cast<std::uint64_t>(header_length_)) /
+                                      static_cast<std::uint64_t>(record_length_)
+                                : 0;
+        if (c > fit) c = static_cast<std::uint32_t>(fit);
+        // The index may have grown with the rows: its size is looked at again.
+        if (auto* cdx = dynamic_cast<CdxIndex*>(index.get())) cdx->check_size_next();
+    }
     if (c < count_) drop_cache();
     count_ = c;
     if (row_.append && row_.recno != c + 1) {
@@ -418,6 +424,13 @@ std::uint32_t TableFile::refresh_count() {
 
 void TableFile::renew_lock() {
     if (fd_ >= 0) set_lock(fd_, exclusive_ ? F_WRLCK : F_RDLCK, kLockOpen, false);
+    lock_renewed_ = std::chrono::steady_clock::now();
+}
+
+void TableFile::renew_lock_now_and_then() {
+    // The clock is read without a system call.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lock_renewed_ >= std::chrono::milliseconds(50)) renew_lock();
 }
 
 void TableFile::drop_cache() {

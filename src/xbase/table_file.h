@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +103,9 @@ public:
     // descriptor of the file closes (a copy of the file made while it is open
     // does that), so it is renewed at moments that cost a system call anyway.
     void renew_lock();
+    // The same at most once in a while: for calls made many times a second
+    // (shared seeks), where a system call each would be most of their cost.
+    void renew_lock_now_and_then();
 
     // The bytes of record recno (1-based, <= count()), deletion flag first;
     // the row being changed as it now stands. Valid until the next call on
@@ -311,6 +315,7 @@ private:
     std::size_t last_window_ = 0;
     std::uint32_t last_recno_ = 0;  // the row asked for last (tells a walk from a jump)
     std::uint64_t changes_ = 0;
+    std::chrono::steady_clock::time_point lock_renewed_{};
     // Exclusive mode: the table file mapped for reading, so that rows reached
     // by jumps (an index order, a seek) cost no system call. Rows read one
     // after another from a window go on through windows, which keeps the

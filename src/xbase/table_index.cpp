@@ -256,8 +256,9 @@ std::uint32_t Table::Impl::begin_seek(std::string_view key, bool* prefix) {
     require_order_sound();
     file->commit_row();
     // An exclusive seek costs no system call otherwise; its lock is renewed
-    // when the cursor moves to the top or the bottom.
-    if (!file->exclusive()) file->renew_lock();
+    // when the cursor moves to the top or the bottom. A shared one renews it
+    // now and then: a seek costs a few reads and no more.
+    if (!file->exclusive()) file->renew_lock_now_and_then();
     file->drop_cache();
     file->refresh_count();
     bof = false;

@@ -162,3 +162,68 @@ TEST(ConcurrentRead, SharedSeeksReadNoPageWhenNothingChanged) {
     EXPECT_TRUE(t->seek("NEWKEY"));
     EXPECT_EQ(t->recno(), 3001u);
 }
+
+// A reader whose pages are all kept finds what another process changed in
+// place (keys moved, the index grown by new pages, the row count the same)
+// and then what it appended, on the very next seeks.
+TEST(ConcurrentRead, KeptPagesGiveWayToKeysMovedAndRowsAddedElsewhere) {
+    ScratchDir dir;
+    const fs::path p = dir / "t.dbf";
+    constexpr int rows = 2000;
+    Table::create(p, {{"ID", 'C', 8, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < rows; ++i) {
+            t->append_blank();
+            t->replace("ID", key_of(i));
+        }
+        t->reindex({{"ID", "ID"}});
+    }
+    auto t = Table::open(p, OpenMode::shared);
+    t->set_order("ID");
+    for (int i = 0; i < rows; ++i) ASSERT_TRUE(t->seek(key_of(i)));
+    auto other_process = [&](auto work) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                auto w = Table::open(p, OpenMode::shared);
+                w->set_order("ID");
+                work(*w);
+            } catch (...) {
+                rc = 3;
+            }
+            _exit(rc);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // Every third key moves to the end of the order: new pages, same rows.
+    ASSERT_TRUE(other_process([&](Table& w) {
+        for (int i = 0; i < rows; i += 3) {
+            w.go(static_cast<std::uint32_t>(i + 1));
+            w.replace("ID", "Z" + key_of(i).substr(1));
+            w.commit();
+        }
+    }));
+    for (int i = 0; i < rows; ++i) {
+        const bool moved = i % 3 == 0;
+        EXPECT_EQ(t->seek(key_of(i)), !moved) << i;
+        if (moved) {
+            ASSERT_TRUE(t->seek("Z" + key_of(i).substr(1))) << i;
+            EXPECT_EQ(t->recno(), static_cast<std::uint32_t>(i + 1));
+        }
+    }
+    ASSERT_TRUE(other_process([&](Table& w) {
+        for (int i = rows; i < rows + 500; ++i) {
+            w.append_blank();
+            w.replace("ID", key_of(i));
+            w.commit();
+        }
+    }));
+    for (int i = rows; i < rows + 500; ++i) {
+        ASSERT_TRUE(t->seek(key_of(i))) << i;
+        EXPECT_EQ(t->recno(), static_cast<std::uint32_t>(i + 1));
+    }
+}
