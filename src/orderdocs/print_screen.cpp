@@ -12,6 +12,7 @@
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
 #include "launcher/order_period.h"
+#include "orderdocs/survey_sheet.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -289,6 +290,9 @@ void PrintScreen::regrid1() {
     if (weekly()) {
         newrep11(boxes);
         repdbf = "sfrep11";
+    } else if (document == survey_sheet) {
+        newrep61(boxes);
+        repdbf = "sfrep16";
     }
 }
 
@@ -357,14 +361,19 @@ void PrintScreen::choose_supplier(std::uint32_t recno) {
 HeaderInputs PrintScreen::header_inputs() const { return {id2, date_box, boxes}; }
 
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
+    if (document == survey_sheet)
+        return prnrep61(mode, {header_inputs(), start_box, end_box}, route);
     if (!weekly()) return false;
     return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly()) return false;
+    if (!weekly() && document != survey_sheet) return false;
     prepare_export();
-    prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+    if (document == survey_sheet)
+        prnrep61(PrintMode::excel, {header_inputs(), start_box, end_box});
+    else
+        prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
     return open_export(chosen().export_file);
 }
 
@@ -401,6 +410,9 @@ bool PrintScreen::store_cell(int column, std::string_view header, std::string_vi
 
 void PrintScreen::close() {
     if (opened_) {
+        // What was typed into the survey sheet is kept, whichever document
+        // is shown.
+        store_survey(true);
         for (const auto& [name, tag] : scratch_tables) areas().close(name);
         write_boxes();
         opened_ = false;

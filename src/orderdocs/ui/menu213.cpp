@@ -28,6 +28,7 @@
 #include "core/put_field.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
+#include "orderdocs/survey_sheet.h"
 #include "planning/stock_prints.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -255,6 +256,10 @@ void menu213::build() {
     connect(delivery_, &QLineEdit::textEdited, this,
             [this](const QString& s) { screen_.delivery_box = cp(s); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] {
+        if (screen_.document == survey_sheet) {
+            act([this] { rebuild_previous_prices(screen_.boxes); }, "new");
+            return;
+        }
         if (platform::message_box("화면의 자료를 지우고 다시 작성합니다.", "morva95",
                                   platform::Buttons::ok_cancel, platform::Icon::question,
                                   platform::Answer::cancel) == platform::Answer::ok)
@@ -372,6 +377,10 @@ void menu213::fill_grid() {
     }
     for (std::size_t c = 0; c < fields.size(); ++c)
         grid_->setColumnWidth(static_cast<int>(c), widths[c]);
+    // The survey sheet shows its first 7 columns: the key fields behind
+    // them are not for typing.
+    for (std::size_t c = 0; c < fields.size(); ++c)
+        grid_->setColumnHidden(static_cast<int>(c), screen_.repdbf == "sfrep16" && c >= 7);
     shown.set_order(saved);
     shown.go_top();
 }
