@@ -322,7 +322,7 @@ void menu213::refresh() {
     monthly_->setChecked(s.option == 2);
     weekly_->setVisible(!weekly);
     monthly_->setVisible(!weekly);
-    delivery_->setVisible(!weekly);
+    delivery_->setVisible(!weekly && s.document != survey_sheet);
     page_->setVisible(false);
     for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(false);
     const bool values[] = {s.boxes.supplier_name, s.boxes.prices, s.boxes.all_suppliers,
