@@ -116,7 +116,7 @@ const std::vector<Document>& documents() {
         {"검수(HACCP)일지", "sfrep172", "sfrep173", "sford7221", "sford7221", "sford7222",
          "sford7222", 41, 44, "order722.txt", "검수(HACCP)일지", "보고서명172", "", false},
         {"결산서", "sfrep18", "", "sford8113", "", "", "", 0, 0, "order81.txt", "", "보고서명181",
-         "", false},
+         "업체별 결산서", true},
         {"WebMail_Data", "sfrep14", "", "", "", "", "", 0, 0, "", "", "", "", false},
     };
     return list;

@@ -28,6 +28,7 @@
 #include "core/put_field.h"
 #include "core/windows.h"
 #include "datastore/config_rules.h"
+#include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
 #include "planning/stock_prints.h"
 #include "platform/dialogs.h"
@@ -240,6 +241,8 @@ void menu213::build() {
                 b.by_group = on;
             }
             act([this, rebuild] { screen_.boxes_changed(rebuild); }, "check");
+            // The settlement's "List" box asks for the rebuild.
+            if (i == 1 && screen_.document == settlement) buttons_[4]->click();
         });
     }
     for (int i = 0; i < 4; ++i) {
@@ -320,6 +323,16 @@ void menu213::refresh() {
     const bool weekly = s.weekly();
     weekly_->setChecked(s.option == 1);
     monthly_->setChecked(s.option == 2);
+    const bool settle = s.document == settlement;
+    weekly_->setText(qk(settle ? "업체별" : "주간양식"));
+    weekly_->setToolTip(
+        qk(settle ? "결산서를 업체별로 분류하여 나타냅니다." : "자료를 주간단위 나타냅니다."));
+    monthly_->setText(qk(settle ? "물품별" : "월간양식"));
+    monthly_->setToolTip(qk(settle ? "결산서를 물품기준으로 분류하여 나타냅니다."
+                                   : "월간범위 자료를 모두보여줍니다."));
+    boxes_[1]->setText(qk(settle ? "List" : "금액"));
+    boxes_[1]->setToolTip(qk(settle ? "결산서에 상세내역을 인쇄할지 여부를 지정합니다."
+                                    : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
     weekly_->setVisible(!weekly);
     monthly_->setVisible(!weekly);
     delivery_->setVisible(!weekly && s.document != survey_sheet);
