@@ -335,7 +335,7 @@ void menu213::refresh() {
                                     : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
     weekly_->setVisible(!weekly);
     monthly_->setVisible(!weekly);
-    delivery_->setVisible(!weekly && s.document != survey_sheet);
+    delivery_->setVisible(!weekly && s.document != survey_sheet && s.document != settlement);
     page_->setVisible(false);
     for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(false);
     const bool values[] = {s.boxes.supplier_name, s.boxes.prices, s.boxes.all_suppliers,
