@@ -140,6 +140,11 @@ TEST_F(Settlement, PrintsOneJobWithItsTitleAndExportsTheSupplierLast) {
     config("l@", "보고서명182", "", "우리 결산", "");
     EXPECT_EQ(orderdocs::settlement_title(false, dayfixture::path_code),
               xbase::pad_bytes(K("우리 결산"), 40));
+    // The work path's own record first.
+    config("l ", "보고서명182", "1111", "우리 학교", "결산서");
+    EXPECT_EQ(orderdocs::settlement_title(false, dayfixture::path_code),
+              xbase::pad_bytes(K("우리 학교"), 20) + xbase::pad_bytes(K("결산서"), 20));
+    EXPECT_EQ(utf8(orderdocs::settlement_title(true, dayfixture::path_code)), "업체별 결산서");
 
     fs::create_directories(root() / "excel");
     const fs::path program = bin / "sheet";
