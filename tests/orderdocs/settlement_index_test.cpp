@@ -12,6 +12,7 @@
 #include "orderdocs/print_fixture.h"
 #include "orderdocs/print_screen.h"
 #include "orderdocs/settlement.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "support/scripted_dialogs.h"
 
 namespace {
@@ -167,6 +168,23 @@ TEST_F(Settlement, PrintsOneJobWithItsTitleAndExportsTheSupplierLast) {
     EXPECT_TRUE(lines[3].ends_with(";" + std::string(20, ' ')));
     EXPECT_NE(lines[5].find("[02]"), std::string::npos);
     EXPECT_TRUE(utf8(lines[5]).ends_with(";" + utf8(xbase::pad_bytes(K("한빛상사"), 20))));
+
+    // What the spreadsheet program makes of it: the supplier name in the
+    // last cell of each header row, the figures where they were.
+    if (!spreadsheet::available()) {
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
+                        "of the export is not checked";
+    }
+    const Rows sheet = spreadsheet::rows(orderdocs::export_path("order81.txt"), bin.path());
+    ASSERT_EQ(sheet.size(), lines.size());
+    const Rows header = spreadsheet::cells(sheet[2]);
+    ASSERT_EQ(header.size(), 8u);
+    EXPECT_EQ(xbase::rtrim(header.back()), "두리상회");
+    EXPECT_EQ(xbase::rtrim(spreadsheet::cells(sheet[5]).back()), "한빛상사");
+    const Rows item = spreadsheet::cells(sheet[3]);
+    ASSERT_EQ(item.size(), 8u);
+    EXPECT_EQ(xbase::trim(item[6]), "3000");
+    EXPECT_TRUE(xbase::trim(item[7]).empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "datastore/morva_ini.h"
 #include "orderdocs/print_fixture.h"
 #include "orderdocs/print_screen.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/survey_sheet.h"
 #include "support/scripted_dialogs.h"
 
@@ -289,6 +290,20 @@ TEST_F(SurveySheet, SpreadsheetExport) {
     EXPECT_TRUE(text.starts_with(want_first)) << utf8(text.substr(0, 300));
     // 47 filler rows after the foodstuff.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 48);
+
+    if (!spreadsheet::available()) {
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
+                        "of the export is not checked";
+    }
+    const Rows sheet = spreadsheet::rows(orderdocs::export_path("order61.txt"), bin.path());
+    ASSERT_EQ(sheet.size(), 2u + 48);
+    EXPECT_EQ(spreadsheet::cells(sheet[0])[0], "물가조사");
+    const Rows row = spreadsheet::cells(sheet[2]);
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(xbase::trim(row[1]), "쌀");
+    EXPECT_EQ(std::stod(row[4]), 1900);
+    EXPECT_EQ(std::stod(row[5]), 1800);
+    EXPECT_EQ(std::stod(row[6]), 2000);
 }
 
 }  // namespace
