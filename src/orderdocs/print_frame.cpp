@@ -106,7 +106,7 @@ const std::vector<Document>& documents() {
         {"구입지출명세서(횡)", "sfrep14", "", "sford5213", "", "", "", 0, 0, "order52.txt",
          "구입지출명세종합횡방향", "보고서명15", "", false},
         {"시장물가조사서", "sfrep16", "sfrep161", "sford6111", "sford6111", "sford6112",
-         "sford6112", 48, 53, "order61.txt", "물가조사", "보고서명16", "", false},
+         "sford6112", 48, 53, "order61.txt", "물가조사", "보고서명16", "시장 물가 조사서", true},
         {"검수서", "sfrep14", "sfrep141", "sford711", "sford7111", "sford7112", "sford7113", 45, 54,
          "order711.txt", "검수서", "보고서명171", "", false},
         {"검수서(HACCP)", "sfrep14", "sfrep141", "sford712", "sford7121", "sford7122", "sford7123",
@@ -116,7 +116,7 @@ const std::vector<Document>& documents() {
         {"검수(HACCP)일지", "sfrep172", "sfrep173", "sford7221", "sford7221", "sford7222",
          "sford7222", 41, 44, "order722.txt", "검수(HACCP)일지", "보고서명172", "", false},
         {"결산서", "sfrep18", "", "sford8113", "", "", "", 0, 0, "order81.txt", "", "보고서명181",
-         "", false},
+         "업체별 결산서", true},
         {"WebMail_Data", "sfrep14", "", "", "", "", "", 0, 0, "", "", "", "", false},
     };
     return list;

@@ -12,6 +12,8 @@
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
 #include "launcher/order_period.h"
+#include "orderdocs/settlement.h"
+#include "orderdocs/survey_sheet.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -277,22 +279,41 @@ bool PrintScreen::choose_document(std::size_t n) {
     c.flush();
     if (n == weekly_sheet) option = 1;
     if (n == 1) option = 2;
-    if (boxes.pr2 != 0 && boxes.pr2 != option && has_both_dates(pr6)) exchange_periods();
+    if (n != settlement && boxes.pr2 != 0 && boxes.pr2 != option && has_both_dates(pr6))
+        exchange_periods();
     regrid1();
     return true;
 }
 
 void PrintScreen::regrid1() {
+    // The settlement keeps its own range and reads the option as its kind.
+    if (document == settlement) {
+        boxes.by_group = option == 1;
+        if (option == 1)
+            newrep81(boxes, boxes.prices);
+        else
+            newrep82(boxes, boxes.prices);
+        repdbf = "sfrep18";
+        return;
+    }
     if (boxes.pr2 != 0) option = boxes.pr2;
     if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7) load_period();
     boxes.month_option = option == 2;
     if (weekly()) {
         newrep11(boxes);
         repdbf = "sfrep11";
+    } else if (document == survey_sheet) {
+        newrep61(boxes);
+        repdbf = "sfrep16";
     }
 }
 
 void PrintScreen::set_option(int value) {
+    if (document == settlement) {
+        option = value == 2 ? 2 : 1;
+        regrid1();
+        return;
+    }
     if (value == option || !has_both_dates(pr6)) return;
     option = value;
     exchange_periods();
@@ -300,6 +321,15 @@ void PrintScreen::set_option(int value) {
 }
 
 void PrintScreen::move_day(bool start, int delta) {
+    if (document == settlement) {
+        std::string a = launcher::box_key(start_box), b = launcher::box_key(end_box);
+        std::string& day = start ? a : b;
+        const std::string moved = add_days(day, delta);
+        if (moved.empty()) return;
+        day = moved;
+        load_settlement(a, b);
+        return;
+    }
     std::string& day = start ? ymd1 : ymd7;
     const int wd = weekday_of(day);
     if (weekly() && ((delta < 0 && wd == 1) || (delta > 0 && wd == 7))) return;
@@ -323,7 +353,7 @@ bool PrintScreen::request_chooser(bool start) {
     g.ymd(1) = day.substr(0, 4);
     g.ymd(2) = day.substr(4, 2);
     g.ymd(3) = day.substr(6, 2);
-    id1 = 2;
+    id1 = document == settlement ? 3 : 2;
     core::open_screen(core::screen::llist);
     return true;
 }
@@ -335,6 +365,12 @@ void PrintScreen::chooser_returned() {
     const std::string b(xbase::trim(core::text_of(g.ymdb)));
     // Only a whole week fits the weekly sheet.
     if (weekly() && (a.empty() || add_days(a, 6) != b)) return;
+    if (id1 == 3 && !a.empty() && !b.empty() &&
+        (a != launcher::box_key(start_box) || b != launcher::box_key(end_box))) {
+        id1 = 0;
+        load_settlement(a, b);
+        return;
+    }
     if (id1 == 2 && !a.empty() && !b.empty() && (a != ymd1 || b != ymd7)) {
         ymd1 = a;
         ymd7 = b;
@@ -342,6 +378,13 @@ void PrintScreen::chooser_returned() {
         regrid1();
     }
     id1 = 0;
+}
+
+void PrintScreen::load_settlement(std::string_view first, std::string_view last) {
+    const PeriodTexts texts = init3(first, last);
+    start_box = texts.first;
+    end_box = texts.last;
+    regrid1();
 }
 
 void PrintScreen::boxes_changed(bool rebuild) {
@@ -356,15 +399,27 @@ void PrintScreen::choose_supplier(std::uint32_t recno) {
 
 HeaderInputs PrintScreen::header_inputs() const { return {id2, date_box, boxes}; }
 
+SettlementPrint PrintScreen::settlement_print() const {
+    return {header_inputs(), start_box, end_box, option == 1, boxes.prices};
+}
+
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
+    if (document == settlement) return prnrep81(mode, settlement_print(), route);
+    if (document == survey_sheet)
+        return prnrep61(mode, {header_inputs(), start_box, end_box}, route);
     if (!weekly()) return false;
     return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly()) return false;
+    if (!weekly() && document != survey_sheet && document != settlement) return false;
     prepare_export();
-    prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+    if (document == settlement)
+        prnrep81(PrintMode::excel, settlement_print());
+    else if (document == survey_sheet)
+        prnrep61(PrintMode::excel, {header_inputs(), start_box, end_box});
+    else
+        prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
     return open_export(chosen().export_file);
 }
 
@@ -401,6 +456,9 @@ bool PrintScreen::store_cell(int column, std::string_view header, std::string_vi
 
 void PrintScreen::close() {
     if (opened_) {
+        // What was typed into the survey sheet is kept, whichever document
+        // is shown.
+        store_survey(true);
         for (const auto& [name, tag] : scratch_tables) areas().close(name);
         write_boxes();
         opened_ = false;

@@ -22,6 +22,8 @@
 
 namespace orderdocs {
 
+struct SettlementPrint;
+
 class PrintScreen {
 public:
     // ---- The screen values
@@ -65,6 +67,9 @@ public:
     // taken.
     void chooser_returned();
 
+    // The settlement's range: its orders loaded, the boxes set, rebuilt.
+    void load_settlement(std::string_view first, std::string_view last);
+
     // The boxes (the form has set them into `boxes`): rebuilds as the
     // screen does; by-group shown while all suppliers is on.
     void boxes_changed(bool rebuild);
@@ -94,6 +99,7 @@ private:
     void write_boxes();
     void open_tables();
     HeaderInputs header_inputs() const;
+    SettlementPrint settlement_print() const;
     bool opened_ = false;
 };
 

@@ -29,6 +29,8 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "orderdocs/settlement.h"
+#include "orderdocs/survey_sheet.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -239,6 +241,8 @@ void menu213::build() {
                 b.by_group = on;
             }
             act([this, rebuild] { screen_.boxes_changed(rebuild); }, "check");
+            // The settlement's "List" box asks for the rebuild.
+            if (i == 1 && screen_.document == settlement) buttons_[4]->click();
         });
     }
     for (int i = 0; i < 4; ++i) {
@@ -255,6 +259,10 @@ void menu213::build() {
     connect(delivery_, &QLineEdit::textEdited, this,
             [this](const QString& s) { screen_.delivery_box = cp(s); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] {
+        if (screen_.document == survey_sheet) {
+            act([this] { rebuild_previous_prices(screen_.boxes); }, "new");
+            return;
+        }
         if (platform::message_box("화면의 자료를 지우고 다시 작성합니다.", "morva95",
                                   platform::Buttons::ok_cancel, platform::Icon::question,
                                   platform::Answer::cancel) == platform::Answer::ok)
@@ -315,9 +323,19 @@ void menu213::refresh() {
     const bool weekly = s.weekly();
     weekly_->setChecked(s.option == 1);
     monthly_->setChecked(s.option == 2);
+    const bool settle = s.document == settlement;
+    weekly_->setText(qk(settle ? "업체별" : "주간양식"));
+    weekly_->setToolTip(
+        qk(settle ? "결산서를 업체별로 분류하여 나타냅니다." : "자료를 주간단위 나타냅니다."));
+    monthly_->setText(qk(settle ? "물품별" : "월간양식"));
+    monthly_->setToolTip(qk(settle ? "결산서를 물품기준으로 분류하여 나타냅니다."
+                                   : "월간범위 자료를 모두보여줍니다."));
+    boxes_[1]->setText(qk(settle ? "List" : "금액"));
+    boxes_[1]->setToolTip(qk(settle ? "결산서에 상세내역을 인쇄할지 여부를 지정합니다."
+                                    : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
     weekly_->setVisible(!weekly);
     monthly_->setVisible(!weekly);
-    delivery_->setVisible(!weekly);
+    delivery_->setVisible(!weekly && s.document != survey_sheet && s.document != settlement);
     page_->setVisible(false);
     for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(false);
     const bool values[] = {s.boxes.supplier_name, s.boxes.prices, s.boxes.all_suppliers,
@@ -372,6 +390,10 @@ void menu213::fill_grid() {
     }
     for (std::size_t c = 0; c < fields.size(); ++c)
         grid_->setColumnWidth(static_cast<int>(c), widths[c]);
+    // The survey sheet shows its first 7 columns: the key fields behind
+    // them are not for typing.
+    for (std::size_t c = 0; c < fields.size(); ++c)
+        grid_->setColumnHidden(static_cast<int>(c), screen_.repdbf == "sfrep16" && c >= 7);
     shown.set_order(saved);
     shown.go_top();
 }
