@@ -12,6 +12,9 @@
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
 #include "launcher/order_period.h"
+#include "orderdocs/bid_forms.h"
+#include "orderdocs/inspection.h"
+#include "orderdocs/statements.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -290,6 +293,10 @@ void PrintScreen::regrid1() {
         newrep11(boxes);
         repdbf = "sfrep11";
     }
+    if (std::string_view(chosen().table) == "sfrep14") {
+        newrep41(boxes);
+        repdbf = "sfrep14";
+    }
 }
 
 void PrintScreen::set_option(int value) {
@@ -357,15 +364,36 @@ void PrintScreen::choose_supplier(std::uint32_t recno) {
 HeaderInputs PrintScreen::header_inputs() const { return {id2, date_box, boxes}; }
 
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
-    if (!weekly()) return false;
-    return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
+    if (weekly()) return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
+    return print_rows(mode, route);
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly()) return false;
+    if (weekly()) {
+        prepare_export();
+        prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+        return open_export(chosen().export_file);
+    }
+    if (!has_rows_printer()) return false;
     prepare_export();
-    prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+    print_rows(PrintMode::excel, {});
     return open_export(chosen().export_file);
+}
+
+bool PrintScreen::has_rows_printer() const {
+    return document == portrait_bid_form || document == portrait_statement ||
+           document == landscape_statement || document == inspection_sheet ||
+           document == haccp_inspection_sheet;
+}
+
+bool PrintScreen::print_rows(PrintMode mode, const PrintRoute& route) {
+    const RowsPrint w{header_inputs(), range_text(start_box, end_box), delivery_box};
+    if (document == portrait_bid_form) return prnrep41(mode, w, route);
+    if (document == portrait_statement || document == landscape_statement)
+        return prnrep5x(document, mode, w, route);
+    if (document == inspection_sheet || document == haccp_inspection_sheet)
+        return prnrep71(document, mode, w, route);
+    return false;
 }
 
 bool PrintScreen::store_cell(int column, std::string_view header, std::string_view text) {

@@ -94,6 +94,9 @@ private:
     void write_boxes();
     void open_tables();
     HeaderInputs header_inputs() const;
+    // The printers of the documents built on sfrep14.
+    bool has_rows_printer() const;
+    bool print_rows(PrintMode mode, const PrintRoute& route);
     bool opened_ = false;
 };
 

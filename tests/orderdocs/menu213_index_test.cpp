@@ -59,12 +59,14 @@ TEST_F(Menu213, OpensFromTheRegistryAndClosesInItsOrder) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QString::fromUtf8("인쇄하기--발주서--학교"));
 
-    // Thirteen documents; only the weekly sheet can be chosen yet.
+    // Thirteen documents; those with a printer can be chosen.
     auto* docs = qobject_cast<QStandardItemModel*>(f->document_box()->model());
     ASSERT_EQ(docs->rowCount(), 13);
     EXPECT_EQ(docs->item(0)->text(), QString::fromUtf8("주간양식(종,날짜)"));
     EXPECT_TRUE(docs->item(0)->isEnabled());
-    for (int n = 1; n < 13; ++n) EXPECT_FALSE(docs->item(n)->isEnabled()) << n;
+    for (int n = 1; n < 13; ++n)
+        EXPECT_EQ(docs->item(n)->isEnabled(), orderdocs::documents()[n].built) << n;
+    for (int n : {3, 4, 5, 7, 8}) EXPECT_TRUE(docs->item(n)->isEnabled()) << n;
     // The supplier box starts on the unassigned row.
     EXPECT_EQ(f->supplier_box()->currentText(), QString::fromUtf8(" 비 할당"));
 
