@@ -31,7 +31,8 @@ std::string signatory(std::string_view role, std::size_t label_at, std::string_v
         const std::string saved = c->order();
         core::use_order(*c, "lc");
         if (c->seek("z@" + std::string(role))) {
-            person = xbase::pad_bytes(c->str("model"), 20) + xbase::pad_bytes(c->str("modelid"), 20);
+            person =
+                xbase::pad_bytes(c->str("model"), 20) + xbase::pad_bytes(c->str("modelid"), 20);
             const std::string device = xbase::pad_bytes(c->str("device"), 20);
             const std::string own = device.substr(label_at);
             if (!xbase::trim(own).empty()) label = own + std::string(after);
@@ -94,8 +95,8 @@ bool prnrep71(std::size_t document, PrintMode mode, const RowsPrint& w, const Pr
             for (std::size_t i = p.first; i < p.end; ++i) {
                 doc.go(recs[i]);
                 page.append_blank();
-                for (const char* f : {"foodno", "foodstuffs", "unit", "mass", "uprice", "price",
-                                      "note", "ctname1"})
+                for (const char* f :
+                     {"foodno", "foodstuffs", "unit", "mass", "uprice", "price", "note", "ctname1"})
                     core::put_text(page, f, doc.str(f));
                 core::put_text(page, "std2", doc.str("std"));
             }

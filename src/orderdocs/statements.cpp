@@ -21,10 +21,11 @@ bool prnrep5x(std::size_t document, PrintMode mode, const RowsPrint& w, const Pr
 
     xbase::Table& doc = xbase::WorkAreas::global().get("sfrep14");
     if (mode != PrintMode::excel) {
-        const bool ok = print_job("sfrep14",
-                                  doform(d.single, mode == PrintMode::preview ? "preview" : "prompt",
-                                         w.header.boxes.prices),
-                                  route);
+        const bool ok =
+            print_job("sfrep14",
+                      doform(d.single, mode == PrintMode::preview ? "preview" : "prompt",
+                             w.header.boxes.prices),
+                      route);
         doc.go_top();
         return ok;
     }

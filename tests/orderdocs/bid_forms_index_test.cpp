@@ -84,10 +84,11 @@ TEST_F(RowDocuments, BlocksPerSupplierTotalsAndAZeroQuantity) {
     s.boxes.all_suppliers = s.boxes.by_group = s.boxes.prices = s.boxes.supplier_name = true;
     choose(orderdocs::portrait_bid_form);
     EXPECT_EQ(s.repdbf, "sfrep14");
-    EXPECT_EQ(rows(), (Rows{"두부|kg|0.000||2,000|두리", "쌀|kg|3.000|2,000.00|6,000|두리",
-                            "*****두리상회|소계|||8,000|", "||*****|*****||",
-                            "쌀|kg|1,200.000|2,000.00|2,400,000|한빛", "*****한빛상사|소계|||2,400,000|",
-                            "||*****|*****||", "*****금액합계||||2,408,000|"}));
+    EXPECT_EQ(rows(),
+              (Rows{"두부|kg|0.000||2,000|두리", "쌀|kg|3.000|2,000.00|6,000|두리",
+                    "*****두리상회|소계|||8,000|", "||*****|*****||",
+                    "쌀|kg|1,200.000|2,000.00|2,400,000|한빛", "*****한빛상사|소계|||2,400,000|",
+                    "||*****|*****||", "*****금액합계||||2,408,000|"}));
 
     // One block: no block total, the grand total is the sum of the rows.
     s.boxes.by_group = false;
@@ -143,7 +144,12 @@ TEST_P(RowPages, EveryPageIsAJobOfItsOwn) {
         const std::string mark =
             orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
         EXPECT_EQ(shows(j[p].text, mark), !statement) << j[p].text;
-        if (statement) EXPECT_GE(j[p].pages, 2);
+        // A page job is one printed page, signatures included; the
+        // statement's 80 rows run over several.
+        if (statement)
+            EXPECT_GE(j[p].pages, 2);
+        else
+            EXPECT_EQ(j[p].pages, 1);
     }
     // A last page of one row: the separator row and 53 blank rows.
     if (c.items + 1 == 46) {
@@ -157,22 +163,27 @@ TEST_P(RowPages, EveryPageIsAJobOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     RowCounts, RowPages,
-    ::testing::Values(
-        PageCase{orderdocs::portrait_bid_form, 44, {"sford311;prompt;"}, {45}},
-        PageCase{orderdocs::portrait_bid_form, 45, {"sford3111;prompt;", "sford3113;printer;"},
-                 {45, 54}},
-        PageCase{orderdocs::portrait_bid_form, 98, {"sford3111;prompt;", "sford3113;printer;"},
-                 {45, 54}},
-        PageCase{orderdocs::portrait_bid_form,
-                 99,
-                 {"sford3111;prompt;", "sford3112;printer;", "sford3113;printer;"},
-                 {45, 54, 54}},
-        PageCase{orderdocs::inspection_sheet, 45, {"sford7111;prompt;", "sford7113;printer;"},
-                 {45, 54}},
-        PageCase{orderdocs::haccp_inspection_sheet, 44, {"sford712;prompt;"}, {45}},
-        // The statements are one job, paged by the runner.
-        PageCase{orderdocs::portrait_statement, 79, {"sford5113;prompt;"}, {80}},
-        PageCase{orderdocs::landscape_statement, 79, {"sford5213;prompt;"}, {80}}));
+    ::testing::Values(PageCase{orderdocs::portrait_bid_form, 44, {"sford311;prompt;"}, {45}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               45,
+                               {"sford3111;prompt;", "sford3113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               98,
+                               {"sford3111;prompt;", "sford3113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               99,
+                               {"sford3111;prompt;", "sford3112;printer;", "sford3113;printer;"},
+                               {45, 54, 54}},
+                      PageCase{orderdocs::inspection_sheet,
+                               45,
+                               {"sford7111;prompt;", "sford7113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::haccp_inspection_sheet, 44, {"sford712;prompt;"}, {45}},
+                      // The statements are one job, paged by the runner.
+                      PageCase{orderdocs::portrait_statement, 79, {"sford5113;prompt;"}, {80}},
+                      PageCase{orderdocs::landscape_statement, 79, {"sford5213;prompt;"}, {80}}));
 
 // ---------------------------------------------------------------- header values
 
@@ -233,9 +244,9 @@ TEST_F(RowDocuments, InspectionSignatories) {
     EXPECT_EQ(pdata(2, 1), utf8(xbase::pad_bytes(cp("주무관"), 20) +
                                 xbase::pad_bytes(cp("김철수"), 20) + cp("창고담당") + "  "));
     EXPECT_EQ(pdata(2, 2), std::string(40, ' ') + "검수자" + std::string(7, ' '));
-    EXPECT_EQ(pdata(2, 3), utf8(xbase::pad_bytes(cp("영양교사"), 20) +
-                                xbase::pad_bytes(cp("박영희"), 20) + cp("입회자") +
-                                std::string(7, ' ')));
+    EXPECT_EQ(pdata(2, 3),
+              utf8(xbase::pad_bytes(cp("영양교사"), 20) + xbase::pad_bytes(cp("박영희"), 20) +
+                   cp("입회자") + std::string(7, ' ')));
     // The execution mark is not sent.
     EXPECT_TRUE(jobs()[0].line1.starts_with(cp("한빛초등학교") + ";;")) << jobs()[0].line1;
     const std::string& pdf = jobs()[0].text;
@@ -273,8 +284,9 @@ TEST_F(RowDocuments, SpreadsheetExports) {
               "매입품의입찰종합종방향; 한빛초등학교; [2003.05.04.일~10.토]; ; 2003.05.02.; 05.04");
     EXPECT_EQ(l[1], " [1/1]");
     EXPECT_EQ(utf8(l[2]), " " + std::string(10, ' ') + "; 두부" + std::string(16, ' ') + "; " +
-                        std::string(10, ' ') + "; kg  ;        1.000;      500.00;          500;" +
-                        std::string(10, ' '));
+                              std::string(10, ' ') +
+                              "; kg  ;        1.000;      500.00;          500;" +
+                              std::string(10, ' '));
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 
     choose(orderdocs::portrait_statement);
@@ -297,8 +309,8 @@ TEST_F(RowDocuments, SpreadsheetExports) {
     EXPECT_EQ(utf8(l[2]), " " + std::string(10, ' ') + "; " + "두부" + std::string(16, ' ') +
                               "; 국산; kg  ;        1.000;      500.00;          500;" +
                               std::string(10, ' '));
-    EXPECT_EQ(l[3].substr(0, 46), " " + std::string(10, ' ') + "; " +
-                                      xbase::pad_bytes(cp("쌀"), 20) + "; 10kg; kg  ;");
+    EXPECT_EQ(l[3].substr(0, 46),
+              " " + std::string(10, ' ') + "; " + xbase::pad_bytes(cp("쌀"), 20) + "; 10kg; kg  ;");
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 
     if (!printfixture::have_spreadsheet())
