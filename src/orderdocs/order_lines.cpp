@@ -233,10 +233,12 @@ void totals_pass(Table& doc, const DocColumns& c, bool prices) {
             continue;
         }
         const double quantity = figure(doc.str(c.quantity));
-        if (quantity == 0) continue;
         const double amount = figure(doc.str(c.price));
         const double rounded = whole(amount);
-        doc.replace(c.uprice, right_aligned(with_separators(amount / quantity, 2), doc, c.uprice));
+        // A quantity of 0 has no unit price, but its amount still counts.
+        if (quantity != 0)
+            doc.replace(c.uprice,
+                        right_aligned(with_separators(amount / quantity, 2), doc, c.uprice));
         doc.replace(c.price, right_aligned(with_separators(rounded, 0), doc, c.price));
         doc.replace(c.quantity, right_aligned(with_separators(quantity, 3), doc, c.quantity));
         block += rounded;

@@ -14,6 +14,9 @@
 #include "launcher/order_period.h"
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
+#include "orderdocs/bid_forms.h"
+#include "orderdocs/inspection.h"
+#include "orderdocs/statements.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -306,6 +309,10 @@ void PrintScreen::regrid1() {
         newrep61(boxes);
         repdbf = "sfrep16";
     }
+    if (std::string_view(chosen().table) == "sfrep14") {
+        newrep41(boxes);
+        repdbf = "sfrep14";
+    }
 }
 
 void PrintScreen::set_option(int value) {
@@ -407,20 +414,39 @@ bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
     if (document == settlement) return prnrep81(mode, settlement_print(), route);
     if (document == survey_sheet)
         return prnrep61(mode, {header_inputs(), start_box, end_box}, route);
-    if (!weekly()) return false;
-    return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
+    if (weekly()) return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
+    return print_rows(mode, route);
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly() && document != survey_sheet && document != settlement) return false;
+    if (!weekly() && document != survey_sheet && document != settlement && !has_rows_printer())
+        return false;
     prepare_export();
     if (document == settlement)
         prnrep81(PrintMode::excel, settlement_print());
     else if (document == survey_sheet)
         prnrep61(PrintMode::excel, {header_inputs(), start_box, end_box});
-    else
+    else if (weekly())
         prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+    else
+        print_rows(PrintMode::excel, {});
     return open_export(chosen().export_file);
+}
+
+bool PrintScreen::has_rows_printer() const {
+    return document == portrait_bid_form || document == portrait_statement ||
+           document == landscape_statement || document == inspection_sheet ||
+           document == haccp_inspection_sheet;
+}
+
+bool PrintScreen::print_rows(PrintMode mode, const PrintRoute& route) {
+    const RowsPrint w{header_inputs(), range_text(start_box, end_box), delivery_box};
+    if (document == portrait_bid_form) return prnrep41(mode, w, route);
+    if (document == portrait_statement || document == landscape_statement)
+        return prnrep5x(document, mode, w, route);
+    if (document == inspection_sheet || document == haccp_inspection_sheet)
+        return prnrep71(document, mode, w, route);
+    return false;
 }
 
 bool PrintScreen::store_cell(int column, std::string_view header, std::string_view text) {

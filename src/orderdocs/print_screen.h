@@ -100,6 +100,9 @@ private:
     void open_tables();
     HeaderInputs header_inputs() const;
     SettlementPrint settlement_print() const;
+    // The printers of the documents built on sfrep14.
+    bool has_rows_printer() const;
+    bool print_rows(PrintMode mode, const PrintRoute& route);
     bool opened_ = false;
 };
 

@@ -522,7 +522,11 @@ bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& 
     g.pdata(2, 1) = d.size() >= 8 ? d.substr(4, 2) + "." + d.substr(6, 2) : std::string();
     g.pdata(2, 9) = ctx.amounts ? 1.0 : 0.0;
     g.pdata(2, 10) = general_value("z@", K("사용자"), "");
+    return request_pages(mode, route);
+}
 
+bool request_pages(RequestMode mode, const PrintRoute& route) {
+    auto& g = core::g();
     // The rows of the request in record order, then blank ones to fill the
     // last page.
     Table& rep = work_table("sfrep14");

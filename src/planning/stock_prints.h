@@ -139,6 +139,9 @@ int request_page_count(std::size_t rows);
 // pages are dropped). Raises xbase::Error 1405 when the runner cannot be
 // started.
 bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& route = {});
+// The paging, hand-over and export of prnrep41 with pdata rows 1 and 2 as
+// they stand; the order print screen's bid form fills them its own way.
+bool request_pages(RequestMode mode, const PrintRoute& route = {});
 
 // ---- The spreadsheet program (datastore/spreadsheet.h)
 

@@ -202,12 +202,12 @@ TEST_F(Totals, GrandTotalOfBlocksPerSupplierAndSeparators) {
     row("쌀", 1234.5, 2469000.4);
     orderdocs::block_total_row(doc(), c, cp("한빛"), false);
     row("두부", 3, 0.6);
-    row("감자", 0, 500);  // no quantity: left alone
+    row("감자", 0, 500);  // no quantity: no unit price, but its amount counts
     orderdocs::block_total_row(doc(), c, cp("두리"), false);
     orderdocs::totals_pass(doc(), c, true);
     EXPECT_EQ(dump(), (Rows{"쌀||1,234.500|2,000.00|2,469,000", "*****|소계|||2,469,000",
-                            "두부||3.000|0.20|1", "감자||0.000||500.00", "*****|소계|||1",
-                            "*****금액합계||||2,469,001"}));
+                            "두부||3.000|0.20|1", "감자||0.000||500", "*****|소계|||501",
+                            "*****금액합계||||2,469,501"}));
 }
 
 }  // namespace

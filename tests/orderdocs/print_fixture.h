@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,67 @@ public:
     }
     std::vector<Job> jobs;
 };
+
+// ---- Spreadsheet exports
+
+inline std::vector<std::string> split_crlf(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) break;
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The cells of a CSV line (quotes undone).
+inline std::vector<std::string> csv_cells(const std::string& line) {
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                out.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == ',' && !quoted) {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+// The export as the spreadsheet program reads it: converted headless with
+// ";" as separator and the Korean code page, into UTF-8 CSV lines.
+inline std::vector<std::string> spreadsheet_rows(const fs::path& file, const fs::path& work) {
+    const std::string cmd = "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
+                            (work / "profile").string() +
+                            " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
+                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                            (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string l = text.substr(at, end - at);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+        at = end + 1;
+    }
+    return lines;
+}
+
+inline bool have_spreadsheet() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 class PrintFolder : public orderfixture::OrderFolder {
 protected:

@@ -32,64 +32,10 @@ using xbase::K;
 
 std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
-Rows split_crlf(const std::string& text) {
-    Rows out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) break;
-        out.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
-
-// The cells of a CSV line (quotes undone).
-Rows csv_cells(const std::string& line) {
-    Rows out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == ',' && !quoted) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
-
-// The export as the spreadsheet program reads it: converted headless with
-// ";" as separator and the Korean code page, into UTF-8 CSV lines.
-Rows spreadsheet_rows(const fs::path& file, const fs::path& work) {
-    const std::string cmd = "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
-                            (work / "profile").string() +
-                            " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
-                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                            (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
-    Rows lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string l = text.substr(at, end - at);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-        at = end + 1;
-    }
-    return lines;
-}
-
-bool have_spreadsheet() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+using printfixture::csv_cells;
+using printfixture::have_spreadsheet;
+using printfixture::split_crlf;
+using printfixture::spreadsheet_rows;
 
 class WeeklySheet : public printfixture::PrintFolder {
 protected:
@@ -558,7 +504,7 @@ TEST_F(WeeklySheet, TheDocumentAndTheBoxesComeBack) {
     EXPECT_FALSE(second.open(K("인쇄하기--발주서--학교")));
     EXPECT_TRUE(xbase::WorkAreas::global().used("sfrep11"));
     // Documents not built yet cannot be chosen.
-    EXPECT_FALSE(again.choose_document(3));
+    EXPECT_FALSE(again.choose_document(1));
     again.close();
     EXPECT_FALSE(xbase::WorkAreas::global().used("sfrep11"));
 }

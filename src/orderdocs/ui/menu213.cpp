@@ -351,7 +351,10 @@ void menu213::fill_grid() {
     grid_->setRowCount(0);
     if (screen_.repdbf.empty()) return;
     xbase::Table& shown = t(screen_.repdbf);
-    const auto& fields = shown.fields();
+    // The row table of the bid form shows its printed columns, the
+    // supplier's short name last; the key columns stay hidden.
+    auto fields = shown.fields();
+    if (screen_.repdbf == "sfrep14" && fields.size() > 9) fields.resize(9);
     grid_->setColumnCount(static_cast<int>(fields.size()));
     QFont font = grid_->font();
     font.setFamilies({qk("굴림"), QStringLiteral("NanumGothic")});

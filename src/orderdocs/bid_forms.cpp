@@ -1,0 +1,84 @@
+#include "orderdocs/bid_forms.h"
+
+#include "core/day_key.h"
+#include "core/globals.h"
+#include "core/put_field.h"
+#include "planning/stock_prints.h"
+#include "platform/paths.h"
+#include "xbase/codepage.h"
+#include "xbase/workareas.h"
+
+namespace orderdocs {
+
+namespace {
+
+using xbase::K;
+using xbase::Table;
+
+Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
+
+Table& scratch(std::string_view name, std::string_view order = {}) {
+    auto& areas = xbase::WorkAreas::global();
+    if (Table* found = areas.find(name)) return *found;
+    return areas.use(platform::host_path("tempx\\"), name, name, xbase::OpenMode::exclusive, order);
+}
+
+DocColumns columns() {
+    DocColumns c;
+    c.name = "foodstuffs";
+    return c;
+}
+
+// The rows of sfrep141 (new14's result) as one block of sfrep14.
+void append_block(Table& doc, const OrderPrint& s, bool walk) {
+    Table& items = t("sfrep141");
+    core::use_order(items, "sfrep141");
+    if (items.record_count() == 0) return;
+    for (items.go_top(); !items.eof(); items.skip(1)) {
+        doc.append_blank();
+        core::put_text(doc, "foodno", items.str("foodno"));
+        core::put_text(doc, "foodstuffs", items.str("fss"));
+        core::put_text(doc, "std", items.str("std2"));
+        core::put_text(doc, "unit", items.str("unit"));
+        core::put_text(doc, "mass", items.str("mass"));
+        core::put_text(doc, "price", items.str("price"));
+        core::put_text(doc, "note", items.str("note"));
+        core::put_text(doc, "ctname1", items.str("ctname1"));
+        core::put_text(doc, "foodst1", items.str("foodstuffs"));
+        core::put_text(doc, "std1", items.str("std1"));
+    }
+    doc.flush();
+    if (walk && s.prices)
+        block_total_row(doc, columns(), t("huncstmr1").str("ctname1"), s.supplier_name);
+    separator_row(doc, {"mass", "uprice"});
+}
+
+}  // namespace
+
+void newrep41(const OrderPrint& s) {
+    Table& doc = scratch("sfrep14");
+    doc.set_order("");
+    doc.zap();
+    if (s.all_suppliers && s.by_group) {
+        for_each_supplier_block(s, [&] { append_block(doc, s, true); });
+    } else {
+        new14(s);
+        append_block(doc, s, false);
+    }
+    totals_pass(doc, columns(), s.prices);
+    doc.go_top();
+}
+
+bool prnrep41(PrintMode mode, const RowsPrint& w, const PrintRoute& route) {
+    auto& g = core::g();
+    header_values(documents()[portrait_bid_form], w.header);
+    g.pdata(1, 6) = w.range;
+    g.pdata(2, 1) = w.delivery;
+    g.pdata(2, 9) = w.header.boxes.prices ? 1.0 : 0.0;
+    const planning::RequestMode m = mode == PrintMode::print     ? planning::RequestMode::print
+                                    : mode == PrintMode::preview ? planning::RequestMode::preview
+                                                                 : planning::RequestMode::excel;
+    return planning::request_pages(m, {route.observer, route.runner_folder});
+}
+
+}  // namespace orderdocs

@@ -1,0 +1,329 @@
+// The documents built on the portrait row table through the order print
+// screen's logic: the portrait bid form, the purchase statements and the
+// inspection sheets, their pages through the real print runner, their
+// header values and their spreadsheet exports.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/utility.h"
+#include "datastore/morva_ini.h"
+#include "orderdocs/bid_forms.h"
+#include "orderdocs/inspection.h"
+#include "orderdocs/print_fixture.h"
+#include "orderdocs/print_screen.h"
+#include "orderdocs/statements.h"
+#include "support/scripted_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orderfixture::cp;
+using orderfixture::key;
+using printfixture::shows;
+using printfixture::split_crlf;
+using Rows = std::vector<std::string>;
+using xbase::K;
+
+std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
+
+class RowDocuments : public printfixture::PrintFolder {
+protected:
+    void SetUp() override {
+        PrintFolder::SetUp();
+        company("SCH0001", "한빛상사", "한빛");
+        company("SCH0002", "두리상회", "두리");
+        master_row(key("쌀"), 2000, "쌀");
+    }
+    void open() {
+        auto& g = core::g();
+        g.tymd(1) = "20030504";
+        g.tymd(7) = "20030510";
+        g.tdata(2) = 1.0;
+        g.tdata(3) = cp("5월2주");
+        g.tdata(7) = std::string(dayfixture::path_code);
+        g.tdir(2) = "workdata\\";
+        ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
+    }
+    void choose(std::size_t document) { ASSERT_TRUE(s.choose_document(document)); }
+    // n foodstuffs ordered on Monday, not yet allocated.
+    void many(int n) {
+        for (int i = 0; i < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "item%03d", i);
+            order("200305", "20030505", key(name), "", 1, 100);
+        }
+    }
+    // sfrep14: "foodstuffs|unit|mass|uprice|price|ctname1", trimmed.
+    static Rows rows() {
+        auto& d = t("sfrep14");
+        Rows out;
+        for (d.go_top(); !d.eof(); d.skip(1)) {
+            std::string row;
+            for (const char* f : {"foodstuffs", "unit", "mass", "uprice", "price", "ctname1"})
+                row += (row.empty() && f[0] == 'f' ? "" : "|") + utf8(xbase::trim(d.str(f)));
+            out.push_back(row);
+        }
+        return out;
+    }
+    static std::string pdata(int r, int c) { return utf8(core::text_of(core::g().pdata(r, c))); }
+    orderdocs::PrintScreen s;
+};
+
+// ---------------------------------------------------------------- the rows
+
+TEST_F(RowDocuments, BlocksPerSupplierTotalsAndAZeroQuantity) {
+    order("200305", "20030507", key("쌀"), "SCH0001", 1200, 2400000);
+    order("200305", "20030507", key("쌀"), "SCH0002", 3, 6000);
+    // Two lines that cancel: quantity 0, an amount of 2,000.
+    order("200305", "20030508", key("두부"), "SCH0002", 2, 3000);
+    order("200305", "20030509", key("두부"), "SCH0002", -2, -1000);
+    open();
+    s.boxes.all_suppliers = s.boxes.by_group = s.boxes.prices = s.boxes.supplier_name = true;
+    choose(orderdocs::portrait_bid_form);
+    EXPECT_EQ(s.repdbf, "sfrep14");
+    EXPECT_EQ(rows(),
+              (Rows{"두부|kg|0.000||2,000|두리", "쌀|kg|3.000|2,000.00|6,000|두리",
+                    "*****두리상회|소계|||8,000|", "||*****|*****||",
+                    "쌀|kg|1,200.000|2,000.00|2,400,000|한빛", "*****한빛상사|소계|||2,400,000|",
+                    "||*****|*****||", "*****금액합계||||2,408,000|"}));
+
+    // One block: no block total, the grand total is the sum of the rows.
+    s.boxes.by_group = false;
+    s.regrid1();
+    EXPECT_EQ(rows(), (Rows{"두부|kg|0.000||2,000|두리", "쌀|kg|1,203.000|2,000.00|2,406,000|한빛",
+                            "||*****|*****||", "*****금액합계||||2,408,000|"}));
+    // The statements and inspection sheets show the same table.
+    choose(orderdocs::haccp_inspection_sheet);
+    EXPECT_EQ(s.repdbf, "sfrep14");
+    EXPECT_EQ(rows().size(), 4u);
+}
+
+TEST_F(RowDocuments, NoOrderGivesTheGrandTotalAloneOnOnePage) {
+    open();
+    s.boxes.prices = true;
+    choose(orderdocs::portrait_bid_form);
+    EXPECT_EQ(rows(), (Rows{"*****금액합계||||0|"}));
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0].title.starts_with("sford311;prompt;")) << jobs()[0].title;
+    EXPECT_EQ(jobs()[0].names.size(), 45u);
+    EXPECT_TRUE(shows(jobs()[0].text, "[1/1]"));
+    s.boxes.prices = false;
+    s.regrid1();
+    EXPECT_TRUE(rows().empty());
+}
+
+// ---------------------------------------------------------------- pages
+
+struct PageCase {
+    std::size_t document;
+    int items;  // data rows; the separator row follows
+    Rows titles;
+    std::vector<std::size_t> rows;
+};
+
+class RowPages : public RowDocuments, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(RowPages, EveryPageIsAJobOfItsOwn) {
+    const PageCase& c = GetParam();
+    many(c.items);
+    open();
+    choose(c.document);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    const auto& j = jobs();
+    ASSERT_EQ(j.size(), c.titles.size());
+    for (std::size_t p = 0; p < j.size(); ++p) {
+        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
+        EXPECT_EQ(j[p].names.size(), c.rows[p]);
+        // The statements carry no page text: the runner numbers their pages.
+        const bool statement = c.document == orderdocs::portrait_statement ||
+                               c.document == orderdocs::landscape_statement;
+        const std::string mark =
+            orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
+        EXPECT_EQ(shows(j[p].text, mark), !statement) << j[p].text;
+        // A page job is one printed page, signatures included; the
+        // statement's 80 rows run over several.
+        if (statement)
+            EXPECT_GE(j[p].pages, 2);
+        else
+            EXPECT_EQ(j[p].pages, 1);
+    }
+    // A last page of one row: the separator row and 53 blank rows.
+    if (c.items + 1 == 46) {
+        EXPECT_EQ(j[1].names, Rows(54, ""));
+    }
+    if (j.size() > 1) {
+        EXPECT_EQ(j[1].names[0], c.items > 45 ? "item045" : "");
+    }
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowCounts, RowPages,
+    ::testing::Values(PageCase{orderdocs::portrait_bid_form, 44, {"sford311;prompt;"}, {45}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               45,
+                               {"sford3111;prompt;", "sford3113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               98,
+                               {"sford3111;prompt;", "sford3113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::portrait_bid_form,
+                               99,
+                               {"sford3111;prompt;", "sford3112;printer;", "sford3113;printer;"},
+                               {45, 54, 54}},
+                      PageCase{orderdocs::inspection_sheet,
+                               45,
+                               {"sford7111;prompt;", "sford7113;printer;"},
+                               {45, 54}},
+                      PageCase{orderdocs::haccp_inspection_sheet, 44, {"sford712;prompt;"}, {45}},
+                      // The statements are one job, paged by the runner.
+                      PageCase{orderdocs::portrait_statement, 79, {"sford5113;prompt;"}, {80}},
+                      PageCase{orderdocs::landscape_statement, 79, {"sford5213;prompt;"}, {80}}));
+
+// ---------------------------------------------------------------- header values
+
+TEST_F(RowDocuments, BidFormHeader) {
+    order("200305", "20030505", key("쌀"), "", 2, 4000);
+    open();
+    s.boxes.prices = true;
+    s.delivery_box = "05.04";
+    choose(orderdocs::portrait_bid_form);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0].line2.starts_with("05.04;")) << jobs()[0].line2;
+    EXPECT_NE(jobs()[0].line2.find(";1;"), std::string::npos) << jobs()[0].line2;
+    for (const char* word : {"물품(매입,수선,인쇄,임차)품의서", "담당,실장,교감,교장", "05.04",
+                             "급식재료구입", "[시행결의]", "한빛초등학교", "4,000"})
+        EXPECT_TRUE(shows(jobs()[0].text, word)) << word << "\n" << jobs()[0].text;
+    auto& c = t("lconfig");
+    ASSERT_TRUE(c.seek(core::lconfig_key("l@", K("보고서명14"))));
+}
+
+TEST_F(RowDocuments, AStatementAfterABidFormCarriesNothingOfIt) {
+    many(120);
+    open();
+    choose(orderdocs::portrait_bid_form);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    ASSERT_EQ(jobs().size(), 3u);
+    runner.jobs.clear();
+    choose(orderdocs::portrait_statement);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::preview, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    const auto& j = jobs()[0];
+    EXPECT_TRUE(j.title.starts_with("sford5113;preview;")) << j.title;
+    EXPECT_EQ(j.names.size(), 121u);
+    EXPECT_GE(j.pages, 2);
+    EXPECT_TRUE(shows(j.text, "물품(매입,수선,인쇄,임차)명세서")) << j.text;
+    for (const char* word : {"[3/3]", "[1/3]", "담당", "급식재료구입", "[시행결의]"})
+        EXPECT_FALSE(shows(j.text, word)) << word;
+    // No approvals in the title line, nothing but the prices digit in line 2.
+    EXPECT_EQ(j.title.find(K("담당")), std::string::npos) << j.title;
+    std::string line2 = j.line2;
+    std::erase(line2, ';');
+    EXPECT_EQ(line2, "0");
+    EXPECT_EQ(j.line1.find("[3/3]"), std::string::npos) << j.line1;
+    EXPECT_EQ(pdata(1, 10), "");
+}
+
+TEST_F(RowDocuments, InspectionSignatories) {
+    order("200305", "20030505", key("쌀"), "SCH0001", 2, 4000);
+    // The storekeeper with a label of its own, the witness with the default
+    // label; no inspector record.
+    config("z@", "물품출납원 창고담당", "", "주무관", "김철수");
+    config("z@", "입회자", "", "영양교사", "박영희");
+    open();
+    s.boxes.all_suppliers = true;
+    choose(orderdocs::haccp_inspection_sheet);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_EQ(pdata(2, 1), utf8(xbase::pad_bytes(cp("주무관"), 20) +
+                                xbase::pad_bytes(cp("김철수"), 20) + cp("창고담당") + "  "));
+    EXPECT_EQ(pdata(2, 2), std::string(40, ' ') + "검수자" + std::string(7, ' '));
+    EXPECT_EQ(pdata(2, 3),
+              utf8(xbase::pad_bytes(cp("영양교사"), 20) + xbase::pad_bytes(cp("박영희"), 20) +
+                   cp("입회자") + std::string(7, ' ')));
+    // The execution mark is not sent.
+    EXPECT_TRUE(jobs()[0].line1.starts_with(cp("한빛초등학교") + ";;")) << jobs()[0].line1;
+    const std::string& pdf = jobs()[0].text;
+    for (const char* word : {"물품(매입,수선,인쇄,임차)검수서", "한빛", "창고담당", "김철수",
+                             "검수자", "박영희", "[1/1]"})
+        EXPECT_TRUE(shows(pdf, word)) << word << "\n" << pdf;
+    EXPECT_FALSE(shows(pdf, "[시행결의]"));
+}
+
+// ---------------------------------------------------------------- exports
+
+TEST_F(RowDocuments, SpreadsheetExports) {
+    order("200305", "20030505", key("쌀", "", "10kg"), "", 2, 4000);
+    order("200305", "20030505", key("두부"), "", 1, 500);
+    auto& m = master();
+    m.set_order("sfdbf5");
+    ASSERT_TRUE(m.seek(key("쌀")));
+    const fs::path program = bin / "sheet";
+    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    open();
+    s.delivery_box = "05.04";
+    testsupport::DialogScript dialogs;  // no dialog expected
+    auto lines = [&](const char* file) {
+        return split_crlf(testsupport::read_file(root() / "excel" / file));
+    };
+    const std::string b13(13, ' ');
+
+    choose(orderdocs::portrait_bid_form);
+    EXPECT_TRUE(s.export_sheet());
+    Rows l = lines("order41.txt");
+    ASSERT_EQ(l.size(), 1u + 1 + 45);
+    EXPECT_EQ(utf8(l[0]),
+              "매입품의입찰종합종방향; 한빛초등학교; [2003.05.04.일~10.토]; ; 2003.05.02.; 05.04");
+    EXPECT_EQ(l[1], " [1/1]");
+    EXPECT_EQ(utf8(l[2]), " " + std::string(10, ' ') + "; 두부" + std::string(16, ' ') + "; " +
+                              std::string(10, ' ') +
+                              "; kg  ;        1.000;      500.00;          500;" +
+                              std::string(10, ' '));
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+
+    choose(orderdocs::portrait_statement);
+    EXPECT_TRUE(s.export_sheet());
+    EXPECT_FALSE(fs::exists(root() / "excel" / "order41.txt"));
+    l = lines("order51.txt");
+    // No page lines, no blank rows: two foodstuffs and the separator.
+    ASSERT_EQ(l.size(), 1u + 3);
+    EXPECT_TRUE(utf8(l[0]).starts_with("구입지출명세종합종방향; 한빛초등학교; [2003.05.04.일"));
+
+    // The inspection sheet joins standard and note; a blank standard gives
+    // the note alone.
+    ASSERT_TRUE(m.seek(key("두부")));
+    m.replace("branch2", cp("국산"));
+    m.flush();
+    choose(orderdocs::inspection_sheet);
+    EXPECT_TRUE(s.export_sheet());
+    l = lines("order711.txt");
+    ASSERT_EQ(l.size(), 1u + 1 + 45);
+    EXPECT_EQ(utf8(l[2]), " " + std::string(10, ' ') + "; " + "두부" + std::string(16, ' ') +
+                              "; 국산; kg  ;        1.000;      500.00;          500;" +
+                              std::string(10, ' '));
+    EXPECT_EQ(l[3].substr(0, 46),
+              " " + std::string(10, ' ') + "; " + xbase::pad_bytes(cp("쌀"), 20) + "; 10kg; kg  ;");
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+
+    if (!printfixture::have_spreadsheet())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
+                        "of the export is not checked";
+    const Rows sheet =
+        printfixture::spreadsheet_rows(root() / "excel" / "order711.txt", bin.path());
+    ASSERT_EQ(sheet.size(), l.size());
+    const Rows row = printfixture::csv_cells(sheet[2]);
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(row[2], " 국산");
+    EXPECT_EQ(row[4], "1");
+    EXPECT_EQ(row[6], "500");
+}
+
+}  // namespace
