@@ -30,13 +30,22 @@ struct LedgerRow {
     RowKind kind;
 };
 
-// The ledger rows of a foodstuff dated after `day`, in date order.
+// True when the current row holds the foodstuff `key`. The name is read
+// first, so that another foodstuff's row costs one field read, not four.
+bool holds_key(const Table& t, int name_field, std::string_view key) {
+    const std::string name = t.str(name_field);
+    return key.substr(0, name.size()) == name && stored_key(t) == key;
+}
+
+// The ledger rows of a foodstuff dated after `day`, in date order. The
+// ledger has only its date tag, so the walk passes every later row.
 std::vector<LedgerRow> later_rows(Table& ledger, std::string_view key, std::string_view day) {
     core::use_order(ledger, planning::ledger_alias);
+    const int name_field = ledger.field_index("foodstuffs");
     std::vector<LedgerRow> out;
     ledger.seek_near(day_after(day, 1));
     for (; !ledger.eof(); ledger.skip(1)) {
-        if (ledger.deleted() || stored_key(ledger) != key) continue;
+        if (ledger.deleted() || !holds_key(ledger, name_field, key)) continue;
         out.push_back(
             {ledger.recno(), core::day_key(ledger), planning::row_kind(ledger.str("smemo"))});
     }
@@ -226,8 +235,9 @@ void sforder68(OrderSheet& s, std::string_view key, std::string_view day, std::s
     double b = summary.num("stock") + summary.num("input") - summary.num("output");
     summary.flush();
     std::vector<std::uint32_t> later;
+    const int name_field = summary.field_index("foodstuffs");
     for (summary.skip(1); !summary.eof(); summary.skip(1))
-        if (stored_key(summary) == key) later.push_back(summary.recno());
+        if (holds_key(summary, name_field, key)) later.push_back(summary.recno());
     for (std::uint32_t rec : later) {
         summary.go(rec);
         summary.replace("stock", b);
