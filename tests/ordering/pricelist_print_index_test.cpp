@@ -305,9 +305,9 @@ TEST_F(SurveyExchange, APastedFileAddsCategoriesItemsAndLinesAndOtherTablesAreRe
     testsupport::run_python(R"PY(
 import dbf, sys, os
 os.chdir(sys.argv[1])
-spec = ('DOCNO C(9); SORT1 C(10); SORT2 C(10); FSS C(20); FOODSTUFFS C(20); STD1 C(10); '
+fields = ('DOCNO C(9); SORT1 C(10); SORT2 C(10); FSS C(20); FOODSTUFFS C(20); STD1 C(10); '
         'STD2 C(10); UNIT C(4); MARKET1 N(10,2); MARKET2 N(10,2); MARKET3 N(10,2)')
-t = dbf.Table('recv', spec, dbf_type='db3', codepage='cp949')
+t = dbf.Table('recv', fields, dbf_type='db3', codepage='cp949')
 t.open(dbf.READ_WRITE)
 t.append(('', '채소', '국산', '대파', '대파', '', '', 'kg', 1000, 1100, 0))
 t.append(('', '수산', '생선', '고등어', '고등어', '', '', 'kg', 3000, 0, 2900))
