@@ -18,6 +18,7 @@
 #include "datastore/setup_context.h"
 #include "printrunner/handoff.h"
 #include "printrunner/runner.h"
+#include "support/print_pdf.h"
 #include "support/scratch.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -263,22 +264,7 @@ TEST_F(DishCards, TheRangeRunsInNameOrderEitherWayRoundDeletedDishesIncluded) {
 
 // ---- The jobs
 
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-    }
-    return text;
-}
-// Text without blanks: how pdftotext renders the gaps between words varies.
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') out += c;
-    return out;
-}
+using testsupport::squeezed;
 
 struct Job {
     std::string title;
@@ -311,14 +297,9 @@ public:
                 job.rows.push_back(t->str("id") + "|" + std::string(xbase::rtrim(t->str("print"))));
             }
         }
-        printrunner::RunOptions run;
-        run.program_folder = folder_;
-        run.layout_folders = {fs::path(MORVA_BUILD_SOURCE_DIR) / "reports"};
-        run.pdf_file = folder_ / ("card" + std::to_string(jobs.size()) + ".pdf");
-        run.ask_printer = false;
-        EXPECT_EQ(printrunner::run(run), printrunner::RunResult::done);
-        job.text =
-            command_output("pdftotext -layout '" + run.pdf_file.string() + "' - 2>/dev/null");
+        const fs::path pdf = folder_ / ("card" + std::to_string(jobs.size()) + ".pdf");
+        EXPECT_EQ(testsupport::render_pdf(folder_, pdf), printrunner::RunResult::done);
+        job.text = testsupport::pdf_text(pdf, true);
         jobs.push_back(std::move(job));
     }
 

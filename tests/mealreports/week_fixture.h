@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         DayFolder::SetUp();
         using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        dayfixture::open_settings(root());
+        settings_tables(true);
         make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
         make(work(), "sfrep2", datastore::table_def(Folder::work, "sfrep2"));
         datastore::make_catalogue_template(tempx(), "sfrep21");

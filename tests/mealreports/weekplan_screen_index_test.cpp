@@ -21,6 +21,7 @@
 #include "printrunner/handoff.h"
 #include "printrunner/runner.h"
 #include "support/oracle.h"
+#include "support/print_pdf.h"
 #include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "week_fixture.h"
@@ -31,23 +32,8 @@ namespace {
 using namespace weekfixture;
 using mealreports::WeekPlanScreen;
 using Lines = std::vector<std::string>;
-
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-    }
-    return text;
-}
-
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') out += c;
-    return out;
-}
+using testsupport::command_output;
+using testsupport::squeezed;
 
 Lines split(const std::string& text, const std::string& by) {
     Lines out;
@@ -269,14 +255,10 @@ protected:
     // The handed-over job rendered by the real runner; its text by pdftotext.
     std::string rendered(std::string* title = nullptr) {
         if (title) *title = printrunner::read_header_value(root() / "doprint.txt", "Title");
-        printrunner::RunOptions run;
-        run.program_folder = root();
-        run.layout_folders = {fs::path(MORVA_BUILD_SOURCE_DIR) / "reports"};
-        run.pdf_file = root() / "job.pdf";
-        run.ask_printer = false;
-        EXPECT_EQ(printrunner::run(run), printrunner::RunResult::done);
+        const fs::path pdf = root() / "job.pdf";
+        EXPECT_EQ(testsupport::render_pdf(root(), pdf), printrunner::RunResult::done);
         EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
-        return command_output("pdftotext -layout '" + run.pdf_file.string() + "' - 2>/dev/null");
+        return testsupport::pdf_text(pdf, true);
     }
     testsupport::ScratchDir bin;
     NoWait no_wait;

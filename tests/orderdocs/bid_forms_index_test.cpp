@@ -13,6 +13,7 @@
 #include "orderdocs/bid_forms.h"
 #include "orderdocs/inspection.h"
 #include "orderdocs/print_fixture.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/print_screen.h"
 #include "orderdocs/statements.h"
 #include "support/scripted_dialogs.h"
@@ -33,29 +34,14 @@ class RowDocuments : public printfixture::PrintFolder {
 protected:
     void SetUp() override {
         PrintFolder::SetUp();
-        company("SCH0001", "한빛상사", "한빛");
-        company("SCH0002", "두리상회", "두리");
+        two_suppliers();
         master_row(key("쌀"), 2000, "쌀");
     }
     void open() {
-        auto& g = core::g();
-        g.tymd(1) = "20030504";
-        g.tymd(7) = "20030510";
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of();
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
     }
     void choose(std::size_t document) { ASSERT_TRUE(s.choose_document(document)); }
-    // n foodstuffs ordered on Monday, not yet allocated.
-    void many(int n) {
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "item%03d", i);
-            order("200305", "20030505", key(name), "", 1, 100);
-        }
-    }
     // sfrep14: "foodstuffs|unit|mass|uprice|price|ctname1", trimmed.
     static Rows rows() {
         auto& d = t("sfrep14");
@@ -313,13 +299,13 @@ TEST_F(RowDocuments, SpreadsheetExports) {
               " " + std::string(10, ' ') + "; " + xbase::pad_bytes(cp("쌀"), 20) + "; 10kg; kg  ;");
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 
-    if (!printfixture::have_spreadsheet())
+    if (!spreadsheet::available())
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
                         "of the export is not checked";
     const Rows sheet =
-        printfixture::spreadsheet_rows(root() / "excel" / "order711.txt", bin.path());
+        spreadsheet::rows(root() / "excel" / "order711.txt", bin.path());
     ASSERT_EQ(sheet.size(), l.size());
-    const Rows row = printfixture::csv_cells(sheet[2]);
+    const Rows row = spreadsheet::cells(sheet[2]);
     ASSERT_EQ(row.size(), 8u);
     EXPECT_EQ(row[2], " 국산");
     EXPECT_EQ(row[4], "1");

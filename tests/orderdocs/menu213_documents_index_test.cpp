@@ -33,13 +33,7 @@ protected:
         master_row(key("쌀"), 2000, "쌀");
         order("200305", "20030505", key("쌀"), "", 1, 2000);
         order("200305", "20030507", key("쌀"), "", 2, 4000);
-        auto& g = core::g();
-        g.tymd(1) = std::string("20030504");
-        g.tymd(7) = std::string("20030510");
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of();
         orderdocs::register_screens();
         ASSERT_TRUE(core::open_screen(core::screen::menu213, {K("인쇄하기--발주서--학교")}));
         f = orderdocs::ui::current_menu213();

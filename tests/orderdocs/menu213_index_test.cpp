@@ -33,13 +33,7 @@ protected:
         PrintFolder::SetUp();
         company("SCH0001", "한빛상사", "한빛");
         order("200305", "20030507", key("쌀"), "", 3, 6000);
-        auto& g = core::g();
-        g.tymd(1) = std::string("20030504");
-        g.tymd(7) = std::string("20030510");
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of();
         orderdocs::register_screens();
     }
     void TearDown() override {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,7 @@
 #include "orderdocs/print_frame.h"
 #include "ordering/order_fixture.h"
 #include "printrunner/handoff.h"
-#include "printrunner/runner.h"
+#include "support/print_pdf.h"
 #include "support/scratch.h"
 #include "xbase/codepage.h"
 
@@ -25,26 +25,8 @@ namespace printfixture {
 
 namespace fs = std::filesystem;
 
-inline std::string command_output(const std::string& command) {
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-    }
-    return text;
-}
-
-// Text without blanks and control bytes: pdftotext's gaps vary.
-inline std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') out += c;
-    return out;
-}
-inline bool shows(const std::string& pdf_text, std::string_view word) {
-    return squeezed(pdf_text).find(squeezed(word)) != std::string::npos;
-}
+using testsupport::shows;
+using testsupport::squeezed;
 
 struct Job {
     std::string title, line1, line2;  // header values (CP949)
@@ -76,24 +58,16 @@ public:
                 job.names.push_back(xbase::from_cp949(xbase::trim(t->str("foodstuffs"))));
             }
         }
-        printrunner::RunOptions run;
-        run.program_folder = folder;
-        run.layout_folders = {fs::path(MORVA_BUILD_SOURCE_DIR) / "reports"};
-        run.pdf_file = folder / ("job" + std::to_string(jobs.size()) + ".pdf");
-        run.ask_printer = false;
-        EXPECT_EQ(printrunner::run(run), printrunner::RunResult::done);
-        job.text = command_output("pdftotext '" + run.pdf_file.string() + "' - 2>/dev/null");
-        const std::string info =
-            command_output("pdfinfo '" + run.pdf_file.string() + "' 2>/dev/null");
-        if (const auto at = info.find("Pages:"); at != std::string::npos)
-            job.pages = std::stoi(info.substr(at + 6));
+        const fs::path pdf = folder / ("job" + std::to_string(jobs.size()) + ".pdf");
+        EXPECT_EQ(testsupport::render_pdf(folder, pdf), printrunner::RunResult::done);
+        job.text = testsupport::pdf_text(pdf);
+        job.pages = testsupport::pdf_pages(pdf);
         jobs.push_back(std::move(job));
     }
     std::vector<Job> jobs;
 };
 
-// ---- Spreadsheet exports
-
+// The lines of a CR LF text export.
 inline std::vector<std::string> split_crlf(const std::string& text) {
     std::vector<std::string> out;
     std::size_t at = 0;
@@ -105,53 +79,6 @@ inline std::vector<std::string> split_crlf(const std::string& text) {
     }
     return out;
 }
-
-// The cells of a CSV line (quotes undone).
-inline std::vector<std::string> csv_cells(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == ',' && !quoted) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
-}
-
-// The export as the spreadsheet program reads it: converted headless with
-// ";" as separator and the Korean code page, into UTF-8 CSV lines.
-inline std::vector<std::string> spreadsheet_rows(const fs::path& file, const fs::path& work) {
-    const std::string cmd = "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
-                            (work / "profile").string() +
-                            " --headless --infilter='Text - txt - csv (StarCalc):59,34,62'"
-                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                            (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string l = text.substr(at, end - at);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-        at = end + 1;
-    }
-    return lines;
-}
-
-inline bool have_spreadsheet() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 class PrintFolder : public orderfixture::OrderFolder {
 protected:
@@ -169,6 +96,47 @@ protected:
         runner.folder = root();
         route.observer = &runner;
         route.runner_folder = bin.path();
+    }
+    // The week the screens open on: 2003-05-04 (Sunday) to 05-10 unless
+    // given, week 2 of May, on the fixture's path.
+    static void week_of(const std::string& first = "20030504",
+                        const std::string& last = "20030510") {
+        auto& g = core::g();
+        g.tymd(1) = first;
+        g.tymd(7) = last;
+        g.tdata(2) = 1.0;
+        g.tdata(3) = orderfixture::cp("5월2주");
+        g.tdata(7) = std::string(dayfixture::path_code);
+        g.tdir(2) = "workdata\\";
+    }
+    // The two suppliers the documents are tried on; the first with its
+    // telephone number when asked.
+    void two_suppliers(bool phone = false) {
+        company("SCH0001", "한빛상사", "한빛");
+        company("SCH0002", "두리상회", "두리");
+        if (!phone) return;
+        auto& c = companies();
+        c.set_order("ctc4");
+        ASSERT_TRUE(c.seek("SCH0001"));
+        c.replace("cttel1", "02");
+        c.replace("cttel2", "123-4567");
+        c.flush();
+    }
+    // The supplier box's record of a supplier code, the list left in name order.
+    static void supplier_record(const std::string& code, std::uint32_t& rec) {
+        auto& l = t("huncstmr1");
+        l.set_order("ctc4");
+        ASSERT_TRUE(l.seek(xbase::pad_bytes(code, 7)));
+        rec = l.recno();
+        l.set_order("ctn1");
+    }
+    // n foodstuffs ordered on Monday, not yet allocated.
+    void many(int n) {
+        for (int i = 0; i < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "item%03d", i);
+            order("200305", "20030505", orderfixture::key(name), "", 1, 100);
+        }
     }
     static void config(const std::string& id1, const std::string& device, const std::string& id2,
                        const std::string& model, const std::string& modelid) {

@@ -30,25 +30,12 @@ class Settlement : public printfixture::PrintFolder {
 protected:
     void SetUp() override {
         PrintFolder::SetUp();
-        company("SCH0001", "한빛상사", "한빛");
-        company("SCH0002", "두리상회", "두리");
-        auto& c = companies();
-        c.set_order("ctc4");
-        ASSERT_TRUE(c.seek("SCH0001"));
-        c.replace("cttel1", "02");
-        c.replace("cttel2", "123-4567");
-        c.flush();
+        ASSERT_NO_FATAL_FAILURE(two_suppliers(true));
         master_row(key("쌀"), 2000, "쌀");
         master_row(key("두부"), 1500, "두부");
     }
     void open() {
-        auto& g = core::g();
-        g.tymd(1) = std::string("20030504");
-        g.tymd(7) = std::string("20030510");
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of();
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
         ASSERT_TRUE(s.choose_document(orderdocs::settlement));
         ASSERT_EQ(s.repdbf, "sfrep18");

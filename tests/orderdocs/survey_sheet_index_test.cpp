@@ -33,29 +33,19 @@ class SurveySheet : public printfixture::PrintFolder {
 protected:
     void SetUp() override {
         PrintFolder::SetUp();
-        company("SCH0001", "한빛상사", "한빛");
-        company("SCH0002", "두리상회", "두리");
+        two_suppliers();
         master_row(key("쌀"), 2000, "쌀");
         master_row(key("두부"), 1500, "두부");
     }
     void open() {
-        auto& g = core::g();
-        g.tymd(1) = std::string("20030504");
-        g.tymd(7) = std::string("20030510");
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of();
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
         ASSERT_TRUE(s.choose_document(orderdocs::survey_sheet));
         ASSERT_EQ(s.repdbf, "sfrep16");
     }
     void choose(const std::string& code) {
-        auto& l = t("huncstmr1");
-        l.set_order("ctc4");
-        ASSERT_TRUE(l.seek(xbase::pad_bytes(code, 7)));
-        const auto rec = l.recno();
-        l.set_order("ctn1");
+        std::uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
         s.choose_supplier(rec);
     }
     // What the clerk types into the grid: the prices of the row of a name.
@@ -97,13 +87,6 @@ protected:
         auto& m = master();
         m.set_order("sfdbf5");
         return m.seek(key(name)) ? m.num("uprice") : -1;
-    }
-    void many(int n) {
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "item%03d", i);
-            order("200305", "20030505", key(name), "", 1, 100);
-        }
     }
     orderdocs::PrintScreen s;
 };

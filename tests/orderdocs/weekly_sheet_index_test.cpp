@@ -15,6 +15,7 @@
 #include "core/utility.h"
 #include "datastore/morva_ini.h"
 #include "orderdocs/print_fixture.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/print_screen.h"
 #include "orderdocs/weekly_sheet.h"
 #include "printrunner/parsers.h"
@@ -32,52 +33,24 @@ using xbase::K;
 
 std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
-using printfixture::csv_cells;
-using printfixture::have_spreadsheet;
 using printfixture::split_crlf;
-using printfixture::spreadsheet_rows;
 
 class WeeklySheet : public printfixture::PrintFolder {
 protected:
     void SetUp() override {
         PrintFolder::SetUp();
-        company("SCH0001", "한빛상사", "한빛");
-        company("SCH0002", "두리상회", "두리");
-        auto& c = companies();
-        c.set_order("ctc4");
-        ASSERT_TRUE(c.seek("SCH0001"));
-        c.replace("cttel1", "02");
-        c.replace("cttel2", "123-4567");
-        c.flush();
+        ASSERT_NO_FATAL_FAILURE(two_suppliers(true));
         master_row(key("쌀"), 2000, "쌀");
     }
     // The screen opened on the week of 2003-05-04 (Sunday) to 05-10.
     void open(const std::string& first = "20030504", const std::string& last = "20030510") {
-        auto& g = core::g();
-        g.tymd(1) = first;
-        g.tymd(7) = last;
-        g.tdata(2) = 1.0;
-        g.tdata(3) = cp("5월2주");
-        g.tdata(7) = std::string(dayfixture::path_code);
-        g.tdir(2) = "workdata\\";
+        week_of(first, last);
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
     }
     void choose(const std::string& code) {
-        auto& l = t("huncstmr1");
-        l.set_order("ctc4");
-        ASSERT_TRUE(l.seek(xbase::pad_bytes(code, 7)));
-        const auto rec = l.recno();
-        l.set_order("ctn1");
+        std::uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
         s.choose_supplier(rec);
-    }
-    // n foodstuffs ordered on Monday, not yet allocated: the scope of the
-    // supplier box's first row.
-    void many(int n) {
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "item%03d", i);
-            order("200305", "20030505", key(name), "", 1, 100);
-        }
     }
     // sfrep11: "foodstuffs|unit|weekdayN...|sum|uprice|price", trimmed.
     static Rows sheet() {
@@ -403,34 +376,34 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
     EXPECT_EQ(testsupport::read_file(seen), "[" + (root() / "excel" / "order").string() + "]\n");
 
     // What the spreadsheet program makes of it.
-    if (!have_spreadsheet()) {
+    if (!spreadsheet::available()) {
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
                         "of the export is not checked";
     }
-    const Rows sheet = spreadsheet_rows(root() / "excel" / "order11.txt", bin.path());
+    const Rows sheet = spreadsheet::rows(root() / "excel" / "order11.txt", bin.path());
     ASSERT_EQ(sheet.size(), lines.size());
-    const Rows first = csv_cells(sheet[0]);
+    const Rows first = spreadsheet::cells(sheet[0]);
     ASSERT_GE(first.size(), 5u);
     EXPECT_EQ(first[0], "매입품의주간날짜별종방향");
     EXPECT_EQ(first[1], " 한빛초등학교");
     EXPECT_EQ(first[2], " [5월2주]");
-    const Rows days = csv_cells(sheet[1]);
+    const Rows days = spreadsheet::cells(sheet[1]);
     ASSERT_GE(days.size(), 10u);
     EXPECT_EQ(days[0], "date/week");
     EXPECT_EQ(days[3], "   5/ 4");
     // A day text without a blank inside reads as a date there; it still
     // reaches its own cell.
     EXPECT_NE(days[9].find("10"), std::string::npos) << days[9];
-    EXPECT_EQ(csv_cells(sheet[2])[0], " [1/2]");
-    const Rows row = csv_cells(sheet[3]);
+    EXPECT_EQ(spreadsheet::cells(sheet[2])[0], " [1/2]");
+    const Rows row = spreadsheet::cells(sheet[3]);
     ASSERT_EQ(row.size(), 13u);
     EXPECT_EQ(row[0], " " + xbase::pad_bytes("item000", 20));
     EXPECT_EQ(row[2], " kg  ");
     EXPECT_EQ(row[4], "1");
     int row_lines = 0;
-    for (std::size_t i = 3; i < 48; ++i) row_lines += csv_cells(sheet[i]).size() == 13u;
+    for (std::size_t i = 3; i < 48; ++i) row_lines += spreadsheet::cells(sheet[i]).size() == 13u;
     EXPECT_EQ(row_lines, 45);
-    EXPECT_EQ(csv_cells(sheet[48])[0], " [2/2]");
+    EXPECT_EQ(spreadsheet::cells(sheet[48])[0], " [2/2]");
 }
 
 TEST_F(WeeklySheet, AMissingProgramAsksForIt) {

@@ -32,10 +32,7 @@ protected:
     void SetUp() override {
         DayFolder::SetUp();
         using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
-        dayfixture::open_settings(root());
+        settings_tables(true);
         make(base(), "huncstmr", datastore::table_def(Folder::base, "huncstmr"));
         make(base(), "ctfood", datastore::table_def(Folder::base, "<orderfile>"));
         make(base(), "cscode4", datastore::table_def(Folder::base, "cscode4"));

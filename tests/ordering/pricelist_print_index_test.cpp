@@ -12,6 +12,7 @@
 #include "printrunner/handoff.h"
 #include "printrunner/runner.h"
 #include "support/oracle.h"
+#include "support/print_pdf.h"
 #include "support/scratch.h"
 
 namespace {
@@ -22,24 +23,9 @@ using platform::Answer;
 using surveyfixture::cp;
 using surveyfixture::key;
 using Strings = std::vector<std::string>;
+using testsupport::squeezed;
 
 std::string utf8(std::string_view s) { return xbase::from_cp949(std::string(xbase::trim(s))); }
-
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-    }
-    return text;
-}
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') out += c;
-    return out;
-}
 
 class SurveyPrint : public surveyfixture::SurveyFolder {
 protected:
@@ -202,14 +188,9 @@ TEST_F(SurveyPrint, TheSurveySheetPrintsThroughTheRunner) {
                   cp(" 담당 , 실장 , 교감 , 교장 ") + ";");
     EXPECT_EQ(printrunner::read_header_value(txt, "Line1"), cp("한빛초등학교") + ";;");
 
-    printrunner::RunOptions run;
-    run.program_folder = root();
-    run.layout_folders = {fs::path(MORVA_BUILD_SOURCE_DIR) / "reports"};
-    run.pdf_file = root() / "survey.pdf";
-    run.ask_printer = false;
-    ASSERT_EQ(printrunner::run(run), printrunner::RunResult::done);
-    const std::string text =
-        squeezed(command_output("pdftotext -layout '" + run.pdf_file.string() + "' -"));
+    const fs::path pdf = root() / "survey.pdf";
+    ASSERT_EQ(testsupport::render_pdf(root(), pdf), printrunner::RunResult::done);
+    const std::string text = squeezed(testsupport::pdf_text(pdf, true));
     for (const char* word :
          {"시장물가조사서", "결재", "담당,실장,교감,교장", "한빛초등학교", "대파", "양파", "1,200",
           "※주간시장동향", "동향2", "♠시장명:A=중앙시장"})

@@ -53,16 +53,13 @@ protected:
     void SetUp() override {
         DayFolder::SetUp();
         using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        make(root(), "olist", datastore::table_def(Folder::program, "olist"));
+        settings_tables(true);
         make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
         make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
         make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
         for (const char* name :
              {"sfdbf21", "sfdbf241", "sfdbf242", "sfdbf25", "sfdbf26", "sfdbf27"})
             datastore::make_catalogue_template(tempx(), name);
-        dayfixture::open_settings(root());
         config("u@", "기준환경", "el22");
         config("e@", "회계기간", "2003");
     }

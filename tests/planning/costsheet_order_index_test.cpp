@@ -28,14 +28,12 @@ protected:
     void SetUp() override {
         DayFolder::SetUp();
         using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
+        settings_tables(false);
         make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
         make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));
         make(work(), "sfdbf4a", datastore::table_def(Folder::work, "sfdbf4a"));
         for (const char* name : {"sfdbf25", "sfdbf27"})
             datastore::make_catalogue_template(tempx(), name);
-        dayfixture::open_settings(root());
         dayfixture::config("u@", "기준환경", "el22");
         areas().use(work(), "sfdbf4a", "sfdbf4a", xbase::OpenMode::shared, "sfdbf4a");
         areas().use(tempx(), "sfdbf27", "sfdbf27", xbase::OpenMode::exclusive);

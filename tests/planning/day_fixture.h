@@ -104,6 +104,16 @@ protected:
             xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
     }
 
+    // The program folder's settings tables, with the list of open screens
+    // when asked, opened with the default nutrient list.
+    void settings_tables(bool screen_list) const {
+        using datastore::Folder;
+        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
+        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
+        if (screen_list) make(root(), "olist", datastore::table_def(Folder::program, "olist"));
+        open_settings(root());
+    }
+
     static xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
     static xbase::Table& t(std::string_view alias) { return areas().get(alias); }
     const fs::path& base() const { return base_; }

@@ -29,9 +29,7 @@ protected:
     void SetUp() override {
         DayFolder::SetUp();
         using datastore::Folder;
-        make(root(), "ldefine", datastore::table_def(Folder::program, "ldefine"));
-        make(root(), "lconfig", datastore::table_def(Folder::program, "lconfig"));
-        dayfixture::open_settings(root());  // the default nutrient list
+        settings_tables(false);  // the default nutrient list
         dayfixture::config("u@", "기준환경", "el22");
 
         make(base(), "sfel225a", datastore::table_def(Folder::base, "sf<standard>5a"));

@@ -15,6 +15,7 @@
 #include "planning/stock_prints.h"
 #include "printrunner/handoff.h"
 #include "printrunner/runner.h"
+#include "support/print_pdf.h"
 #include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
@@ -27,6 +28,7 @@ using dayfixture::key;
 using planning::RequestMode;
 using planning::StockPrint;
 using Lines = std::vector<std::string>;
+using testsupport::shows;
 using xbase::K;
 
 std::string utf8(std::string_view cp949) { return xbase::from_cp949(cp949); }
@@ -44,28 +46,6 @@ Lines split_crlf(const std::string& text) {
         at = end + 2;
     }
     return out;
-}
-
-// Text without blanks and control bytes: how pdftotext renders the gaps
-// between words varies.
-std::string squeezed(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') out += c;  // blanks and control bytes out
-    return out;
-}
-bool shows(const std::string& pdf_text, std::string_view word) {
-    return squeezed(pdf_text).find(squeezed(word)) != std::string::npos;
-}
-
-std::string command_output(const std::string& command) {
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-        pclose(p);
-    }
-    return text;
 }
 
 // One handed-over job, kept before the real runner renders it to a PDF.
@@ -104,17 +84,10 @@ public:
                 job.rows.push_back(row);
             }
         }
-        printrunner::RunOptions run;
-        run.program_folder = folder;
-        run.layout_folders = {fs::path(MORVA_BUILD_SOURCE_DIR) / "reports"};
-        run.pdf_file = folder / ("job" + std::to_string(jobs.size()) + ".pdf");
-        run.ask_printer = false;
-        EXPECT_EQ(printrunner::run(run), printrunner::RunResult::done);
-        job.text = command_output("pdftotext '" + run.pdf_file.string() + "' - 2>/dev/null");
-        const std::string info =
-            command_output("pdfinfo '" + run.pdf_file.string() + "' 2>/dev/null");
-        if (const auto at = info.find("Pages:"); at != std::string::npos)
-            job.pages = std::stoi(info.substr(at + 6));
+        const fs::path pdf = folder / ("job" + std::to_string(jobs.size()) + ".pdf");
+        EXPECT_EQ(testsupport::render_pdf(folder, pdf), printrunner::RunResult::done);
+        job.text = testsupport::pdf_text(pdf);
+        job.pages = testsupport::pdf_pages(pdf);
         jobs.push_back(std::move(job));
     }
 

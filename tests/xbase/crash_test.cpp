@@ -25,6 +25,7 @@
 
 #include "support/cdx_check.h"
 #include "support/cdx_oracle.h"
+#include "support/kill_child.h"
 #include "support/scratch.h"
 #include "xbase/cdx.h"
 #include "xbase/file_io.h"
@@ -276,36 +277,14 @@ const std::vector<Scenario>& scenarios() {
 }
 
 // Runs op in a child that is killed before its n-th file change (never when
-// n is 0). Gives the number of changes the child made when it ran to its
-// end, -1 when it was killed, -2 when it failed.
+// n is 0); see killsweep::run_child.
 long run_child(const std::function<void()>& op, long kill_at) {
-    int fds[2];
-    if (pipe(fds) != 0) return -2;
-    pid_t pid = fork();
-    if (pid == 0) {
-        long calls = 0;
-        io::set_hook([&](io::Op, int) {
-            if (++calls == kill_at) kill(getpid(), SIGKILL);
-            return 0;
-        });
-        int rc = 0;
-        try {
+    return killsweep::run_child(
+        [&](const std::function<void()>& arm) {
+            arm();
             op();
-        } catch (...) {
-            rc = 3;
-        }
-        (void)!write(fds[1], &calls, sizeof calls);
-        _exit(rc);
-    }
-    close(fds[1]);
-    long calls = -2;
-    const bool got = read(fds[0], &calls, sizeof calls) == sizeof calls;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !got) return -2;
-    return calls;
+        },
+        kill_at);
 }
 
 void copy_dir(const fs::path& from, const fs::path& to) {
