@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -360,14 +361,7 @@ void report2::close_screen() {
 }
 
 void report2::closeEvent(QCloseEvent* e) {
-    if (!closed_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<report2>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closed_, [this] { close_screen(); });
 }
 
 void report2::reject() { close_screen(); }

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "core/focus_return.h"
+#include "core/form_close.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/put_field.h"
@@ -451,14 +452,7 @@ bool menu213::eventFilter(QObject* watched, QEvent* e) {
 void menu213::reject() { close_screen(); }
 
 void menu213::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu213>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu213::close_screen() {

@@ -23,6 +23,7 @@
 
 #include "basedata/lbase21.h"
 #include "core/day_key.h"
+#include "core/form_close.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/windows.h"
@@ -666,21 +667,11 @@ void menu21::reject() { close_screen(); }
 
 void menu21::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, [self = QPointer<menu21>(this)] {
-            if (self && self->isActiveWindow()) self->activated();
-        });
+    core::recheck_on_activation(this, e, [this] { activated(); });
 }
 
 void menu21::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu21>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu21::close_screen() {

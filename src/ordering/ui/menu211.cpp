@@ -22,6 +22,7 @@
 #include <chrono>
 
 #include "core/day_key.h"
+#include "core/form_close.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -515,21 +516,11 @@ void menu211::reject() { close_screen(); }
 
 void menu211::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, [self = QPointer<menu211>(this)] {
-            if (self && self->isActiveWindow()) self->activated();
-        });
+    core::recheck_on_activation(this, e, [this] { activated(); });
 }
 
 void menu211::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu211>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu211::close_screen() {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -660,14 +661,7 @@ bool menu31::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void menu31::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu31>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu31::close_screen() {
