@@ -56,14 +56,7 @@ QString tr2(const char* korean, const char* english) {
 }
 
 void report(const std::exception& e, std::string_view where) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, where, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(where) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
+    core::report_screen_error(e, where);
 }
 
 int weekday_of(std::string_view key) {
@@ -543,23 +536,10 @@ void menu211::close_screen() {
 
 menu211* open_menu211(const core::ScreenArgs& with) {
     if (current_menu211()) g_open->close_screen();
-    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
-    menu211* form = nullptr;
-    try {
-        form = new menu211(with, parent);
-    } catch (const std::exception& e) {
-        report(e, "menu211.load");
-        try {
-            core::olist_mark(olist_code, 0);
-        } catch (const std::exception&) {
-        }
-        return nullptr;
-    }
+    auto* form = core::build_form<menu211>(with, olist_code, "menu211.load");
+    if (!form) return nullptr;
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->day_grid()->setFocus();
+    core::show_form(form, form->day_grid());
     return form;
 }
 
