@@ -50,6 +50,15 @@ void show_form(QWidget* form, QWidget* focus) {
     focus->setFocus();
 }
 
+void unload_screen(std::string_view olist_code, std::string_view where) {
+    forget_open_screen(olist_code);
+    try {
+        olist_mark(olist_code, 0);
+    } catch (const std::exception& e) {
+        report_screen_error(e, where);
+    }
+}
+
 void report_screen_error(const std::exception& e, std::string_view where) {
     int number = 0;
     if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();

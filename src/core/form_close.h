@@ -49,6 +49,10 @@ Form* build_form(const ScreenArgs& with, std::string_view olist_code, std::strin
     }
 }
 
+// The unloading at a form's closing: it leaves the open-screen registry and its open-list mark
+// `olist_code` is cleared; a mark that cannot be cleared is reported under `where`.
+void unload_screen(std::string_view olist_code, std::string_view where);
+
 // Shows, raises and activates a built form, the focus on `focus`.
 void show_form(QWidget* form, QWidget* focus);
 

@@ -525,12 +525,7 @@ void menu211::close_screen() {
         // A position that cannot be stored is not worth a message at closing.
     }
     closed_ = true;
-    core::forget_open_screen(olist_code);
-    try {
-        core::olist_mark(olist_code, 0);
-    } catch (const std::exception& e) {
-        report(e, "menu211.unload");
-    }
+    core::unload_screen(olist_code, "menu211.unload");
     close();
 }
 
