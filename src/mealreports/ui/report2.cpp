@@ -52,14 +52,7 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText({});
-    b->setIcon(parent->style()->standardIcon(pixmap));
-    b->setToolTip(qk(tooltip));
-    b->setFixedWidth(32);
-    return b;
-}
+using core::picture_button;
 
 // Band labels beside the grid, one syllable a row: (row, syllable).
 std::vector<std::pair<int, const char*>> band_labels(bool combined) {

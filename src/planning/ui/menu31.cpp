@@ -75,14 +75,7 @@ bool is_typing(const QKeyEvent* k) {
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText({});
-    b->setIcon(parent->style()->standardIcon(pixmap));
-    b->setToolTip(qk(tooltip));
-    b->setFixedWidth(32);
-    return b;
-}
+using core::picture_button;
 
 QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip) {
     auto* b = new core::lcommandbutton(parent);
