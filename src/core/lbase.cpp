@@ -137,6 +137,16 @@ void loptiongroup::set_value(int value) {
 
 lcommandbutton::lcommandbutton(QWidget* parent) : QPushButton(QStringLiteral("Command1"), parent) {}
 
+lcommandbutton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap,
+                               const char* tooltip) {
+    auto* b = new lcommandbutton(parent);
+    b->setText({});
+    b->setIcon(parent->style()->standardIcon(pixmap));
+    b->setToolTip(QString::fromUtf8(tooltip));
+    b->setFixedWidth(32);
+    return b;
+}
+
 ltextbox::ltextbox(QWidget* parent) : QLineEdit(parent) {
     set_colors(Qt::black, Qt::white);
     leave_by_enter(this);

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 class QRadioButton;
@@ -66,6 +67,9 @@ class lcommandbutton : public QPushButton {
 public:
     explicit lcommandbutton(QWidget* parent = nullptr);
 };
+
+// A narrow command button that shows a standard picture and no text; `tooltip` is UTF-8.
+lcommandbutton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip);
 
 // A filled text box is left only by Enter or Tab, never by a skip of its
 // own: Enter moves on to the next control as Tab does.

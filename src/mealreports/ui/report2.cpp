@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -51,14 +52,7 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText({});
-    b->setIcon(parent->style()->standardIcon(pixmap));
-    b->setToolTip(qk(tooltip));
-    b->setFixedWidth(32);
-    return b;
-}
+using core::picture_button;
 
 // Band labels beside the grid, one syllable a row: (row, syllable).
 std::vector<std::pair<int, const char*>> band_labels(bool combined) {
@@ -360,14 +354,7 @@ void report2::close_screen() {
 }
 
 void report2::closeEvent(QCloseEvent* e) {
-    if (!closed_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<report2>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closed_, [this] { close_screen(); });
 }
 
 void report2::reject() { close_screen(); }

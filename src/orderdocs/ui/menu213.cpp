@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "core/focus_return.h"
+#include "core/form_close.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/put_field.h"
@@ -56,14 +57,7 @@ std::string cp(const QString& s) { return platform::from_qstring(s); }
 xbase::Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
 
 void report(const std::exception& e, std::string_view where) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, where, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(where) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
+    core::report_screen_error(e, where);
 }
 
 QPushButton* button(QWidget* parent, const char* caption, const char* tip) {
@@ -87,12 +81,9 @@ menu213::menu213(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent
     core::show_toolbar(false);
     build();
     refresh();
-    if (auto p = datastore::window_position(form_name)) {
-        move(p->left, p->top);
-    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect r = s->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    const auto stored = datastore::window_position(form_name);
+    core::place_form(
+        this, stored ? std::optional<QPoint>(QPoint(stored->left, stored->top)) : std::nullopt);
     core::register_open_screen(olist_code, [self = QPointer<menu213>(this)] {
         if (self) self->close_screen();
     });
@@ -451,14 +442,7 @@ bool menu213::eventFilter(QObject* watched, QEvent* e) {
 void menu213::reject() { close_screen(); }
 
 void menu213::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu213>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu213::close_screen() {
@@ -483,28 +467,15 @@ void menu213::close_screen() {
 
 menu213* open_menu213(const core::ScreenArgs& with) {
     if (current_menu213()) g_open->close_screen();
-    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
-    menu213* form = nullptr;
-    try {
-        form = new menu213(with, parent);
-    } catch (const std::exception& e) {
-        report(e, "menu213.load");
-        try {
-            core::olist_mark(olist_code, 0);
-        } catch (const std::exception&) {
-        }
-        return nullptr;
-    }
+    auto* form = core::build_form<menu213>(with, olist_code, "menu213.load");
+    if (!form) return nullptr;
     if (!form->running()) {
         // Another order print screen holds the tables: this one goes.
         delete form;
         return nullptr;
     }
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->document_box()->setFocus();
+    core::show_form(form, form->document_box());
     return form;
 }
 

@@ -23,6 +23,7 @@
 
 #include "basedata/lbase21.h"
 #include "core/day_key.h"
+#include "core/form_close.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/windows.h"
@@ -58,14 +59,7 @@ QString qk(const char* utf8) { return q(K(utf8)); }
 xbase::Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
 
 void report(const std::exception& e, std::string_view where) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, where, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(where) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
+    core::report_screen_error(e, where);
 }
 
 QTableWidget* grid(QWidget* parent, const std::vector<const char*>& headers, const char* tip) {
@@ -154,12 +148,9 @@ menu21::menu21(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent) 
     core::show_toolbar(true);
     build();
     refresh();
-    if (auto p = datastore::window_position(form_name)) {
-        move(p->left, p->top);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.center() - QPoint(width() / 2, height() / 2));
-    }
+    const auto stored = datastore::window_position(form_name);
+    core::place_form(this, stored ? std::optional<QPoint>(QPoint(stored->left, stored->top))
+                                  : std::nullopt);
     core::register_open_screen(olist_code, [self = QPointer<menu21>(this)] {
         if (self) self->close_screen();
     });
@@ -666,21 +657,11 @@ void menu21::reject() { close_screen(); }
 
 void menu21::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, [self = QPointer<menu21>(this)] {
-            if (self && self->isActiveWindow()) self->activated();
-        });
+    core::recheck_on_activation(this, e, [this] { activated(); });
 }
 
 void menu21::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu21>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu21::close_screen() {
@@ -698,12 +679,7 @@ void menu21::close_screen() {
         // A position that cannot be stored is not worth a message at closing.
     }
     closed_ = true;
-    core::forget_open_screen(olist_code);
-    try {
-        core::olist_mark(olist_code, 0);
-    } catch (const std::exception& e) {
-        report(e, "menu21.unload");
-    }
+    core::unload_screen(olist_code, "menu21.unload");
     close();
 }
 
@@ -1224,23 +1200,10 @@ void menu21::choose_classification() {
 
 menu21* open_menu21(const core::ScreenArgs& with) {
     if (current_menu21()) g_open->close_screen();
-    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
-    menu21* form = nullptr;
-    try {
-        form = new menu21(with, parent);
-    } catch (const std::exception& e) {
-        report(e, "menu21.load");
-        try {
-            core::olist_mark(olist_code, 0);
-        } catch (const std::exception&) {
-        }
-        return nullptr;
-    }
+    auto* form = core::build_form<menu21>(with, olist_code, "menu21.load");
+    if (!form) return nullptr;
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->supplier_grid()->setFocus();
+    core::show_form(form, form->supplier_grid());
     return form;
 }
 

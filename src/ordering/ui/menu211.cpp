@@ -22,6 +22,7 @@
 #include <chrono>
 
 #include "core/day_key.h"
+#include "core/form_close.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -55,14 +56,7 @@ QString tr2(const char* korean, const char* english) {
 }
 
 void report(const std::exception& e, std::string_view where) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, where, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(where) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
+    core::report_screen_error(e, where);
 }
 
 int weekday_of(std::string_view key) {
@@ -515,21 +509,11 @@ void menu211::reject() { close_screen(); }
 
 void menu211::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        QTimer::singleShot(0, this, [self = QPointer<menu211>(this)] {
-            if (self && self->isActiveWindow()) self->activated();
-        });
+    core::recheck_on_activation(this, e, [this] { activated(); });
 }
 
 void menu211::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu211>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu211::close_screen() {
@@ -541,34 +525,16 @@ void menu211::close_screen() {
         // A position that cannot be stored is not worth a message at closing.
     }
     closed_ = true;
-    core::forget_open_screen(olist_code);
-    try {
-        core::olist_mark(olist_code, 0);
-    } catch (const std::exception& e) {
-        report(e, "menu211.unload");
-    }
+    core::unload_screen(olist_code, "menu211.unload");
     close();
 }
 
 menu211* open_menu211(const core::ScreenArgs& with) {
     if (current_menu211()) g_open->close_screen();
-    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
-    menu211* form = nullptr;
-    try {
-        form = new menu211(with, parent);
-    } catch (const std::exception& e) {
-        report(e, "menu211.load");
-        try {
-            core::olist_mark(olist_code, 0);
-        } catch (const std::exception&) {
-        }
-        return nullptr;
-    }
+    auto* form = core::build_form<menu211>(with, olist_code, "menu211.load");
+    if (!form) return nullptr;
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->day_grid()->setFocus();
+    core::show_form(form, form->day_grid());
     return form;
 }
 

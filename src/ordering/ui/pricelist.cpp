@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "core/screens.h"
@@ -48,14 +49,7 @@ std::string bytes(const QString& s) { return platform::from_qstring(s); }
 xbase::Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
 
 void report(const std::exception& e, std::string_view where) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (core::windows().report_error) {
-        core::windows().report_error(number, where, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(where) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
+    core::report_screen_error(e, where);
 }
 
 QPushButton* command(QWidget* parent, const char* caption, const char* tip = "") {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/windows.h"
@@ -74,14 +75,7 @@ bool is_typing(const QKeyEvent* k) {
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-QPushButton* picture_button(QWidget* parent, QStyle::StandardPixmap pixmap, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText({});
-    b->setIcon(parent->style()->standardIcon(pixmap));
-    b->setToolTip(qk(tooltip));
-    b->setFixedWidth(32);
-    return b;
-}
+using core::picture_button;
 
 QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip) {
     auto* b = new core::lcommandbutton(parent);
@@ -660,14 +654,7 @@ bool menu31::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void menu31::closeEvent(QCloseEvent* e) {
-    if (!closing_) {
-        e->ignore();
-        QTimer::singleShot(0, this, [self = QPointer<menu31>(this)] {
-            if (self) self->close_screen();
-        });
-        return;
-    }
-    e->accept();
+    core::defer_close(this, e, closing_, [this] { close_screen(); });
 }
 
 void menu31::close_screen() {
