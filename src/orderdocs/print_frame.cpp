@@ -122,6 +122,20 @@ const Document* find_document(std::string_view item) {
 
 // ---- The page model
 
+PagedRows paged_rows(xbase::Table& doc, const Document& d, PrintMode mode) {
+    PagedRows out;
+    doc.set_order("");
+    for (doc.go_top(); !doc.eof(); doc.skip(1))
+        if (!doc.deleted()) out.recs.push_back(doc.recno());
+    out.pages = page_model(out.recs.size(), d, mode);
+    while (out.recs.size() < out.pages.back().end) {
+        doc.append_blank();
+        out.recs.push_back(doc.recno());
+    }
+    doc.flush();
+    return out;
+}
+
 std::string page_text(int page, int count) {
     return "[" + std::to_string(page) + "/" + std::to_string(count) + "]";
 }
