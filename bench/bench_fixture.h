@@ -19,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
+#include "xbase/workareas.h"
 
 namespace bench {
 
@@ -44,6 +45,29 @@ inline void fill_catalogue_table(const std::filesystem::path& folder, datastore:
     auto t = xbase::Table::open(path, xbase::OpenMode::exclusive);
     if (rows) rows(*t);
     if (!def.tags.empty()) t->reindex(def.tags);
+}
+
+// The folders of an ordering run below `dir`, with the program's ldefine and
+// lconfig open and the base folder's customers, cost codes and empty order
+// file made.
+struct OrderFolders {
+    std::filesystem::path base, work, tempx, bare;
+};
+
+inline OrderFolders make_order_folders(const std::filesystem::path& dir) {
+    using datastore::Folder;
+    const OrderFolders f{dir / "basedata", dir / "workdata", dir / "tempx", dir / "bare"};
+    for (const auto& d : {f.base, f.work, f.tempx, f.bare}) std::filesystem::create_directories(d);
+    auto& areas = xbase::WorkAreas::global();
+    make_catalogue_table(dir, Folder::program, "ldefine");
+    make_catalogue_table(dir, Folder::program, "lconfig");
+    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    for (const char* t : {"huncstmr", "cscode4"}) make_catalogue_table(f.base, Folder::base, t);
+    const auto& def = datastore::table_def(Folder::base, "<orderfile>");
+    xbase::Table::create(f.base / "ctfood.dbf", def.fields);
+    xbase::Table::open(f.base / "ctfood.dbf", xbase::OpenMode::exclusive)->reindex(def.tags);
+    return f;
 }
 
 // Appends a meal-count row of the day (8 bytes, blanks for the template)

@@ -60,20 +60,10 @@ std::string day_key(int n) {
 void run_ordering_bench(const fs::path& dir) {
     platform::set_program_folder(dir);
     core::g().reset();
-    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx",
-                   bare = dir / "bare";
-    for (const auto& f : {base, work, tempx, bare}) fs::create_directories(f);
+    const OrderFolders folders = make_order_folders(dir);
+    const fs::path &base = folders.base, &work = folders.work, &tempx = folders.tempx,
+                   &bare = folders.bare;
     auto& areas = xbase::WorkAreas::global();
-    make_catalogue_table(dir, Folder::program, "ldefine");
-    make_catalogue_table(dir, Folder::program, "lconfig");
-    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-    for (const char* t : {"huncstmr", "cscode4"}) make_catalogue_table(base, Folder::base, t);
-    {
-        const auto& def = datastore::table_def(Folder::base, "<orderfile>");
-        xbase::Table::create(base / "ctfood.dbf", def.fields);
-        xbase::Table::open(base / "ctfood.dbf", xbase::OpenMode::exclusive)->reindex(def.tags);
-    }
     fill_catalogue_table(base, Folder::base, "sfdbf5", "sfdbf5", [](xbase::Table& t) {
         for (int i = 0; i < kFoods; ++i) {
             t.append_blank();

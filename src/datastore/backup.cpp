@@ -305,45 +305,6 @@ bool present(const fs::path& p) {
     throw xbase::Error(xbase::errc::file_io, what + " " + p.string() + ": " + std::strerror(errno));
 }
 
-// Copied through the store's file seam and synced, so that a full disk or a
-// crash in the middle is met like any write of the store.
-void copy_synced(const fs::path& from, const fs::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        if (errno == ENOENT)
-            throw xbase::Error(xbase::errc::file_missing, "File does not exist: " + from.string());
-        io_failed("Cannot open", from);
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        ::close(in);
-        io_failed("Cannot create", to);
-    }
-    std::vector<char> buf(1 << 20);
-    off_t at = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && xbase::io::pwrite_all(out, buf.data(), std::size_t(n), at) != 0)) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        at += n;
-    }
-    if (ok && xbase::io::sync(out) != 0) ok = false;
-    const int saved = errno;
-    ::close(in);
-    ::close(out);
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(to, ec);
-        errno = saved;
-        io_failed("Cannot copy to", to);
-    }
-}
-
 void sync_folder(const fs::path& folder) {
     const int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) io_failed("Cannot open", folder);
@@ -438,10 +399,10 @@ void hold_target(const RestoreStep& step, std::vector<std::unique_ptr<xbase::Tab
 
 void stage(const RestoreStep& step) {
     fs::create_directories(step.to.parent_path());
-    copy_synced(step.from, staged(step.to));
+    xbase::copy_file_synced(step.from, staged(step.to));
     if (!step.table) return;
     if (present(memo_file(step.from))) {
-        copy_synced(memo_file(step.from), staged_memo(step.to));
+        xbase::copy_file_synced(memo_file(step.from), staged_memo(step.to));
     } else {
         std::error_code ec;
         fs::remove(staged_memo(step.to), ec);  // never another copy's memo file

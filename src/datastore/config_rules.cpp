@@ -123,6 +123,18 @@ ScannedValue scan_config(char family, std::string_view device, std::string_view 
     return out;
 }
 
+std::string general_value(std::string_view id1, std::string_view device,
+                          std::string_view fallback) {
+    xbase::Table* t = xbase::WorkAreas::global().find("lconfig");
+    if (!t) return std::string(fallback);
+    const auto at = t->recno();
+    std::string out(fallback);
+    if (t->seek(core::lconfig_key(id1, device)))
+        out = pad_bytes(t->str("model"), 20) + pad_bytes(t->str("modelid"), 20);
+    t->go(at);
+    return out;
+}
+
 std::string report_title_device(std::string_view number, std::string_view language) {
     return (language.starts_with("english") ? std::string("ReportTitle") : K("보고서명")) +
            std::string(number);

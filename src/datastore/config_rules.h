@@ -72,6 +72,12 @@ struct ScannedValue {
 // With `lconfig` closed nothing is found.
 ScannedValue scan_config(char family, std::string_view device, std::string_view code);
 
+// `model` followed by `modelid` (20 bytes each, as stored) of the first
+// record of `id1` and the name in the table's current order; the fallback
+// when there is none or `lconfig` is closed. The record pointer is kept.
+std::string general_value(std::string_view id1, std::string_view device,
+                          std::string_view fallback);
+
 // The names of the report records: "보고서명" / "ReportTitle" followed by
 // the report number, "결재항목" / "ApprovalItem" followed by the document
 // digit. Most readers use the Korean names ("local"); the configuration

@@ -31,19 +31,6 @@ std::string code4_of(std::string_view code) {
     return xbase::pad_bytes(code.substr(0, std::min<std::size_t>(4, code.size())), 4);
 }
 
-// model + modelid of the first lconfig record of that key, untrimmed.
-std::string general_value(std::string_view id1, std::string_view device,
-                          std::string_view fallback) {
-    Table* t = areas().find("lconfig");
-    if (!t) return std::string(fallback);
-    const auto at = t->recno();
-    std::string out(fallback);
-    if (t->seek(core::lconfig_key(id1, device)))
-        out = xbase::pad_bytes(t->str("model"), 20) + xbase::pad_bytes(t->str("modelid"), 20);
-    t->go(at);
-    return out;
-}
-
 std::string joined(char family, std::string_view device, std::string_view code,
                    std::string_view fallback) {
     const datastore::ScannedValue v = datastore::scan_config(family, device, code);
@@ -135,6 +122,20 @@ const Document* find_document(std::string_view item) {
 
 // ---- The page model
 
+PagedRows paged_rows(xbase::Table& doc, const Document& d, PrintMode mode) {
+    PagedRows out;
+    doc.set_order("");
+    for (doc.go_top(); !doc.eof(); doc.skip(1))
+        if (!doc.deleted()) out.recs.push_back(doc.recno());
+    out.pages = page_model(out.recs.size(), d, mode);
+    while (out.recs.size() < out.pages.back().end) {
+        doc.append_blank();
+        out.recs.push_back(doc.recno());
+    }
+    doc.flush();
+    return out;
+}
+
 std::string page_text(int page, int count) {
     return "[" + std::to_string(page) + "/" + std::to_string(count) + "]";
 }
@@ -207,9 +208,9 @@ std::string account_value(std::string_view code) {
     return joined('z', K("관항목명"), code, K("      ,운영비,      ,      ,      "));
 }
 
-std::string subject_value() { return general_value("l@", K("건명"), K("급식재료구입")); }
+std::string subject_value() { return datastore::general_value("l@", K("건명"), K("급식재료구입")); }
 
-std::string user_value() { return general_value("z@", K("사용자"), ""); }
+std::string user_value() { return datastore::general_value("z@", K("사용자"), ""); }
 
 std::string supplier_line(const OrderPrint& boxes) {
     if (!boxes.supplier_name || boxes.all_suppliers) return {};

@@ -13,6 +13,7 @@
 // Texts are CP949 bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@
 
 #include "orderdocs/order_lines.h"
 #include "printrunner/handoff.h"
+
+namespace xbase {
+class Table;
+}
 
 namespace orderdocs {
 
@@ -75,6 +80,14 @@ enum class PrintMode { print, preview, excel };
 // The pages of a document of `rows` rows: F on the first, R on every further
 // one. Positions past `rows` are the blank rows that fill the page.
 std::vector<Page> page_model(std::size_t rows, const Document& d, PrintMode mode);
+// The live rows of a document table in record order (the order is cleared),
+// with blank rows appended to fill the single page or the last one, and its
+// pages.
+struct PagedRows {
+    std::vector<std::uint32_t> recs;
+    std::vector<Page> pages;
+};
+PagedRows paged_rows(xbase::Table& doc, const Document& d, PrintMode mode);
 // The page text "[k/n]".
 std::string page_text(int page, int count);
 

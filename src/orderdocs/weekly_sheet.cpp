@@ -171,17 +171,7 @@ bool prnrep11(PrintMode mode, const WeeklyPrint& w, const PrintRoute& route) {
     auto P = [&](int r, int c) { return core::text_of(g.pdata(r, c)); };
 
     Table& doc = scratch(sheet);
-    doc.set_order("");
-    std::vector<std::uint32_t> recs;
-    for (doc.go_top(); !doc.eof(); doc.skip(1))
-        if (!doc.deleted()) recs.push_back(doc.recno());
-    const std::vector<Page> pages = page_model(recs.size(), d, mode);
-    // Blank rows fill the single page, or the last one.
-    while (recs.size() < pages.back().end) {
-        doc.append_blank();
-        recs.push_back(doc.recno());
-    }
-    doc.flush();
+    const auto [recs, pages] = paged_rows(doc, d, mode);
 
     std::string text;
     if (mode == PrintMode::excel) {

@@ -498,12 +498,7 @@ void rerun_build(const core::JournalRecord& record) {
                                                    planning::staging_table,
                                                    planning::summary_table};
     // The re-run holds only what it opened itself.
-    struct Close {
-        const std::vector<std::string_view>& aliases;
-        ~Close() {
-            for (auto a : aliases) areas().close(a);
-        }
-    } close{aliases};
+    const xbase::ClosedOnExit close{aliases};
     for (auto a : aliases) areas().close(a);
     reopen(p.workdata, "sfdbf22", "sfdbf22", "sfdbf22");
     reopen(p.workdata, "ctdfood", "ctdfood", "ctdfy");

@@ -500,12 +500,7 @@ void rerun_close(const core::JournalRecord& record) {
                                                    planning::staging_table,
                                                    planning::summary_table};
     // The re-run holds only what it opened itself.
-    struct Close {
-        const std::vector<std::string_view>& aliases;
-        ~Close() {
-            for (auto a : aliases) areas().close(a);
-        }
-    } close{aliases};
+    const xbase::ClosedOnExit close{aliases};
     for (auto a : aliases) areas().close(a);
     shared_when_closed(c.p.basedata, "huncstmr", "ctc4");
     shared_when_closed(c.p.workdata, "ctdfood", "ctdfy");

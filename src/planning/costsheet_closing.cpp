@@ -181,12 +181,7 @@ void rerun_closing(const core::JournalRecord& record) {
     const std::vector<std::string_view> aliases = {"sfdbf22",    "sfdbf4a",     ledger_alias,
                                                    master_alias, staging_table, summary_table};
     // The re-run holds only what it opened itself.
-    struct Close {
-        const std::vector<std::string_view>& aliases;
-        ~Close() {
-            for (auto a : aliases) areas().close(a);
-        }
-    } close{aliases};
+    const xbase::ClosedOnExit close{aliases};
     for (auto a : aliases) areas().close(a);
     const fs::path work = platform::host_path(p.workdata);
     areas().use(work, "sfdbf22", "sfdbf22", xbase::OpenMode::shared, "sfdbf22");

@@ -174,20 +174,6 @@ printrunner::WaitObserver& observer_of(const PrintRoute& route,
     return *own;
 }
 
-// The first lconfig record of id1 + device, model + modelid as stored; the
-// default when there is none.
-std::string general_value(std::string_view id1, std::string_view device,
-                          std::string_view fallback) {
-    Table* t = areas().find("lconfig");
-    if (!t) return std::string(fallback);
-    const auto at = t->recno();
-    std::string out(fallback);
-    if (t->seek(core::lconfig_key(id1, device)))
-        out = xbase::pad_bytes(t->str("model"), 20) + xbase::pad_bytes(t->str("modelid"), 20);
-    t->go(at);
-    return out;
-}
-
 // model "," modelid of the work path's record (the general one behind it).
 std::string joined_value(char family, std::string_view device, std::string_view code,
                          std::string_view fallback) {
@@ -517,11 +503,11 @@ bool prnrep41(RequestMode mode, const StockPrintContext& ctx, const PrintRoute& 
     g.pdata(1, 3) = resolution_flag(path);
     g.pdata(1, 5) = joined_value('z', K("관항목명"), path, K("      ,운영비,      ,      ,      "));
     g.pdata(1, 8) = ctx.request_date;
-    g.pdata(1, 9) = general_value("l@", K("건명"), K("급식재료구입"));
+    g.pdata(1, 9) = datastore::general_value("l@", K("건명"), K("급식재료구입"));
     const std::string& d = ctx.window.ymd1;
     g.pdata(2, 1) = d.size() >= 8 ? d.substr(4, 2) + "." + d.substr(6, 2) : std::string();
     g.pdata(2, 9) = ctx.amounts ? 1.0 : 0.0;
-    g.pdata(2, 10) = general_value("z@", K("사용자"), "");
+    g.pdata(2, 10) = datastore::general_value("z@", K("사용자"), "");
     return request_pages(mode, route);
 }
 

@@ -323,12 +323,7 @@ void rerun_stock_roll(const core::JournalRecord& record) {
     const std::vector<std::string_view> aliases = {ledger_alias,  master_alias,     staging_table,
                                                    summary_table, running_table,    stock_list_table,
                                                    movements_table};
-    struct Close {
-        const std::vector<std::string_view>& aliases;
-        ~Close() {
-            for (auto a : aliases) areas().close(a);
-        }
-    } close{aliases};
+    const xbase::ClosedOnExit close{aliases};
     for (auto a : aliases) areas().close(a);
     open_work_tables(platform::host_path("tempx"));
     open_ledger(r.workdata, r.kind);

@@ -41,44 +41,6 @@ void sync_file(const fs::path& p) {
     if (rc != 0) failed("Cannot sync", p);
 }
 
-// Copies through the store's file seam, synced, so that a full disk or a
-// crash in the middle is seen like any other write of the store.
-void copy_synced(const fs::path& from, const fs::path& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        if (errno == ENOENT) throw Error(errc::file_missing, "File does not exist: " + from.string());
-        failed("Cannot open", from);
-    }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        ::close(in);
-        failed("Cannot create", to);
-    }
-    std::vector<char> buf(1 << 20);
-    off_t off = 0;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || (n > 0 && io::pwrite_all(out, buf.data(), std::size_t(n), off) != 0)) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        off += n;
-    }
-    if (ok && io::sync(out) != 0) ok = false;
-    const int saved = errno;
-    ::close(in);
-    ::close(out);
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(to, ec);
-        errno = saved;
-        failed("Cannot copy to", to);
-    }
-}
-
 // With the new files already under their ".pack" names beside the target.
 // `committed` turns true at the commit point: from there on a failure leaves
 // the files for the next open of the target to finish, and they must stay.
@@ -129,6 +91,44 @@ void discard(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+// Copies through the store's file seam, synced, so that a full disk or a
+// crash in the middle is seen like any other write of the store.
+void copy_file_synced(const fs::path& from, const fs::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (errno == ENOENT) throw Error(errc::file_missing, "File does not exist: " + from.string());
+        failed("Cannot open", from);
+    }
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        failed("Cannot create", to);
+    }
+    std::vector<char> buf(1 << 20);
+    off_t off = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && io::pwrite_all(out, buf.data(), std::size_t(n), off) != 0)) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        off += n;
+    }
+    if (ok && io::sync(out) != 0) ok = false;
+    const int saved = errno;
+    ::close(in);
+    ::close(out);
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(to, ec);
+        errno = saved;
+        failed("Cannot copy to", to);
+    }
+}
+
 void copy_table_pair(const fs::path& from_dbf, const fs::path& target_dbf) {
     const fs::path from = existing_name(from_dbf);
     const fs::path from_fpt = find_companion(from, ".fpt");
@@ -141,8 +141,8 @@ void copy_table_pair(const fs::path& from_dbf, const fs::path& target_dbf) {
     // A source open in this process is copied with what it holds in memory.
     TableFile::flush_in_process(from);
     try {
-        copy_synced(from, pack_dbf);
-        if (memo) copy_synced(from_fpt, pack_fpt);
+        copy_file_synced(from, pack_dbf);
+        if (memo) copy_file_synced(from_fpt, pack_fpt);
         commit(dbf, pack_dbf, pack_fpt, committed);
     } catch (...) {
         if (!committed) discard(pack_dbf, pack_fpt);

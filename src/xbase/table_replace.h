@@ -25,6 +25,11 @@ namespace xbase {
 void copy_table_pair(const std::filesystem::path& from_dbf,
                      const std::filesystem::path& target_dbf);
 
+// Copies one file over `to` through the store's file seam and syncs it; on
+// a failure `to` is removed. Raises Error (file_missing when `from` does not
+// exist, file_io otherwise).
+void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Puts the finished files `new_dbf` and `new_fpt` (empty: no memo file) in
 // place of the target's, by rename: they must be on the target's file
 // system. They are synced first. Raises as copy_table_pair.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xbase/table.h"
@@ -39,6 +40,20 @@ public:
 private:
     std::map<std::string, std::unique_ptr<Table>> areas_;  // key: alias in lower case
     std::string current_;
+};
+
+// Closes those aliases of the shared set on every way out of a scope.
+class ClosedOnExit {
+public:
+    explicit ClosedOnExit(std::vector<std::string_view> aliases) : aliases_(std::move(aliases)) {}
+    ~ClosedOnExit() {
+        for (auto a : aliases_) WorkAreas::global().close(a);
+    }
+    ClosedOnExit(const ClosedOnExit&) = delete;
+    ClosedOnExit& operator=(const ClosedOnExit&) = delete;
+
+private:
+    std::vector<std::string_view> aliases_;
 };
 
 }  // namespace xbase
