@@ -1,6 +1,7 @@
 #pragma once
 // Closing and activation for the modeless screens: what every such form does the same way.
 
+#include <QMainWindow>
 #include <QPoint>
 #include <QWidget>
 #include <exception>
