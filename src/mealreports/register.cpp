@@ -1,7 +1,9 @@
 #include "mealreports/register.h"
 
 #include "core/screens.h"
+#include "mealreports/daily_log.h"
 #include "mealreports/ui/report2.h"
+#include "mealreports/ui/report33.h"
 
 namespace mealreports {
 
@@ -12,6 +14,10 @@ void register_screens() {
     core::register_screen(core::screen::report23, [](const core::ScreenArgs& with) {
         ui::open_report2(core::text_arg(with, 0), true);
     });
+    core::register_screen(core::screen::report33, [](const core::ScreenArgs& with) {
+        ui::open_report33(core::text_arg(with, 0), core::text_arg(with, 1));
+    });
+    register_daily_log_rerunner();
 }
 
 }  // namespace mealreports
