@@ -317,7 +317,12 @@ fs::path DailyLog33Screen::export_sheet() {
     std::error_code ec;
     fs::remove(datastore::excel_file("dayrep3.txt"), ec);
     const fs::path file = datastore::write_excel_file("dayrep33.txt", export_text());
-    datastore::open_workbook("dayrep3", "dayrep33.txt");
+    try {
+        datastore::open_workbook("dayrep3", "dayrep33.txt");
+    } catch (const xbase::Error&) {
+        // Only a program that cannot start is acted on (the program choice);
+        // the export stays written either way.
+    }
     return file;
 }
 
