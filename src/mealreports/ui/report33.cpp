@@ -332,8 +332,8 @@ void report33::fill_sheet() {
     for (int r = 0; r < n; ++r) {
         const bool grey = r == 0 || r == n - 2;
         for (int c = 1; c <= log_fields; ++c) {
-            auto* item = new QTableWidgetItem(
-                q(xbase::rtrim(rows[static_cast<std::size_t>(r)].f[static_cast<std::size_t>(c - 1)])));
+            const std::string& text = rows[static_cast<std::size_t>(r)].f[static_cast<std::size_t>(c - 1)];
+            auto* item = new QTableWidgetItem(q(c > 1 ? xbase::trim(text) : xbase::rtrim(text)));
             if (c > 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setBackground(grey ? QColor(192, 192, 192) : QColor(255, 255, 255));
             if (r == 0) {
