@@ -573,6 +573,7 @@ report33* open_report33(const std::string& caption, const std::string& menu_code
     form->show();
     form->raise();
     form->activateWindow();
+    form->sheet()->setFocus();
     return form;
 }
 
