@@ -149,9 +149,11 @@ void rerun_save(const core::JournalRecord& r) {
     core::check_day_key(r.day);
     const auto rows = rows_of_record(r);
     const bool open = areas().used(log_saved_alias);
+    // Opened alone: an index that the cut-short save left out of step is
+    // rebuilt by the exclusive open.
     if (!open)
         areas().use(platform::host_path(r.get("folder")), "sfrep3", log_saved_alias,
-                    xbase::OpenMode::shared, "r3");
+                    xbase::OpenMode::exclusive, "r3");
     struct Close {
         bool close;
         ~Close() {
@@ -689,8 +691,31 @@ std::vector<std::uint32_t> saved_rows_of(std::string_view day) {
 
 bool day_saved(std::string_view day) { return !saved_rows_of(day).empty(); }
 
+namespace {
+
+// Whether the day's stored block holds these rows already, row for row.
+bool block_stored(std::string_view day, const std::vector<BlockRow>& rows) {
+    Table& w = t(log_saved_alias);
+    const std::vector<std::uint32_t> old = saved_rows_of(day);
+    if (old.size() != rows.size()) return false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        w.go(old[r]);
+        for (const auto& [i, text] : rows[r].cells) {
+            const auto width = static_cast<std::size_t>(log_field_width(i));
+            if (w.str(log_field_names[static_cast<std::size_t>(i)]) !=
+                xbase::pad_bytes(text, width))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void save_block(std::string_view folder, std::string_view day, const std::vector<BlockRow>& rows) {
     core::check_day_key(day);
+    // A day left as it was loaded is not written again.
+    if (block_stored(day, rows)) return;
     core::JournalEntry entry(save_record(folder, day, rows));
     write_block(day, rows);
     entry.finish();

@@ -151,7 +151,8 @@ void CombinedLog::sfddate52(const LogPath& path) {
             const char digit = c->std1[0];
             if (digit < '0' || digit > '9') continue;
             const std::size_t col = static_cast<std::size_t>(digit - '0') + 1;
-            if (!xbase::trim(c->std2).empty()) P(4, col) = rtrimmed(c->std2);
+            // Trimmed as a loaded day reads it back.
+            if (!xbase::trim(c->std2).empty()) P(4, col) = trimmed(c->std2);
             if (path.slot >= 1 && path.slot <= 3)
                 add(4 + static_cast<std::size_t>(path.slot), col,
                     role == '$' ? won(c->stock) : std::trunc(c->stock));

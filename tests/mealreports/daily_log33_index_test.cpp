@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/journal.h"
 #include "core/olist.h"
 #include "core/utility.h"
 #include "datastore/config_rules.h"
@@ -12,6 +13,10 @@
 #include "daylog_fixture.h"
 #include "mealreports/daily_log33_screen.h"
 #include "support/oracle.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/error.h"
+#include "xbase/file_io.h"
+#include <cerrno>
 
 namespace {
 
@@ -437,6 +442,49 @@ TEST_F(DayLog, SettingsAreSharedRecordsAndTheAutomaticBuildRebuildsAtOnce) {
     EXPECT_EQ(set.nutrients, 11);
     EXPECT_FALSE(set.recommended);
     s->close(-1, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DayLog, ASaveCutShortIsFinishedFromItsRecordAtTheNextLogin) {
+    served(lunch, 100);
+    food(key("쌀"), 0, 0, 350, 6);
+    cost(wednesday, key("쌀"), "쌀", 10, 0, 0, "1", lunch);
+    mealreports::register_daily_log_rerunner();
+    auto s = open();
+    s->close(-1, -1);
+    s = open();
+    s->set_cell(2, 0, cp("햅쌀"));
+    s->log.menu[2] = "late";
+    // The disk fills after the record and the first changed row.
+    int writes = 0;
+    xbase::io::set_hook([&](xbase::io::Op op, int) {
+        return op == xbase::io::Op::write && ++writes == 3 ? ENOSPC : 0;
+    });
+    EXPECT_THROW(s->log.save(), xbase::Error);
+    xbase::io::set_hook({});
+    const auto records = core::unfinished_records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].second.operation, "daylog-save");
+    EXPECT_EQ(records[0].second.day, wednesday);
+    // The next login: the tables closed, the record run again.
+    s.reset();
+    areas().close_all();
+    dayfixture::open_settings(root());
+    testsupport::DialogScript dialogs;
+    dialogs->answer(core::completed_text(records[0].second), platform::Answer::ok);
+    const auto report = core::finish_unfinished();
+    EXPECT_EQ(report.finished.size(), 1u);
+    EXPECT_TRUE(core::unfinished_records().empty());
+    // The index the cut write left out of step was rebuilt: a shared open works.
+    areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
+    const Lines rows = saved_rows();
+    ASSERT_EQ(rows.size(), 51u);
+    EXPECT_EQ(rows[2], "20030507||late" + std::string(9, '|'));
+    EXPECT_TRUE(rows[11].starts_with("20030507|햅쌀|")) << rows[11];
+    core::unregister_rerunner("daylog-save");
 }
 
 }  // namespace
