@@ -114,6 +114,21 @@ const std::vector<BuildCase>& Build::cases() {
              EXPECT_EQ(name(2), "사과:<개>");
              EXPECT_EQ(cell(2, 2), "0.30");
          }},
+        {"a counted foodstuff with a kg row takes the ratio of their first nutrients, kept in mass",
+         [] {
+             served(lunch, 100);
+             food(apple, 0, 0, 80, 0);
+             food(key("사과"), 0, 0, 400, 0);
+             cost(wednesday, apple, "사과", 30, 0, 0, "5", lunch);
+         },
+         [](DailyLog33Screen&) {
+             EXPECT_EQ(name(2), "사과:<개>");
+             EXPECT_EQ(cell(2, 1), "6.00");  // 30 x 80 / 400
+             EXPECT_EQ(cell(40, 1), "6.00");
+             auto& f = t("sfdbf5");
+             ASSERT_TRUE(f.seek(apple));
+             EXPECT_DOUBLE_EQ(f.num("mass"), 0.2);
+         }},
         {"a fourth meal time adds foods, staff and money but no menu line or head-count row",
          [] {
              tree("g ", "1114 ", "간식");
@@ -203,9 +218,21 @@ TEST_P(Build, Case) {
     s->close(-1, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DayLog, Build, ::testing::Range(0, 7));
+INSTANTIATE_TEST_SUITE_P(DayLog, Build, ::testing::Range(0, 8));
 
 // ---- Figures
+
+TEST_F(DayLog, TheSavedLogTableIsTheCataloguesSfrep3) {
+    const auto def = datastore::table_def(datastore::Folder::work, "sfrep3");
+    std::string fields;
+    for (const auto& f : def.fields) fields += xbase::ascii_lower(f.name) + std::string(1, f.type) + std::to_string(f.width) + " ";
+    EXPECT_EQ(fields,
+              "fnC8 aaC24 bbC10 ccC10 ddC10 eeC10 ffC10 ggC10 hhC10 iiC10 jjC10 kkC10 llC10 "
+              "mmC10 nnC10 ooC10 ppC10 qqC10 ");
+    ASSERT_EQ(def.tags.size(), 1u);
+    EXPECT_EQ(def.tags[0].name, "r3");
+    EXPECT_EQ(xbase::ascii_lower(def.tags[0].expr), "fn");
+}
 
 TEST_F(DayLog, MoneyRowsInThousandsAndPerPersonQuotientsAddUpOverTheSubPrograms) {
     served(lunch, 100);

@@ -107,10 +107,14 @@ TEST_F(Report33, ThePickerGivesTheLineItsFoodstuffAndCancelKeepsIt) {
     ASSERT_EQ(screens.openings().size(), 1u);
     EXPECT_EQ(u(core::text_arg(screens.openings()[0].with, 0)), "재료선택--식품.--급식일지--");
     EXPECT_EQ(u(core::text_of(screens.openings()[0].state.tdir(5))), "무");
-    // Cancel: the picker copies tdir(4) back into tdir(5).
+    // Cancel: the picker copies tdir(4) back into tdir(5). With the
+    // automatic build ticked the return builds nothing: the edit stays.
+    form->automatic_box()->setChecked(true);
+    form->sheet()->item(1, 4)->setText("123");
     core::g().tdir(5) = core::g().tdir(4);
     form->picker_returned();
     EXPECT_TRUE(mealreports::sheet_row(3).blank_name());
+    EXPECT_EQ(item(form->sheet(), 1, 4), "123");
     // A pick: key and short name; the blank total becomes persons / 10.
     form->pick_name(2, QString::fromUtf8("무"));
     core::g().tdir(5) = key("무") + xbase::pad_bytes(cp("무"), 20);
