@@ -66,6 +66,11 @@ TEST_F(Report33, TheRegisteredScreenShowsTheDayAndEveryClosingSavesIt) {
     EXPECT_EQ(form->counts()->verticalHeaderItem(0)->text(), QString::fromUtf8("중식"));
     EXPECT_EQ(item(form->counts(), 0, 1), "100");
     EXPECT_EQ(form->spinner()->value(), 9);
+    // Enter in the spinner moves on and presses no command.
+    form->spinner()->setFocus();
+    QTest::keyClick(form->spinner(), Qt::Key_Return);
+    EXPECT_EQ(sheet->rowCount(), 41);
+    EXPECT_FALSE(form->spinner()->hasFocus());
 
     // A total typed in: portion and nutrients follow, and the total boxes.
     sheet->item(1, 2)->setText("20");

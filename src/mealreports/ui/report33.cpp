@@ -263,6 +263,9 @@ void report33::build() {
     bar->addWidget(on);
     bar->addWidget(close);
     v->addLayout(bar);
+    // Enter in a box or the spinner moves on; it never presses a command.
+    for (auto* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    spinner_->installEventFilter(this);
 
     connect(insert, &QPushButton::clicked, this, [this] { press_insert(); });
     connect(remove, &QPushButton::clicked, this, [this] { press_delete(); });
@@ -553,6 +556,13 @@ void report33::closeEvent(QCloseEvent* e) {
 void report33::reject() { close_screen(); }
 
 bool report33::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == spinner_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
     // Enter moves on to the next row, as Tab moves on to the next cell.
     if (watched == sheet_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
