@@ -382,7 +382,7 @@ void log_labels(std::string_view code_in) {
     const std::string code4 = xbase::pad_bytes(code_in, 5).substr(0, 4);
     const auto at = lc->recno();
     const std::string order = lc->order();
-    lc->set_order("");
+    core::use_order(*lc, "lc");
     std::array<std::string, 4> devices;
     for (int i = 0; i < 4; ++i)
         devices[static_cast<std::size_t>(i)] =
@@ -392,9 +392,9 @@ void log_labels(std::string_view code_in) {
         std::string model;
     };
     std::vector<Found> own, general;
-    for (lc->go_top(); !lc->eof(); lc->skip(1)) {
+    // The "l" records, in key order (a later record of one device wins).
+    for (bool hit = lc->seek("l"); hit && !lc->eof() && lc->str("id1").starts_with("l"); lc->skip(1)) {
         const std::string id1 = lc->str("id1");
-        if (id1.empty() || id1[0] != 'l') continue;
         for (int i = 0; i < 4; ++i) {
             if (lc->str("device") != devices[static_cast<std::size_t>(i)]) continue;
             if (lc->str("id2").starts_with(code4)) own.push_back({i, lc->str("model")});
@@ -440,7 +440,7 @@ void log_labels(std::string_view code_in) {
         }
         lc->flush();
     }
-    lc->set_order(order);
+    core::use_order(*lc, order);
     lc->go(at);
 }
 
