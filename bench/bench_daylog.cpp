@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 using datastore::Folder;
 
 constexpr int kDays = 180;
-constexpr int kLines = 40;   // per meal time
-constexpr int kDishes = 6;   // per meal time
-constexpr int kBlock = 51;   // rows of a saved day: 10 header rows and the sheet
+constexpr int kLines = 40;  // per meal time
+constexpr int kDishes = 6;  // per meal time
+constexpr int kBlock = 51;  // rows of a saved day: 10 header rows and the sheet
 
 std::string day_key(int n) {
     using namespace std::chrono;
@@ -176,7 +176,9 @@ void run_daylog_bench(const fs::path& root) {
                 for (bool hit = t->seek(d);
                      hit && !t->eof() && t->str("yyyy") + t->str("mm") + t->str("dd") == d;
                      t->skip(1)) {
-                    sink += t->num(t == &plans ? "man" : t == &costs ? "mass" : "stock") +
+                    sink += t->num(t == &plans   ? "man"
+                                   : t == &costs ? "mass"
+                                                 : "stock") +
                             static_cast<double>(t->str("id2").size());
                     if (t == &costs && master.seek(t->str("foodstuffs") + t->str("std1") +
                                                    t->str("std2") + t->str("unit")))

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 using xbase::K;
 using xbase::Table;
 
-const std::array<const char*, log_fields> log_field_names{
-    "aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii",
-    "jj", "kk", "ll", "mm", "nn", "oo", "pp", "qq"};
+const std::array<const char*, log_fields> log_field_names{"aa", "bb", "cc", "dd", "ee", "ff",
+                                                          "gg", "hh", "ii", "jj", "kk", "ll",
+                                                          "mm", "nn", "oo", "pp", "qq"};
 
 namespace {
 
@@ -44,7 +44,8 @@ std::string bytes(std::string_view s, std::size_t from, std::size_t n) {
 
 LogRow row_of(const Table& s) {
     LogRow r;
-    for (int i = 0; i < log_fields; ++i) r.f[static_cast<std::size_t>(i)] = s.str(log_field_names[i]);
+    for (int i = 0; i < log_fields; ++i)
+        r.f[static_cast<std::size_t>(i)] = s.str(log_field_names[i]);
     return r;
 }
 
@@ -95,7 +96,8 @@ void write_block(std::string_view day, const std::vector<BlockRow>& rows) {
             w.append_blank();
             w.replace("fn", day);
         }
-        for (const auto& [i, text] : row.cells) w.replace(log_field_names[static_cast<std::size_t>(i)], text);
+        for (const auto& [i, text] : row.cells)
+            w.replace(log_field_names[static_cast<std::size_t>(i)], text);
         w.flush();
     }
     for (; used < old.size(); ++used) {
@@ -133,7 +135,8 @@ std::vector<BlockRow> rows_of_record(const core::JournalRecord& r) {
             if (end == std::string::npos) end = line.size();
             const std::string cell = line.substr(at, end - at);
             const auto colon = cell.find(':');
-            if (colon == std::string::npos) throw std::runtime_error("a saved log row is not whole");
+            if (colon == std::string::npos)
+                throw std::runtime_error("a saved log row is not whole");
             const int i = std::stoi(cell.substr(0, colon));
             if (i < 0 || i >= log_fields) throw std::runtime_error("a saved log row is not whole");
             row.put(i, unhex(cell.substr(colon + 1)));
@@ -192,7 +195,8 @@ int log_field_width(int i) { return i == 0 ? 24 : 10; }
 
 LogRow::LogRow() {
     for (int i = 0; i < log_fields; ++i)
-        f[static_cast<std::size_t>(i)] = std::string(static_cast<std::size_t>(log_field_width(i)), ' ');
+        f[static_cast<std::size_t>(i)] =
+            std::string(static_cast<std::size_t>(log_field_width(i)), ' ');
 }
 
 bool LogRow::blank_name() const { return xbase::trim(f[0]).empty(); }
@@ -231,8 +235,11 @@ std::string log_figure(double value, int width, int limit) {
     }
     std::snprintf(buf, sizeof buf, "%.0f", value);
     std::string s(buf);
-    if (static_cast<int>(s.size()) > limit) return std::string(static_cast<std::size_t>(limit), '*');
-    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))), ' ') + s;
+    if (static_cast<int>(s.size()) > limit)
+        return std::string(static_cast<std::size_t>(limit), '*');
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(s.size()))),
+                       ' ') +
+           s;
 }
 
 std::string whole_figure(double value, int width) {
@@ -303,8 +310,8 @@ std::array<NutrientColumn, log_nutrients> log_nutrient_columns() {
     return out;
 }
 
-MasterFood log_master_food(std::string_view key_in, const std::array<std::string, log_nutrients>& fields,
-                           double fallback) {
+MasterFood log_master_food(std::string_view key_in,
+                           const std::array<std::string, log_nutrients>& fields, double fallback) {
     MasterFood out;
     const std::string key = xbase::pad_bytes(key_in, 44);
     const bool kg = xbase::ascii_lower(trimmed(key.substr(40, 4))) == "kg";
@@ -393,7 +400,8 @@ void log_labels(std::string_view code_in) {
     };
     std::vector<Found> own, general;
     // The "l" records, in key order (a later record of one device wins).
-    for (bool hit = lc->seek("l"); hit && !lc->eof() && lc->str("id1").starts_with("l"); lc->skip(1)) {
+    for (bool hit = lc->seek("l"); hit && !lc->eof() && lc->str("id1").starts_with("l");
+         lc->skip(1)) {
         const std::string id1 = lc->str("id1");
         for (int i = 0; i < 4; ++i) {
             if (lc->str("device") != devices[static_cast<std::size_t>(i)]) continue;
@@ -405,25 +413,25 @@ void log_labels(std::string_view code_in) {
     for (const Found& f : use) {
         const std::string& m = f.model;
         switch (f.device) {
-        case 0:
-            P(2, 1) = bytes(m, 0, 10);
-            P(2, 5) = bytes(m, 11, 4);
-            P(2, 9) = " " + bytes(m, 16, 4);
-            break;
-        case 1:
-            P(2, 2) = bytes(m, 0, 6);
-            P(2, 6) = bytes(m, 7, 6);
-            P(2, 10) = bytes(m, 14, 6);
-            break;
-        case 2:
-            P(2, 3) = bytes(m, 0, 6);
-            P(2, 7) = bytes(m, 7, 6);
-            P(3, 9) = bytes(m, 14, 6);
-            break;
-        default:
-            P(2, 4) = bytes(m, 0, 6);
-            P(2, 8) = bytes(m, 7, 6);
-            P(3, 10) = bytes(m, 14, 6);
+            case 0:
+                P(2, 1) = bytes(m, 0, 10);
+                P(2, 5) = bytes(m, 11, 4);
+                P(2, 9) = " " + bytes(m, 16, 4);
+                break;
+            case 1:
+                P(2, 2) = bytes(m, 0, 6);
+                P(2, 6) = bytes(m, 7, 6);
+                P(2, 10) = bytes(m, 14, 6);
+                break;
+            case 2:
+                P(2, 3) = bytes(m, 0, 6);
+                P(2, 7) = bytes(m, 7, 6);
+                P(3, 9) = bytes(m, 14, 6);
+                break;
+            default:
+                P(2, 4) = bytes(m, 0, 6);
+                P(2, 8) = bytes(m, 7, 6);
+                P(3, 10) = bytes(m, 14, 6);
         }
     }
     if (use.empty()) {
@@ -541,7 +549,8 @@ std::optional<TotalBoxes> newcal() {
         if (row.is_total()) {
             row.set(1, log_figure(sums[1], 10));
             row.set(2, log_figure(sums[2], 7));
-            for (int i = 3; i < log_fields; ++i) row.set(i, log_figure(sums[static_cast<std::size_t>(i)], 9));
+            for (int i = 3; i < log_fields; ++i)
+                row.set(i, log_figure(sums[static_cast<std::size_t>(i)], 9));
             put_row(s, row);
             s.flush();
             return total_boxes(row);
@@ -732,8 +741,8 @@ std::vector<LogRow> load_block(std::string_view day) {
 }
 
 void register_daily_log_rerunner() {
-    core::register_rerunner(save_operation,
-                            {"daylog-save", "the daily log's saving", K("급식일지 저장"), rerun_save});
+    core::register_rerunner(
+        save_operation, {"daylog-save", "the daily log's saving", K("급식일지 저장"), rerun_save});
 }
 
 }  // namespace mealreports

@@ -107,8 +107,8 @@ struct MasterFood {
 // the same foodstuff's "kg" row has a positive first nutrient, the ratio of
 // the first nutrients, which is also written into the unit row's `mass`;
 // else `fallback` (0 for a build, 1 for a picked line).
-MasterFood log_master_food(std::string_view key, const std::array<std::string, log_nutrients>& fields,
-                           double fallback);
+MasterFood log_master_food(std::string_view key,
+                           const std::array<std::string, log_nutrients>& fields, double fallback);
 
 // ---- Labels, title and approval boxes into pdata (rows 1 and 2, (3,9),
 // (3,10)): the built-in labels, then the path's "급식일지1".."급식일지4"

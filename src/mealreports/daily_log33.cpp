@@ -308,7 +308,8 @@ void CombinedLog::newr3() {
     LogRow units;
     units.set(1, "kg");
     units.set(2, "g");
-    for (std::size_t k = 0; k < log_nutrients; ++k) units.set(3 + static_cast<int>(k), text(9, k + 1));
+    for (std::size_t k = 0; k < log_nutrients; ++k)
+        units.set(3 + static_cast<int>(k), text(9, k + 1));
     b.rows.push_back(units);
     b.rows.emplace_back();
     P(1, 8) = log_date_text(ymd1);
@@ -356,7 +357,8 @@ std::vector<BlockRow> CombinedLog::block() const {
     out[0].put(0, text(1, 8));
     for (std::size_t m = 0; m < 3; ++m) {
         const auto pieces = menu_pieces(menu[m]);
-        for (std::size_t i = 0; i < pieces.size(); ++i) out[m].put(static_cast<int>(i) + 1, pieces[i]);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            out[m].put(static_cast<int>(i) + 1, pieces[i]);
     }
     out[3].put(0, text(1, 1));
     out[3].put(1, whole_figure(std::round(man), 10));
@@ -371,8 +373,8 @@ std::vector<BlockRow> CombinedLog::block() const {
     const std::pair<std::size_t, std::size_t> third[3] = {{2, 10}, {3, 9}, {3, 10}};
     for (std::size_t i = 0; i < 3; ++i) {
         BlockRow& r = out[5 + i];
-        r.put(0, padded(text(labels[i][0], labels[i][1]), 6) + "," +
-                     padded(text(2, 6 + i), 6) + "," + text(third[i].first, third[i].second));
+        r.put(0, padded(text(labels[i][0], labels[i][1]), 6) + "," + padded(text(2, 6 + i), 6) +
+                     "," + text(third[i].first, third[i].second));
         r.put(1, text(1, 3 + i));
         for (std::size_t c = 1; c <= 10; ++c)
             r.put(static_cast<int>(c) + 1, whole_figure(std::round(number(5 + i, c)), 10));
@@ -411,7 +413,8 @@ bool CombinedLog::mrep3() {
         const LogRow& r = rows[3];
         P(1, 1) = trimmed(r.f[0]);
         man = r.number(1);
-        for (std::size_t c = 1; c <= 8; ++c) P(3, c) = std::trunc(r.number(static_cast<int>(c) + 1));
+        for (std::size_t c = 1; c <= 8; ++c)
+            P(3, c) = std::trunc(r.number(static_cast<int>(c) + 1));
         P(3, 9) = trimmed(r.f[10]);
         P(3, 10) = trimmed(r.f[11]);
     }
@@ -431,7 +434,8 @@ bool CombinedLog::mrep3() {
         P(cells[i][1].first, cells[i][1].second) = bytes(r.f[0], 7, 6);
         P(cells[i][2].first, cells[i][2].second) = bytes(r.f[0], 14, 6);
         P(1, 3 + i) = rtrimmed(r.f[1]);
-        for (std::size_t c = 1; c <= 10; ++c) P(5 + i, c) = std::trunc(r.number(static_cast<int>(c) + 1));
+        for (std::size_t c = 1; c <= 10; ++c)
+            P(5 + i, c) = std::trunc(r.number(static_cast<int>(c) + 1));
     }
     if (rows.size() > 8) {
         P(1, 10) = rtrimmed(rows[8].f[0]);

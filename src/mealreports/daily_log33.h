@@ -57,14 +57,14 @@ std::vector<LogPath> log_paths(std::string_view combined_code);
 
 class CombinedLog {
 public:
-    std::string ymd1;      // the day (date key)
-    std::string id2;       // the combined code
-    std::string workdata;  // the data folder (stored form)
-    std::string basedata;  // the base folder (stored form): the intake tables
+    std::string ymd1;          // the day (date key)
+    std::string id2;           // the combined code
+    std::string workdata;      // the data folder (stored form)
+    std::string basedata;      // the base folder (stored form): the intake tables
     bool recommended = false;  // the recommended-intake box
 
-    std::array<std::string, 3> menu;  // the three menu lines
-    double man = 0;                   // persons value
+    std::array<std::string, 3> menu;                // the three menu lines
+    double man = 0;                                 // persons value
     std::array<std::string, log_nutrients> fields;  // the nutrient field list
     std::optional<TotalBoxes> totals;               // the eleven total boxes
 

@@ -72,13 +72,15 @@ std::vector<std::string> labels() {
 std::vector<std::string> figures() {
     const int widths[] = {5, 3, 3, 3, 10, 6, 9, 9};
     std::vector<std::string> out;
-    for (std::size_t c = 1; c <= 8; ++c) out.push_back(whole_figure(std::round(N(3, c)), widths[c - 1]));
+    for (std::size_t c = 1; c <= 8; ++c)
+        out.push_back(whole_figure(std::round(N(3, c)), widths[c - 1]));
     return out;
 }
 
 std::vector<std::string> served(std::size_t row) {
     std::vector<std::string> out;
-    for (std::size_t c = 1; c <= 10; ++c) out.push_back(whole_figure(std::round(N(row, c)), c == 10 ? 10 : 7));
+    for (std::size_t c = 1; c <= 10; ++c)
+        out.push_back(whole_figure(std::round(N(row, c)), c == 10 ? 10 : 7));
     return out;
 }
 
@@ -215,7 +217,8 @@ void DailyLog33Screen::set_cell(int r, int field, std::string_view text) {
 }
 
 void DailyLog33Screen::rescaled(int r, int field, double before) {
-    const bool done = field == 1 ? rescale_total(r, before) : field == 2 && rescale_portion(r, before);
+    const bool done =
+        field == 1 ? rescale_total(r, before) : field == 2 && rescale_portion(r, before);
     if (done) log.recalculate();
 }
 
@@ -284,7 +287,8 @@ bool DailyLog33Screen::print(std::string_view mode, const PrintRoute& route) {
         for (const LogRow& row : read_sheet()) {
             out->append_blank();
             for (int i = 0; i < log_fields; ++i)
-                out->replace(log_field_names[static_cast<std::size_t>(i)], row.f[static_cast<std::size_t>(i)]);
+                out->replace(log_field_names[static_cast<std::size_t>(i)],
+                             row.f[static_cast<std::size_t>(i)]);
         }
         out->flush();
         s.go_top();

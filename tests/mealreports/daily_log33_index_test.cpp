@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,15 +9,14 @@
 #include "core/journal.h"
 #include "core/olist.h"
 #include "core/utility.h"
-#include "datastore/config_rules.h"
 #include "core/windows.h"
+#include "datastore/config_rules.h"
 #include "daylog_fixture.h"
 #include "mealreports/daily_log33_screen.h"
 #include "support/oracle.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/error.h"
 #include "xbase/file_io.h"
-#include <cerrno>
 
 namespace {
 
@@ -35,7 +35,8 @@ protected:
         t("sfrep3").flush();
         const std::string out = testsupport::run_python(
             "import sys, dbfread\n"
-            "t = dbfread.DBF(sys.argv[1], encoding='cp949', load=True)\n"
+            "t = dbfread.DBF(sys.argv[1], encoding='cp949', char_decode_errors='replace', "
+            "load=True)\n"
             "for r in t.records:\n"
             "    print('|'.join((r[f] or '').rstrip() for f in t.field_names[:12]))\n",
             {(work() / "sfrep3.dbf").string()});
@@ -68,7 +69,8 @@ const std::vector<BuildCase>& Build::cases() {
     static const std::string rice = key("쌀"), apple = key("사과", "", "", "개"),
                              juice = key("사과주스");
     static const std::vector<BuildCase> all = {
-        {"one foodstuff planned in two sub-programs gives one line, each portion by its own persons",
+        {"one foodstuff planned in two sub-programs gives one line, each portion by its own "
+         "persons",
          [] {
              served(lunch, 100);
              served(dinner, 50);
@@ -173,7 +175,8 @@ const std::vector<BuildCase>& Build::cases() {
              EXPECT_EQ(pd(6, 2), "20");
              EXPECT_EQ(pd(3, 9), "석식");
          }},
-        {"a code that selects no meal time: units row, 38 blank rows, a zero total, the recommended line",
+        {"a code that selects no meal time: units row, 38 blank rows, a zero total, the "
+         "recommended line",
          [] {
              core::g().tdata(7) = std::string("999@@");
              mealreports::store_recommended(true);
@@ -225,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(DayLog, Build, ::testing::Range(0, 8));
 TEST_F(DayLog, TheSavedLogTableIsTheCataloguesSfrep3) {
     const auto def = datastore::table_def(datastore::Folder::work, "sfrep3");
     std::string fields;
-    for (const auto& f : def.fields) fields += xbase::ascii_lower(f.name) + std::string(1, f.type) + std::to_string(f.width) + " ";
+    for (const auto& f : def.fields)
+        fields +=
+            xbase::ascii_lower(f.name) + std::string(1, f.type) + std::to_string(f.width) + " ";
     EXPECT_EQ(fields,
               "fnC8 aaC24 bbC10 ccC10 ddC10 eeC10 ffC10 ggC10 hhC10 iiC10 jjC10 kkC10 llC10 "
               "mmC10 nnC10 ooC10 ppC10 qqC10 ");
@@ -346,6 +351,8 @@ TEST_F(DayLog, ASavedDayComesBackWithItsEditsAndALongMenuLineAs110Bytes) {
         auto s = open();
         s->log.menu[0] = long_line;
         s->log.menu[1] = cp("  국");
+        // Pieces of 10 bytes cut through double-byte characters; joined again byte for byte.
+        s->log.menu[2] = cp("   가나다라마바사아자");
         s->set_cell(2, 0, cp("햅쌀"));
         s->set_place(cp("새 장소"));
         // Left for the next day and come back: the edits, not a build.
@@ -357,6 +364,7 @@ TEST_F(DayLog, ASavedDayComesBackWithItsEditsAndALongMenuLineAs110Bytes) {
         EXPECT_EQ(name(2), "햅쌀");
         EXPECT_EQ(s->log.menu[0], std::string(110, 'x'));
         EXPECT_EQ(s->log.menu[1], xbase::pad_bytes(cp("  국"), 110));
+        EXPECT_EQ(s->log.menu[2], xbase::pad_bytes(cp("   가나다라마바사아자"), 110));
         EXPECT_EQ(u(s->place()), "새 장소");
         EXPECT_EQ(pd(2, 10), "중식");
         s->close(30, 40);
@@ -364,7 +372,8 @@ TEST_F(DayLog, ASavedDayComesBackWithItsEditsAndALongMenuLineAs110Bytes) {
     const Lines rows = saved_rows();
     ASSERT_GE(rows.size(), 10u + 41);
     EXPECT_EQ(rows[0], "20030507|2003.05.07 (수)|" + std::string(10, 'x') + "|" +
-                           std::string(10, 'x') + "|xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx|"
+                           std::string(10, 'x') +
+                           "|xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx|"
                            "xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx|xxxxxxxxxx");
     EXPECT_TRUE(rows[3].starts_with("20030507|급식일지|         0|       150|")) << rows[3];
     EXPECT_TRUE(rows[4].starts_with("20030507|연급식회수,총액, 구분| 담당|")) << rows[4];

@@ -87,11 +87,32 @@ TEST_F(DayLogPrint, TenNutrientsSendSfrep330AndThePdfShowsTheLogWithoutItsUnitsR
     ASSERT_EQ(testsupport::render_pdf(root(), pdf), printrunner::RunResult::done);
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
     const std::string text = testsupport::pdf_text(pdf);
-    for (const char* word :
-         {"급식일지", "2003.05.07 (수)", "본관식당.1라인.통합", "한빛초등학교", "연급식회수", "총액",
-          "구분", "위생원", "일인당", "중식", "잡급원", "기증품", "석식", "봉사자", "생산품", "야식",
-          "밥  미역국", "국수;비빔", "죽, 김치", "열량", "단백질", "비타민D", "재료 식품명", "쌀",
-          "15.00", "1 인 영양 (계)"})
+    for (const char* word : {"급식일지",
+                             "2003.05.07 (수)",
+                             "본관식당.1라인.통합",
+                             "한빛초등학교",
+                             "연급식회수",
+                             "총액",
+                             "구분",
+                             "위생원",
+                             "일인당",
+                             "중식",
+                             "잡급원",
+                             "기증품",
+                             "석식",
+                             "봉사자",
+                             "생산품",
+                             "야식",
+                             "밥  미역국",
+                             "국수;비빔",
+                             "죽, 김치",
+                             "열량",
+                             "단백질",
+                             "비타민D",
+                             "재료 식품명",
+                             "쌀",
+                             "15.00",
+                             "1 인 영양 (계)"})
         EXPECT_TRUE(testsupport::shows(text, word)) << word << "\n" << text;
     // Ten nutrient columns: the eleventh is not printed.
     EXPECT_FALSE(testsupport::shows(text, "당분"));

@@ -63,7 +63,8 @@ protected:
         c.flush();
     }
     // Persons served in category "1 학년" (counter 1) and the yearly count row.
-    static void served(const std::string& id2, double persons, const std::string& date = wednesday) {
+    static void served(const std::string& id2, double persons,
+                       const std::string& date = wednesday) {
         tally(id2, "1 학년", "1+", "1학년", "9", persons, date);
         tally(id2, "연급식회수", "9#", "연급식회수", "B", 150, date);
     }
@@ -95,7 +96,8 @@ protected:
     }
     static std::string pd(std::size_t r, std::size_t c) {
         const core::Value& v = core::g().pdata(r, c);
-        if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
+        if (const auto* d = std::get_if<double>(&v))
+            return std::to_string(static_cast<long long>(*d));
         return xbase::from_cp949(xbase::rtrim(core::text_of(v)));
     }
 };

@@ -44,13 +44,13 @@ inline Rows cells(const std::string& line) {
 // program's profile and the output; `separator` is the export's (as its
 // character code: 59 ";", 44 ",").
 inline Rows rows(const fs::path& file, const fs::path& work, int separator = 59) {
-    const std::string cmd = "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
-                            (work / "profile").string() +
-                            " --headless --infilter='Text - txt - csv (StarCalc):" +
-                            std::to_string(separator) +
-                            ",34,62'"
-                            " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                            (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    const std::string cmd =
+        "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +
+        (work / "profile").string() +
+        " --headless --infilter='Text - txt - csv (StarCalc):" + std::to_string(separator) +
+        ",34,62'"
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+        (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return {};
     const std::string text = testsupport::read_file(work / "out" / (file.stem().string() + ".csv"));
     Rows lines;

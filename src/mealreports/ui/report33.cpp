@@ -312,7 +312,8 @@ void report33::build() {
             const double before = sheet_row(r + 1).number(field);
             screen_->set_cell(r + 1, field, platform::from_qstring(typed));
             const double now = sheet_row(r + 1).number(field);
-            if ((field == 1 || field == 2) && now != before) screen_->rescaled(r + 1, field, before);
+            if ((field == 1 || field == 2) && now != before)
+                screen_->rescaled(r + 1, field, before);
         } catch (const std::exception& e) {
             report(e);
         }
@@ -335,7 +336,8 @@ void report33::fill_sheet() {
     for (int r = 0; r < n; ++r) {
         const bool grey = r == 0 || r == n - 2;
         for (int c = 1; c <= log_fields; ++c) {
-            const std::string& text = rows[static_cast<std::size_t>(r)].f[static_cast<std::size_t>(c - 1)];
+            const std::string& text =
+                rows[static_cast<std::size_t>(r)].f[static_cast<std::size_t>(c - 1)];
             auto* item = new QTableWidgetItem(q(c > 1 ? xbase::trim(text) : xbase::rtrim(text)));
             if (c > 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setBackground(grey ? QColor(192, 192, 192) : QColor(255, 255, 255));
@@ -353,7 +355,8 @@ void report33::fill_sheet() {
 void report33::fill_totals() {
     const auto& boxes = screen_->log.totals;
     for (int i = 0; i < 11; ++i)
-        totals_[i]->setText(boxes ? q(xbase::trim((*boxes)[static_cast<std::size_t>(i)])) : QString());
+        totals_[i]->setText(boxes ? q(xbase::trim((*boxes)[static_cast<std::size_t>(i)]))
+                                  : QString());
 }
 
 void report33::refresh() {
