@@ -686,6 +686,80 @@ void newdata110() {
     s.go_top();
 }
 
+// ---- Print and export fields
+
+std::string pdata_text(std::size_t row, std::size_t col) {
+    const core::Value& v = core::g().pdata(row, col);
+    if (const auto* d = std::get_if<double>(&v)) return whole_figure(*d, 1);
+    return core::text_of(v);
+}
+
+namespace {
+
+double pdata_number(std::size_t row, std::size_t col) {
+    const core::Value& v = core::g().pdata(row, col);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> pdata_fields(std::size_t row, std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t c = 1; c <= n; ++c) out.push_back(pdata_text(row, c));
+    return out;
+}
+
+std::vector<std::string> log_label_fields() {
+    std::vector<std::string> out = pdata_fields(2, 10);
+    out.push_back(pdata_text(3, 9));
+    out.push_back(pdata_text(3, 10));
+    return out;
+}
+
+std::vector<std::string> log_figure_fields() {
+    const int widths[] = {5, 3, 3, 3, 10, 6, 9, 9};
+    std::vector<std::string> out;
+    for (std::size_t c = 1; c <= 8; ++c)
+        out.push_back(whole_figure(std::round(pdata_number(3, c)), widths[c - 1]));
+    return out;
+}
+
+std::vector<std::string> log_served_fields(std::size_t row) {
+    std::vector<std::string> out;
+    for (std::size_t c = 1; c <= 10; ++c)
+        out.push_back(whole_figure(std::round(pdata_number(row, c)), c == 10 ? 10 : 7));
+    return out;
+}
+
+std::string csv_field(std::string_view s) {
+    if (s.find_first_of(",\"") == std::string_view::npos) return std::string(s);
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string csv_line(const std::vector<std::string>& fields) {
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + csv_field(fields[i]);
+    return out;
+}
+
+void write_print_rows(const fs::path& dbf) {
+    Table& s = t(log_sheet_alias);
+    Table::create(dbf, s.structure());
+    auto out = Table::open(dbf, xbase::OpenMode::exclusive);
+    for (const LogRow& row : read_sheet()) {
+        out->append_blank();
+        put_row(*out, row);
+    }
+    out->flush();
+    s.go_top();
+}
+
 // ---- Saved days
 
 std::vector<std::uint32_t> saved_rows_of(std::string_view day) {

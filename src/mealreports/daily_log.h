@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -177,6 +178,24 @@ void pick_line(int r, std::string_view key, std::string_view fss, double persons
 // The head-count grid refilled from pdata rows 5, 6 and 7, and "kg", "g"
 // into the units row.
 void newdata110();
+
+// ---- The header fields of a print job and an export, from pdata.
+// A cell as text (a number as its whole part).
+std::string pdata_text(std::size_t row, std::size_t col);
+// Cells (row, 1) to (row, n) as texts.
+std::vector<std::string> pdata_fields(std::size_t row, std::size_t n);
+// The twelve labels (2,1)..(2,10), (3,9), (3,10).
+std::vector<std::string> log_label_fields();
+// The eight figures (3,1)..(3,8) as whole numbers in 5, 3, 3, 3, 10, 6, 9, 9.
+std::vector<std::string> log_figure_fields();
+// A row of served counts (5, 6 or 7): columns 1 to 9 in 7, column 10 in 10.
+std::vector<std::string> log_served_fields(std::size_t row);
+// An export field, whole; quoted when it holds "," or a quote, so that a
+// menu line with "," stays one cell. And a line of such fields.
+std::string csv_field(std::string_view text);
+std::string csv_line(const std::vector<std::string>& fields);
+// doprint.dbf at `dbf`: the sheet's layout and every sheet row in order.
+void write_print_rows(const std::filesystem::path& dbf);
 
 // ---- Saved days in sfrep3 (open under log_saved_alias, tag r3).
 // One row of a block: the fields it names; the others keep their text when

@@ -35,11 +35,7 @@ std::string bytes(std::string_view s, std::size_t from, std::size_t n) {
 }
 
 core::Value& P(std::size_t r, std::size_t c) { return core::g().pdata(r, c); }
-std::string text(std::size_t r, std::size_t c) {
-    const core::Value& v = P(r, c);
-    if (const auto* d = std::get_if<double>(&v)) return whole_figure(*d, 1);
-    return core::text_of(v);
-}
+std::string text(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 double number(std::size_t r, std::size_t c) {
     const core::Value& v = P(r, c);
     if (const auto* d = std::get_if<double>(&v)) return *d;

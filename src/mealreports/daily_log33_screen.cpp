@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using xbase::K;
-using xbase::Table;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
@@ -32,63 +31,7 @@ std::string key_text(const core::Value& v) {
 }
 
 core::Value& P(std::size_t r, std::size_t c) { return core::g().pdata(r, c); }
-std::string T(std::size_t r, std::size_t c) {
-    const core::Value& v = P(r, c);
-    if (const auto* d = std::get_if<double>(&v)) return whole_figure(*d, 1);
-    return core::text_of(v);
-}
-double N(std::size_t r, std::size_t c) {
-    const core::Value& v = P(r, c);
-    if (const auto* d = std::get_if<double>(&v)) return *d;
-    return 0;
-}
-
-// A field of the export: written whole, quoted when it holds the separator
-// or a quote, so that a menu line with "," stays one cell.
-std::string csv(std::string_view s) {
-    if (s.find_first_of(",\"") == std::string_view::npos) return std::string(s);
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string joined(const std::vector<std::string>& fields) {
-    std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + csv(fields[i]);
-    return out;
-}
-
-std::vector<std::string> labels() {
-    std::vector<std::string> out;
-    for (std::size_t c = 1; c <= 10; ++c) out.push_back(T(2, c));
-    out.push_back(T(3, 9));
-    out.push_back(T(3, 10));
-    return out;
-}
-
-std::vector<std::string> figures() {
-    const int widths[] = {5, 3, 3, 3, 10, 6, 9, 9};
-    std::vector<std::string> out;
-    for (std::size_t c = 1; c <= 8; ++c)
-        out.push_back(whole_figure(std::round(N(3, c)), widths[c - 1]));
-    return out;
-}
-
-std::vector<std::string> served(std::size_t row) {
-    std::vector<std::string> out;
-    for (std::size_t c = 1; c <= 10; ++c)
-        out.push_back(whole_figure(std::round(N(row, c)), c == 10 ? 10 : 7));
-    return out;
-}
-
-std::vector<std::string> row_texts(std::size_t row, std::size_t n) {
-    std::vector<std::string> out;
-    for (std::size_t c = 1; c <= n; ++c) out.push_back(T(row, c));
-    return out;
-}
+std::string T(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 
 }  // namespace
 
@@ -258,13 +201,13 @@ printrunner::JobHeader DailyLog33Screen::job_header(std::string_view mode) const
     h.mode = std::string(mode);
     h.title = {T(1, 1), T(1, 2), T(1, 3), T(1, 4), T(1, 5), T(1, 6)};
     h.line(1) = {core::g().ldata(1), T(1, 8), T(1, 10)};
-    h.line(2) = labels();
-    h.line(3) = figures();
-    h.line(4) = row_texts(4, 10);
-    for (int r = 5; r <= 7; ++r) h.line(r) = served(static_cast<std::size_t>(r));
+    h.line(2) = log_label_fields();
+    h.line(3) = log_figure_fields();
+    h.line(4) = pdata_fields(4, 10);
+    for (int r = 5; r <= 7; ++r) h.line(r) = log_served_fields(static_cast<std::size_t>(r));
     h.line(8) = {log.menu[0]};
-    h.line(9) = row_texts(8, log_nutrients);
-    h.line(10) = row_texts(9, log_nutrients);
+    h.line(9) = pdata_fields(8, log_nutrients);
+    h.line(10) = pdata_fields(9, log_nutrients);
     h.line(11) = {log.menu[1]};
     h.line(12) = {log.menu[2]};
     return h;
@@ -280,20 +223,7 @@ bool DailyLog33Screen::print(std::string_view mode, const PrintRoute& route) {
         own = printrunner::make_wait_window();
         observer = own.get();
     }
-    auto write_rows = [](const fs::path& dbf) {
-        Table& s = areas().get(log_sheet_alias);
-        Table::create(dbf, s.structure());
-        auto out = Table::open(dbf, xbase::OpenMode::exclusive);
-        for (const LogRow& row : read_sheet()) {
-            out->append_blank();
-            for (int i = 0; i < log_fields; ++i)
-                out->replace(log_field_names[static_cast<std::size_t>(i)],
-                             row.f[static_cast<std::size_t>(i)]);
-        }
-        out->flush();
-        s.go_top();
-    };
-    return printrunner::hand_over(job_header(mode), write_rows, platform::program_folder(),
+    return printrunner::hand_over(job_header(mode), write_print_rows, platform::program_folder(),
                                   *observer, route.runner_folder);
 }
 
@@ -301,16 +231,16 @@ bool DailyLog33Screen::print(std::string_view mode, const PrintRoute& route) {
 
 std::string DailyLog33Screen::export_text() const {
     std::vector<std::string> lines;
-    lines.push_back(joined({K("급식일지"), core::g().ldata(1), T(1, 8), T(1, 10)}));
-    lines.push_back(joined(labels()));
-    lines.push_back(joined(figures()));
-    lines.push_back(joined(row_texts(4, 10)));
-    for (std::size_t r = 5; r <= 7; ++r) lines.push_back(joined(served(r)));
-    for (const std::string& m : log.menu) lines.push_back(csv(m));
-    lines.push_back(joined(row_texts(8, 9)));
+    lines.push_back(csv_line({K("급식일지"), core::g().ldata(1), T(1, 8), T(1, 10)}));
+    lines.push_back(csv_line(log_label_fields()));
+    lines.push_back(csv_line(log_figure_fields()));
+    lines.push_back(csv_line(pdata_fields(4, 10)));
+    for (std::size_t r = 5; r <= 7; ++r) lines.push_back(csv_line(log_served_fields(r)));
+    for (const std::string& m : log.menu) lines.push_back(csv_field(m));
+    lines.push_back(csv_line(pdata_fields(8, 9)));
     for (const LogRow& row : read_sheet()) {
         std::vector<std::string> cells(row.f.begin(), row.f.begin() + 12);
-        lines.push_back(std::string(8, ' ') + ", " + joined(cells));
+        lines.push_back(std::string(8, ' ') + ", " + csv_line(cells));
     }
     std::string out;
     for (const auto& l : lines) out += l + "\r\n";
