@@ -107,11 +107,11 @@ void write_block(std::string_view day, const std::vector<BlockRow>& rows) {
     }
 }
 
-core::JournalRecord save_record(std::string_view folder, std::string_view day,
-                                const std::vector<BlockRow>& rows) {
+core::JournalRecord save_record(std::string_view folder, std::string_view code,
+                                std::string_view day, const std::vector<BlockRow>& rows) {
     core::JournalRecord r;
     r.operation = std::string(save_operation);
-    r.path = core::text_of(core::g().tdata(7));
+    r.path = std::string(code);
     r.day = std::string(day);
     r.add("folder", std::string(folder));
     for (const BlockRow& row : rows) {
@@ -795,11 +795,12 @@ bool block_stored(std::string_view day, const std::vector<BlockRow>& rows) {
 
 }  // namespace
 
-void save_block(std::string_view folder, std::string_view day, const std::vector<BlockRow>& rows) {
+void save_block(std::string_view folder, std::string_view code, std::string_view day,
+                const std::vector<BlockRow>& rows) {
     core::check_day_key(day);
     // A day left as it was loaded is not written again.
     if (block_stored(day, rows)) return;
-    core::JournalEntry entry(save_record(folder, day, rows));
+    core::JournalEntry entry(save_record(folder, code, day, rows));
     write_block(day, rows);
     entry.finish();
 }

@@ -206,9 +206,11 @@ struct BlockRow {
 };
 std::vector<std::uint32_t> saved_rows_of(std::string_view day);
 bool day_saved(std::string_view day);
-// Writes the block of the day in the folder (stored form), journaled;
-// nothing when the stored block holds these rows already.
-void save_block(std::string_view folder, std::string_view day, const std::vector<BlockRow>& rows);
+// Writes the block of the day in the folder (stored form), journaled
+// under the work-path code; nothing when the stored block holds these rows
+// already.
+void save_block(std::string_view folder, std::string_view code, std::string_view day,
+                const std::vector<BlockRow>& rows);
 // The day's rows, aa..qq each, in tag order.
 std::vector<LogRow> load_block(std::string_view day);
 void register_daily_log_rerunner();

@@ -390,7 +390,7 @@ std::vector<BlockRow> CombinedLog::block() const {
 
 bool CombinedLog::saved() const { return day_saved(ymd1); }
 
-void CombinedLog::save() { save_block(workdata, ymd1, block()); }
+void CombinedLog::save() { save_block(workdata, id2, ymd1, block()); }
 
 bool CombinedLog::mrep3() {
     const std::vector<LogRow> rows = load_block(ymd1);
