@@ -32,6 +32,7 @@
 #include "ordering/allocation.h"
 #include "ordering/directory.h"
 #include "ordering/ui/cscode41.h"
+#include "ordering/ui/posddd.h"
 #include "ordering/posting.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -510,9 +511,16 @@ void menu21::activated() {
         return;
     }
     if (pending_ == Child::postal) {
+        // Active again while the picker is still open (it stays on top):
+        // its result is not there yet.
+        if (current_posddd()) return;
         pending_ = Child::none;
         load_details();
+        // Entering the address box after the picker opens no picker again,
+        // even when the picker wrote nothing and the three boxes are empty.
+        back_from_postal_ = true;
         detail("ctadress")->setFocus();
+        back_from_postal_ = false;
         return;
     }
     if (pending_ == Child::range) {
@@ -621,7 +629,7 @@ bool menu21::eventFilter(QObject* watched, QEvent* e) {
                 const bool empty = detail("cttel1")->text().trimmed().isEmpty() &&
                                    detail("ctpos")->text().trimmed().isEmpty() &&
                                    detail("ctadress")->text().trimmed().isEmpty();
-                if (empty) {
+                if (empty && !back_from_postal_) {
                     open_postal();
                 } else if (field == "ctadress") {
                     QTimer::singleShot(0, box, [box] {
