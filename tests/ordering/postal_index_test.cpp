@@ -8,8 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "core/olist.h"
@@ -300,7 +300,9 @@ protected:
     }
     static ordering::ui::posddd* wait_picker() {
         auto* p = current_posddd();
-        if (p) EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        if (p) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+        }
         return p;
     }
     static void key(QWidget* w, Qt::Key k) {
@@ -358,6 +360,8 @@ TEST_F(PostalScreen, TheDirectoryOpensThePickerAndShowsWhatOkWrote) {
     EXPECT_EQ(f->detail("ctpos")->text(), "612-020");
     EXPECT_EQ(f->detail("cttel1")->text(), "051");
     EXPECT_EQ(f->detail("ctadress")->text(), qs("부산광역시 해운대구 우동"));
+    EXPECT_EQ(f->supplier_grid()->currentRow(), 0);
+    EXPECT_EQ(f->supplier_grid()->item(0, 3)->text(), "051)");
     EXPECT_TRUE(datastore::window_position("posddd").has_value());
     EXPECT_TRUE(script->asked().empty());
 }

@@ -515,6 +515,14 @@ void menu21::activated() {
         // its result is not there yet.
         if (current_posddd()) return;
         pending_ = Child::none;
+        // The list's telephone column shows the new area code too.
+        const std::uint32_t row = grid_recno(suppliers_->currentRow());
+        run("menu21.postal", [&] {
+            filling_ = true;
+            fill_suppliers();
+            select_recno(row);
+            filling_ = false;
+        });
         load_details();
         // Entering the address box after the picker opens no picker again,
         // even when the picker wrote nothing and the three boxes are empty.
