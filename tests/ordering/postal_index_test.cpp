@@ -250,6 +250,25 @@ TEST_F(PostalFolder, OkWritesTheSearchRowOrTheLocalityIntoTheRowCurrentAtTheOpen
     EXPECT_EQ(xbase::trim(memory("우편번호4", "modelid")), "612-020");
 }
 
+TEST_F(PostalFolder, TheAllocationScreensListRowTakesTheResultAndTheMasterStaysAsItWas) {
+    auto& list = areas().use(tempx(), "huncstmr1", "huncstmr1", xbase::OpenMode::exclusive);
+    list.append_blank();
+    list.append_blank();
+    list.replace("ctname1", cp("두리상회"));
+    list.commit();
+    core::g().tdir(4) = "huncstmr1";
+    postal::Picker p = postal::open_picker();
+    EXPECT_EQ(p.target_row, 2u);
+    ASSERT_TRUE(postal::quick_search(p, cp("수원")));
+    EXPECT_TRUE(postal::confirm(p));
+    list.go(2);
+    EXPECT_EQ(text(list.str("ctadress")), "경기도 수원시 매탄동");
+    EXPECT_EQ(xbase::rtrim(list.str("ctpos")), "442-370");
+    EXPECT_EQ(xbase::rtrim(list.str("cttel1")), "031");
+    EXPECT_EQ(written(1), "||");
+    EXPECT_EQ(written(2), "||");
+}
+
 TEST_F(PostalFolder, LookingUpOnlyOrWithoutATargetRowWritesNothing) {
     core::g().tdir(4) = "posddds";
     postal::Picker p = postal::open_picker();
