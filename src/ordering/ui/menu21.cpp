@@ -552,7 +552,9 @@ void menu21::fill_suppliers() {
     const std::string alias = period_.pr2 != 0 ? "huncstmr1" : "huncstmr";
     std::function<bool(const xbase::Table&)> keep;
     if (period_.pr2 == 0 && !condition_.empty())
-        keep = [this](const xbase::Table& r) { return directory::matches(condition_, r); };
+        keep = [match = directory::Matcher(condition_, t(alias))](const xbase::Table& r) {
+            return match(r);
+        };
     fill(suppliers_, alias,
          {field("ctname1"), field("ctname3"), field("ctcode1"),
           [](const xbase::Table& r) {
