@@ -308,7 +308,10 @@ bool confirm(Picker& p) {
         ddd = l.str("ddd");
         address = joined_address(region, district, l.str("adress"));
     }
-    Table& target = t(p.target);
+    // The screen that opened the picker may have closed its table meanwhile.
+    Table* open = areas().find(p.target);
+    if (open == nullptr) return false;
+    Table& target = *open;
     target.go(p.target_row);
     if (target.eof()) return false;
     target.replace("ctpos", posnum);

@@ -113,8 +113,8 @@ protected:
         return text(flat.str("adress"));
     }
     // The target row's postal code, area code and address.
-    static std::string written(std::uint32_t recno) {
-        auto& c = t("huncstmr");
+    std::string written(std::uint32_t recno) {
+        auto& c = companies();
         c.go(recno);
         return std::string(xbase::rtrim(c.str("ctpos"))) + "|" +
                std::string(xbase::rtrim(c.str("cttel1"))) + "|" + text(c.str("ctadress"));
@@ -283,6 +283,15 @@ TEST_F(PostalFolder, LookingUpOnlyOrWithoutATargetRowWritesNothing) {
     companies().go(companies().record_count() + 1);
     postal::Picker none = postal::open_picker();
     EXPECT_FALSE(postal::confirm(none));
+    postal::close_tables();
+
+    // The opener's table closed while the picker was open.
+    companies().go(1);
+    postal::Picker closed = postal::open_picker();
+    areas().close("huncstmr");
+    ASSERT_TRUE(postal::quick_search(closed, cp("명동")));
+    EXPECT_FALSE(postal::confirm(closed));
+    EXPECT_EQ(written(1), "||");
 }
 
 TEST_F(PostalFolder, AnEmptyTreeOpensOnEmptyListsAndWritesNothing) {
