@@ -1,11 +1,9 @@
 #include "ordering/ui/posddd.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
