@@ -415,6 +415,16 @@ TEST_F(PostalScreen, TheMainMenuLooksUpOnlyAndEnterWritesNothing) {
     EXPECT_EQ(current_posddd(), nullptr);
     EXPECT_EQ(written(1), "||");
     EXPECT_EQ(core::olist_state("psdd"), 0);
+
+    // Enter in a list moves on; Enter on the focused "종료" closes.
+    ASSERT_TRUE(core::open_screen(core::screen::posddd));
+    p = wait_picker();
+    ASSERT_NE(p, nullptr);
+    p->list(List::localities)->setFocus();
+    key(p->list(List::localities), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), p->cancel_button());  // OK is hidden
+    key(p->cancel_button(), Qt::Key_Return);
+    EXPECT_EQ(current_posddd(), nullptr);
     EXPECT_TRUE(script->asked().empty());
 }
 

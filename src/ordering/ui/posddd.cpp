@@ -174,6 +174,9 @@ posddd::posddd(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(cancel_);
     v->addLayout(bottom);
 
+    // Enter on a focused button presses it, as Space does.
+    ok_->installEventFilter(this);
+    cancel_->installEventFilter(this);
     connect(ok_, &QPushButton::clicked, this, [this] { ok(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     connect(search_box_, &QLineEdit::returnPressed, this, [this] {
@@ -384,6 +387,10 @@ bool posddd::eventFilter(QObject* watched, QEvent* e) {
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && watched == search_list_) {
             ok();
+            return true;
+        }
+        if (enter && (watched == ok_ || watched == cancel_)) {
+            static_cast<QPushButton*>(watched)->click();
             return true;
         }
         if (enter && (watched == lists_[0] || watched == lists_[1] || watched == lists_[2])) {
