@@ -81,7 +81,6 @@ void append_copy(Table& from, Table& to, bool with_supplier = true) {
         if (!with_supplier && xbase::ascii_iequals(f.name, "ctname1")) continue;
         core::put_text(to, f.name, from.str(f.name));
     }
-    to.flush();
 }
 
 bool is_block_total(const Table& r) {
@@ -115,8 +114,9 @@ void new721(std::string_view day) {
         }
         if (planning::row_kind(ledger.str("smemo")) == planning::RowKind::carried)
             rows.replace("transfer", number(amount(rows, "transfer") + ledger.num("stock"), 13, 3));
-        rows.flush();
     }
+    // Each row goes out whole as the cursor moves on; one flush per pass.
+    rows.flush();
 
     // Orders of any supplier, for foodstuffs the ledger lists.
     Table& orders = t("ctdfood");
@@ -134,8 +134,8 @@ void new721(std::string_view day) {
         const std::string code = orders.str("ctcode4");
         const bool company = !xbase::trim(code).empty() && companies.seek(code);
         core::put_text(rows, "ctname1", company ? companies.str("ctname2") : std::string());
-        rows.flush();
     }
+    rows.flush();
     companies.set_order(saved_companies);
 
     // Requirement of the day's cost list.
@@ -149,8 +149,8 @@ void new721(std::string_view day) {
         rows.replace("price1", number(cost, 13, 2));
         if (amount(rows, "order") == 0 && required != 0)
             rows.replace("uprice", number(cost / required, 12, 2));
-        rows.flush();
     }
+    rows.flush();
 
     // Stock left; the carried column takes the purchase.
     for (std::uint32_t rec : live_rows(rows)) {
@@ -161,8 +161,8 @@ void new721(std::string_view day) {
         rows.replace("stock", number(carried + bought - required, 13, 3));
         rows.replace("transfer", number(carried + bought, 13, 3));
         if (bought == 0 && required == 0 && carried == 0) rows.remove();
-        rows.flush();
     }
+    rows.flush();
 }
 
 void new722(std::string_view day, const OrderPrint& s) {
@@ -179,9 +179,10 @@ void new722(std::string_view day, const OrderPrint& s) {
         if (!rows.seek(planning::stored_key(orders))) continue;
         append_copy(rows, log);
         rows.remove();
-        rows.flush();
         moved = true;
     }
+    rows.flush();
+    log.flush();
     if (!moved) return;
     if (s.prices) block_total_row(log, {}, scope.str("ctname1"), s.supplier_name);
     separator_row(log, {"order", "uprice"});
@@ -202,6 +203,7 @@ void newrep72(std::string_view day, const OrderPrint& s) {
             rows.go(rec);
             append_copy(rows, log);
         }
+        log.flush();
     };
     if (blocks) {
         Table& scope = t("huncstmr1");
@@ -244,8 +246,8 @@ void newrep72(std::string_view day, const OrderPrint& s) {
             core::put_text(log, "price", printed(price, 0, 13));
             core::put_text(log, "price1", printed(price1, 0, 13));
         }
-        log.flush();
     }
+    log.flush();
     if (s.prices) {
         // By supplier the rows after the last block belong to no total; a
         // single supplier's block is the whole log, so its total stands.
