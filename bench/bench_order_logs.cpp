@@ -49,10 +49,12 @@ std::string supplier_code(int i) {
     return buf;
 }
 
-// One line: ours, the bare work beside it and how many times longer ours took.
-void line(const char* what, double ours, const char* beside, double bare) {
-    std::printf("%-44s %9.3f s   %-12s %9.3f s   ratio %6.2f (aim: at most 2)\n", what, ours,
-                beside, bare, bare > 0 ? ours / bare : 0.0);
+// One line: ours, the bare work beside it and how many times longer ours took;
+// the aim is for the document built and printed, the build alone is told
+// for what it is.
+void line(const char* what, double ours, const char* beside, double bare, bool aimed = true) {
+    std::printf("%-44s %9.3f s   %-12s %9.3f s   ratio %6.2f%s\n", what, ours, beside, bare,
+                bare > 0 ? ours / bare : 0.0, aimed ? " (aim: at most 2)" : " (its build alone)");
     std::fflush(stdout);
 }
 
@@ -206,7 +208,7 @@ void run_use_log_bench(const fs::path& scratch) {
         printrunner::wait_for_free_handoff(scratch, patient);
     });
     const std::size_t jobs = rows <= 48 ? 1 : 1 + (rows - 48 + 52) / 53;
-    line("use log of a day, built", built, "seek+skip", read);
+    line("use log of a day, built", built, "seek+skip", read, false);
     char what[64];
     std::snprintf(what, sizeof what, "use log, %zu rows, %zu page jobs to PDF", rows, jobs);
     line(what, ours, "seek+one job", bare);
@@ -278,7 +280,7 @@ void run_settlement_bench(const fs::path& scratch) {
             std::fprintf(stderr, "one job not printed\n");
         printrunner::wait_for_free_handoff(scratch, patient);
     });
-    line("settlement by item with List, built", built, "seek+skip", read);
+    line("settlement by item with List, built", built, "seek+skip", read, false);
     char what[64];
     std::snprintf(what, sizeof what, "settlement by item, %zu rows, to PDF", rows);
     line(what, ours, "seek+one job", bare);
