@@ -214,6 +214,10 @@ class UseLogPages : public UseLog, public ::testing::WithParamInterface<PageCase
 TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
     const PageCase& c = GetParam();
     carried(c.items);
+    // The first foodstuff after the first page is bought from a supplier.
+    char first_further[16];
+    std::snprintf(first_further, sizeof first_further, "item%03zu", c.rows[0]);
+    order("200305", monday, orderfixture::key(first_further), "SCH0001", 1, 100);
     open(c.document);
     s.boxes.all_suppliers = true;
     s.regrid1();
@@ -231,8 +235,15 @@ TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
     EXPECT_TRUE(shows(j[0].text, "[2003.05.05.월]"));
     if (j.size() == 2) {
         // The page after the first holds the rest, then blank rows.
-        EXPECT_EQ(j[1].names.front(), "item0" + std::to_string(c.rows[0]));
+        EXPECT_EQ(j[1].names.front(), first_further);
         EXPECT_TRUE(j[1].names.back().empty());
+        // The page table of the last page: the supplier column only in the
+        // HACCP log's.
+        auto& page = t("sfrep173");
+        page.set_order("");
+        page.go_top();
+        EXPECT_EQ(utf8(xbase::trim(page.str("ctname1"))),
+                  c.document == orderdocs::haccp_log ? "한빛" : "");
     }
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
 }
