@@ -17,6 +17,7 @@
 #include "orderdocs/bid_forms.h"
 #include "orderdocs/inspection.h"
 #include "orderdocs/statements.h"
+#include "orderdocs/use_log.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -299,6 +300,12 @@ void PrintScreen::regrid1() {
         repdbf = "sfrep18";
         return;
     }
+    // The logs are of the day in the start box, whatever the period.
+    if (is_log(document)) {
+        newrep72(launcher::box_key(start_box), boxes);
+        repdbf = "sfrep172";
+        return;
+    }
     if (boxes.pr2 != 0) option = boxes.pr2;
     if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7) load_period();
     boxes.month_option = option == 2;
@@ -337,6 +344,14 @@ void PrintScreen::move_day(bool start, int delta) {
         load_settlement(a, b);
         return;
     }
+    // The purchase-and-use log's start arrows move its day alone.
+    if (document == use_log && start) {
+        const std::string moved = add_days(launcher::box_key(start_box), delta);
+        if (moved.empty()) return;
+        start_box = launcher::box_date(moved);
+        regrid1();
+        return;
+    }
     std::string& day = start ? ymd1 : ymd7;
     const int wd = weekday_of(day);
     if (weekly() && ((delta < 0 && wd == 1) || (delta > 0 && wd == 7))) return;
@@ -350,7 +365,8 @@ void PrintScreen::move_day(bool start, int delta) {
 bool PrintScreen::request_chooser(bool start) {
     if (!core::screen_registered(core::screen::llist)) return false;
     auto& g = core::g();
-    g.tdata(1) = weekly() ? 1.0 : 2.0;
+    const bool one_day = document == use_log && start;
+    g.tdata(1) = one_day ? 0.0 : weekly() ? 1.0 : 2.0;
     g.tdata(2) = boxes.pr3;
     g.tdata(3) = K("범위선택--발주서인쇄--") + (caption.size() > 9 ? caption.substr(9) : "");
     g.tdata(7) = id2;
@@ -360,7 +376,7 @@ bool PrintScreen::request_chooser(bool start) {
     g.ymd(1) = day.substr(0, 4);
     g.ymd(2) = day.substr(4, 2);
     g.ymd(3) = day.substr(6, 2);
-    id1 = document == settlement ? 3 : 2;
+    id1 = one_day ? 1 : document == settlement ? 3 : 2;
     core::open_screen(core::screen::llist);
     return true;
 }
@@ -372,6 +388,13 @@ void PrintScreen::chooser_returned() {
     const std::string b(xbase::trim(core::text_of(g.ymdb)));
     // Only a whole week fits the weekly sheet.
     if (weekly() && (a.empty() || add_days(a, 6) != b)) return;
+    if (id1 == 1) {
+        id1 = 0;
+        if (a.empty()) return;
+        start_box = launcher::box_date(a);
+        regrid1();
+        return;
+    }
     if (id1 == 3 && !a.empty() && !b.empty() &&
         (a != launcher::box_key(start_box) || b != launcher::box_key(end_box))) {
         id1 = 0;
@@ -410,7 +433,12 @@ SettlementPrint PrintScreen::settlement_print() const {
     return {header_inputs(), start_box, end_box, option == 1, boxes.prices};
 }
 
+UseLogPrint PrintScreen::use_log_print() const {
+    return {header_inputs(), start_box, option == 1};
+}
+
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
+    if (is_log(document)) return prnrep72(document, mode, use_log_print(), route);
     if (document == settlement) return prnrep81(mode, settlement_print(), route);
     if (document == survey_sheet)
         return prnrep61(mode, {header_inputs(), start_box, end_box}, route);
@@ -419,10 +447,13 @@ bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly() && document != survey_sheet && document != settlement && !has_rows_printer())
+    if (!weekly() && document != survey_sheet && document != settlement && !is_log(document) &&
+        !has_rows_printer())
         return false;
     prepare_export();
-    if (document == settlement)
+    if (is_log(document))
+        prnrep72(document, PrintMode::excel, use_log_print());
+    else if (document == settlement)
         prnrep81(PrintMode::excel, settlement_print());
     else if (document == survey_sheet)
         prnrep61(PrintMode::excel, {header_inputs(), start_box, end_box});

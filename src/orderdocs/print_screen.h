@@ -23,6 +23,7 @@
 namespace orderdocs {
 
 struct SettlementPrint;
+struct UseLogPrint;
 
 class PrintScreen {
 public:
@@ -32,7 +33,7 @@ public:
     std::string pr6;         // alternative period: first, last, label
     std::string id2;
     std::string basedata, workdata, comndata;
-    int id1 = 0;  // chooser return pending: 2 a period
+    int id1 = 0;  // chooser return pending: 1 the log's day, 2 a period, 3 a range
     std::size_t document = weekly_sheet;
     OrderPrint boxes;  // pr2, pr3, the period, the week/month option and the boxes
     int option = 1;    // the week/month option
@@ -100,6 +101,7 @@ private:
     void open_tables();
     HeaderInputs header_inputs() const;
     SettlementPrint settlement_print() const;
+    UseLogPrint use_log_print() const;
     // The printers of the documents built on sfrep14.
     bool has_rows_printer() const;
     bool print_rows(PrintMode mode, const PrintRoute& route);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -17,6 +19,9 @@
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
 #include "orderdocs/ui/menu213.h"
+#include "orderdocs/use_log.h"
+#include "planning/ledger.h"
+#include "support/recording_screens.h"
 #include "support/scripted_dialogs.h"
 
 namespace {
@@ -96,6 +101,37 @@ TEST_F(Menu213Documents, SettlementCaptionsAndTheListBoxAskForTheRebuild) {
     EXPECT_EQ(weekly[0]->text(), QString::fromUtf8("주간양식"));
     EXPECT_EQ(f->box(1)->text(), QString::fromUtf8("금액"));
     EXPECT_TRUE(dialogs->problems().empty());
+}
+
+TEST_F(Menu213Documents, TheLogsShowOneDayAndTheirTenColumns) {
+    ledger_row("20030504", key("쌀"), "이월", 0, 0, 3, "1111 ");
+    t(planning::ledger_alias).flush();
+    choose(orderdocs::use_log);
+    f->box(2)->click();  // all suppliers: the foodstuffs bought from nobody too
+    QTableWidget* g = f->grid();
+    ASSERT_EQ(g->rowCount(), 1);
+    QStringList headers;
+    for (int c = 0; c < g->columnCount(); ++c) headers << g->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers.join(","),
+              QString::fromUtf8("품명,규격,단위,이월량,구입량,소요량,단가,금액,잔량,업체명"));
+    EXPECT_EQ(cell(0, 3), "3.000");
+    // No end of the period, no week or month.
+    EXPECT_TRUE(f->period_box(false)->isHidden());
+    EXPECT_FALSE(f->period_box(true)->isHidden());
+    for (QRadioButton* r : f->findChildren<QRadioButton*>()) EXPECT_TRUE(r->isHidden());
+
+    // A double click on the start box asks the chooser for one day.
+    testsupport::RecordingScreens screens({core::screen::llist});
+    QLineEdit* start = f->period_box(true);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), start->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(start, &click);
+    ASSERT_EQ(screens.openings().size(), 1u);
+    EXPECT_EQ(screens.openings()[0].state.tdata(1), core::Value(0.0));
+
+    // Another document shows the end again.
+    choose(orderdocs::survey_sheet);
+    EXPECT_FALSE(f->period_box(false)->isHidden());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "datastore/spreadsheet.h"
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
+#include "orderdocs/use_log.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -324,9 +325,15 @@ void menu213::refresh() {
     boxes_[1]->setText(qk(settle ? "List" : "금액"));
     boxes_[1]->setToolTip(qk(settle ? "결산서에 상세내역을 인쇄할지 여부를 지정합니다."
                                     : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
-    weekly_->setVisible(!weekly);
-    monthly_->setVisible(!weekly);
-    delivery_->setVisible(!weekly && s.document != survey_sheet && s.document != settlement);
+    // The logs are of one day: no end, no week or month.
+    const bool log = is_log(s.document);
+    weekly_->setVisible(!weekly && !log);
+    monthly_->setVisible(!weekly && !log);
+    for (QWidget* w : {static_cast<QWidget*>(until_), static_cast<QWidget*>(end_),
+                       static_cast<QWidget*>(arrows_[2]), static_cast<QWidget*>(arrows_[3])})
+        w->setVisible(!log);
+    delivery_->setVisible(!weekly && !log && s.document != survey_sheet &&
+                          s.document != settlement);
     page_->setVisible(false);
     for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(false);
     const bool values[] = {s.boxes.supplier_name, s.boxes.prices, s.boxes.all_suppliers,
@@ -346,6 +353,8 @@ void menu213::fill_grid() {
     // supplier's short name last; the key columns stay hidden.
     auto fields = shown.fields();
     if (screen_.repdbf == "sfrep14" && fields.size() > 9) fields.resize(9);
+    // The logs show their printed columns; the key, note and cost stay behind.
+    if (screen_.repdbf == "sfrep172" && fields.size() > 10) fields.resize(10);
     grid_->setColumnCount(static_cast<int>(fields.size()));
     QFont font = grid_->font();
     font.setFamilies({qk("굴림"), QStringLiteral("NanumGothic")});
