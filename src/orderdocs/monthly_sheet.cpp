@@ -106,7 +106,10 @@ void day_rows(Table& days, std::string_view ymd1, std::string_view ymd7) {
         std::snprintf(buf, sizeof buf, "%2d", std::stoi(month));
         const std::string mm = month == previous_month ? std::string("  ") : std::string(buf);
         std::snprintf(buf, sizeof buf, "%2d", std::stoi(day.substr(6, 2)));
-        const std::string wd(xbase::rtrim(core::ymdc().lymdc3(weekday_of(day))));
+        // The label's nine bytes hold a weekday of two: an English name is
+        // cut so that the label still closes.
+        const std::string wd =
+            xbase::cut_bytes(xbase::rtrim(core::ymdc().lymdc3(weekday_of(day))), 2);
         days.append_blank();
         core::put_text(days, "md", mm + "." + buf + "(" + wd + ")");
         core::put_text(days, "yyyy", day.substr(0, 4));

@@ -222,6 +222,10 @@ TEST_F(MonthlySheet, DayRowsShowTheMonthWhereItChanges) {
     EXPECT_EQ(jobs()[0].names.size(), 61u);
     EXPECT_EQ(jobs()[0].names[30], "5. 1(목)");
     EXPECT_TRUE(shows(jobs()[0].text, "6.000")) << jobs()[0].text;
+    // In English the weekday is cut to two letters so that the label closes.
+    core::g().clanguage = "english";
+    s.regrid1();
+    EXPECT_EQ(rows("mdn2")[0].substr(0, 9), " 4. 1(Tu)");
 }
 
 TEST_F(MonthlySheet, WithBothBoxesTheCellsCountTheChosenSupplierOnly) {

@@ -331,9 +331,9 @@ void menu213::refresh() {
     boxes_[1]->setText(qk(settle ? "List" : "금액"));
     boxes_[1]->setToolTip(qk(settle ? "결산서에 상세내역을 인쇄할지 여부를 지정합니다."
                                     : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
-    weekly_->setVisible(!weekly);
-    monthly_->setVisible(!weekly);
     const bool monthly = s.document == monthly_sheet;
+    weekly_->setVisible(!weekly && !monthly);
+    monthly_->setVisible(!weekly && !monthly);
     delivery_->setVisible(monthly || s.document == landscape_bid_form ||
                           s.document == portrait_bid_form);
     page_->setVisible(monthly);
