@@ -306,8 +306,11 @@ void PrintScreen::regrid1() {
     if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7) load_period();
     boxes.month_option = option == 2;
     if (document == monthly_sheet) {
-        delivery_box = boxes.pr3.substr(0, 4) + "." +
-                       boxes.pr3.substr(std::min<std::size_t>(4, boxes.pr3.size()), 2);
+        // A week's label left by a period that could not be exchanged is no
+        // year and month.
+        const std::string ym = boxes.pr3.substr(0, std::min<std::size_t>(6, boxes.pr3.size()));
+        if (ym.size() == 6 && ym.find_first_not_of("0123456789") == std::string::npos)
+            delivery_box = ym.substr(0, 4) + "." + ym.substr(4, 2);
     } else if (document == landscape_bid_form || document == portrait_bid_form) {
         delivery_box = month_day(ymd1);
     }

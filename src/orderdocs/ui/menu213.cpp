@@ -129,12 +129,13 @@ void menu213::build() {
     suppliers_->setMinimumWidth(150);
     top->addWidget(documents_);
     top->addWidget(suppliers_);
+    // Made from left to right, so that Tab follows the row.
     auto day_box = [&](QLineEdit*& box, int arrow) {
+        arrows_[arrow] = button(this, "◀", "");
         box = new QLineEdit(this);
         box->setReadOnly(true);
         box->setFixedWidth(110);
         box->installEventFilter(this);
-        arrows_[arrow] = button(this, "◀", "");
         arrows_[arrow + 1] = button(this, "▶", "");
         for (int i = 0; i < 2; ++i) arrows_[arrow + i]->setFixedWidth(26);
         top->addWidget(arrows_[arrow]);
