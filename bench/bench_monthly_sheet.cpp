@@ -1,7 +1,8 @@
 // The monthly order sheet (360 foodstuffs over 31 days: 40 pages) and a
 // portrait bid form of 2,000 rows (38 pages), each printed page job by page
 // job through the real print runner into a PDF, from the print command to
-// the last page, beside the print runner rendering the same rows as one job.
+// the last page, beside the print runner rendering the same rows as one job;
+// and the monthly sheet's pages filled for its export, without the runner.
 
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,12 @@ void run_monthly_sheet_bench(const fs::path& scratch) {
         printrunner::wait_for_free_handoff(scratch, patient);
     });
     report("monthly order sheet, 40 page jobs to PDF", pages, one);
+    // The pages filled without the runner: what the screen itself spends.
+    const double filled = seconds([&] {
+        orderdocs::prepare_export();
+        orderdocs::prnrep21(orderdocs::PrintMode::excel, w, route);
+    });
+    std::printf("%-44s %9.3f s\n", "monthly order sheet, 40 pages exported", filled);
 
     auto& rows = areas.use(folders.tempx, "sfrep14", "sfrep14", xbase::OpenMode::exclusive);
     fill_bid_form(rows);
