@@ -73,13 +73,10 @@ void add_lines(Table& days, const std::string& key, int n, const OrderPrint& s, 
         const double quantity = lines.num("order");
         if (quantity == 0 || (in_scope && !in_scope(lines))) continue;
         each(lines);
-        const std::string day = core::day_key(lines);
-        const std::uint32_t at = lines.recno();
-        if (days.seek(day)) {
+        if (days.seek(core::day_key(lines))) {
             days.replace(cell_name(n), fixed(figure(days.str(cell_name(n))) + quantity));
             days.flush();
         }
-        lines.go(at);
     }
     core::use_order(lines, "ctdf1y");
     lines.go_top();
