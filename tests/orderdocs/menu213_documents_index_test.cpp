@@ -146,8 +146,12 @@ TEST_F(Menu213Documents, MonthlySheetPagesAndItsGrid) {
     f->command(1)->click();
     EXPECT_EQ(page->text(), "[1/2]");
 
-    // The weekly sheet hides the label and turns the buttons off.
+    // The weekly sheet hides the label and turns the buttons off; its week
+    // comes back with its label.
     choose(orderdocs::weekly_sheet);
+    EXPECT_EQ(s.ymd1, "20030504");
+    EXPECT_EQ(s.ymd7, "20030510");
+    EXPECT_EQ(s.label, cp("5월2주"));
     EXPECT_FALSE(page->isVisibleTo(f));
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(f->command(i)->isEnabled()) << i;
 }
