@@ -1,6 +1,7 @@
 #include "mealreports/register.h"
 
 #include "core/screens.h"
+#include "mealreports/ui/mprint.h"
 #include "mealreports/ui/report2.h"
 
 namespace mealreports {
@@ -11,6 +12,9 @@ void register_screens() {
     });
     core::register_screen(core::screen::report23, [](const core::ScreenArgs& with) {
         ui::open_report2(core::text_arg(with, 0), true);
+    });
+    core::register_screen(core::screen::mprint, [](const core::ScreenArgs& with) {
+        ui::open_mprint(core::text_arg(with, 0));
     });
 }
 
