@@ -149,8 +149,10 @@ void mprint::build() {
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(9);
     grid_->setFont(mono);
+    // The seven days share the width; each shows its twenty bytes whole.
     const int cell = QFontMetrics(mono).horizontalAdvance(QString(20, '0')) + 12;
-    for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, cell);
+    grid_->horizontalHeader()->setMinimumSectionSize(cell);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
 
