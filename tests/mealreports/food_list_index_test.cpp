@@ -228,6 +228,12 @@ TEST_F(FoodList, CardLinesBreakPastSixtyFiveBytesAndBlankRunsShrinkToOne) {
         {'c', "(재료): 깨0.50"},
     };
     EXPECT_EQ(got, expected);
+    // Without dishes the others get no card either.
+    std::string last = "x";
+    EXPECT_TRUE(mealreports::card_lines(
+                    {}, amounts, [](std::string_view) { return std::string(); }, &last)
+                    .empty());
+    EXPECT_EQ(last, "");
 }
 
 TEST_F(FoodList, RecipeCardsPreviewTheirPdfOrOpenInTheTableBrowser) {

@@ -408,6 +408,21 @@ TEST_F(MenuSheetPrint, TheExportHoldsTheHeaderAndOneLineARowAndOpensTheWorkbook)
               (spreadsheet::Rows{"", "", "떡", "잡곡밥", "", "", "", "1111"}));
 }
 
+TEST_F(MenuSheetPrint, AProgramThatCannotStartIsAskedForAtOnce) {
+    const fs::path program = bin / "sheet";
+    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
+    fs::permissions(program, fs::perms::owner_all);
+    auto s = std::make_unique<MenuSheetScreen>(cp("x"));
+    testsupport::DialogScript dialogs;
+    dialogs->give_open_file(program.string());
+    s->export_sheet();  // no program set: the built-in default is not there
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].text, "엑셀 실행 파일(.exe)을 선택하여 주십시오");
+    EXPECT_EQ(datastore::morva_ini_get("OfficeFile", "Excel"), program.string());
+    EXPECT_TRUE(fs::exists(root() / "excel" / "menusht.txt"));
+    s->close(-1, -1);
+}
+
 // ---- The screen in its window, opened through the registry
 
 TEST_F(MenuSheet, TheRegisteredScreenShowsTheSheetInItsColoursAndEscClosesIt) {
