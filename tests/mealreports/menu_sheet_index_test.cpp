@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <chrono>
@@ -453,6 +454,15 @@ TEST_F(MenuSheet, TheRegisteredScreenShowsTheSheetInItsColoursAndEscClosesIt) {
     form->grid()->setCurrentCell(1, 3);
     QTest::keyClick(form->grid(), Qt::Key_Return);
     EXPECT_EQ(form->grid()->currentRow(), 2);
+    // The line count: Enter moves on, and a change is stored at once.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->lines_box()->setFocus();
+    form->lines_box()->setValue(9);
+    EXPECT_EQ(form->screen().min_lines(), 9);
+    ASSERT_TRUE(form->lines_box()->hasFocus());
+    QTest::keyClick(form->lines_box(), Qt::Key_Return);
+    EXPECT_FALSE(form->lines_box()->hasFocus());
     {
         testsupport::DialogScript dialogs;
         dialogs->answer("화면의 자료를 지우고 다시 작성합니다.", platform::Answer::cancel);

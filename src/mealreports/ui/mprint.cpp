@@ -174,6 +174,7 @@ void mprint::build() {
     bar->addWidget(new QLabel(qk("최소Line수"), this));
     lines_ = new QSpinBox(this);
     lines_->setRange(1, 99);
+    lines_->installEventFilter(this);
     bar->addWidget(lines_);
     bar->addStretch(1);
     auto* rebuild = text_button(this, "새로작성", "화면의 자료를 지우고 다시 작성합니다.");
@@ -338,6 +339,14 @@ void mprint::closeEvent(QCloseEvent* e) {
 void mprint::reject() { close_screen(); }
 
 bool mprint::eventFilter(QObject* watched, QEvent* e) {
+    // Enter in the line count moves on as Tab does.
+    if (watched == lines_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
     // Enter moves on to the next row, as Tab moves on to the next day.
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
