@@ -14,9 +14,8 @@ void register_screens() {
     core::register_screen(core::screen::report23, [](const core::ScreenArgs& with) {
         ui::open_report2(core::text_arg(with, 0), true);
     });
-    core::register_screen(core::screen::mprint, [](const core::ScreenArgs& with) {
-        ui::open_mprint(core::text_arg(with, 0));
-    });
+    core::register_screen(core::screen::mprint,
+                          [](const core::ScreenArgs& with) { ui::open_mprint(with); });
     // The food list and the recipe cards do their whole job as they open.
     core::register_screen(core::screen::report1, [](const core::ScreenArgs& with) {
         report1(core::text_arg(with, 0), core::text_arg(with, 1));

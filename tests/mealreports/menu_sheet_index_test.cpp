@@ -17,6 +17,7 @@
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/utility.h"
+#include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/morva_ini.h"
 #include "mealreports/menu_sheet.h"
@@ -488,6 +489,21 @@ TEST_F(MenuSheet, TheRegisteredScreenShowsTheSheetInItsColoursAndEscClosesIt) {
     QApplication::processEvents();
     EXPECT_EQ(mealreports::ui::current_mprint(), nullptr);
     EXPECT_EQ(core::olist_state("mprt"), 0);
+    // A sheet that cannot be built (no day plans in the folder) is reported,
+    // and its mark and slot are given back.
+    areas().close("sfdbf1");
+    core::g().tdir(2) = "nowhere\\";
+    std::vector<std::string> reported;
+    core::windows().report_error = [&](int number, std::string_view where, int, std::string_view) {
+        reported.push_back(std::string(where) + " " + std::to_string(number));
+    };
+    core::olist_mark("mprt", 1);
+    EXPECT_TRUE(core::open_screen(core::screen::mprint, {cp("x"), std::string("menu4110")}));
+    core::windows().report_error = nullptr;
+    EXPECT_EQ(reported, Lines{"mprint.load 1"});
+    EXPECT_EQ(mealreports::ui::current_mprint(), nullptr);
+    EXPECT_EQ(core::olist_state("mprt"), 0);
+    EXPECT_EQ(core::olist_take_slot("menu"), 1);
     core::unregister_screen(core::screen::mprint);
     core::unregister_screen(core::screen::report1);
     core::unregister_screen(core::screen::report2);

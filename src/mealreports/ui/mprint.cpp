@@ -60,13 +60,13 @@ constexpr int form_height = 760;
 
 }  // namespace
 
-mprint::mprint(const std::string& caption, QWidget* parent) : QDialog(parent) {
+mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     setProperty("help_topic", 2510);
-    screen_ = std::make_unique<MenuSheetScreen>(caption);
+    screen_ = std::make_unique<MenuSheetScreen>(core::text_arg(with, 0));
     build();
     std::optional<QPoint> stored;
     if (auto p = datastore::window_position("mprint")) stored = QPoint(p->left, p->top);
@@ -359,10 +359,10 @@ bool mprint::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-mprint* open_mprint(const std::string& caption) {
+mprint* open_mprint(const core::ScreenArgs& with) {
     if (current_mprint()) g_open->close_screen();
-    QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
-    auto* form = new mprint(caption, parent);
+    auto* form = core::build_form<mprint>(with, "mprt", "mprint.load");
+    if (!form) return nullptr;
     g_open = form;
     core::show_form(form, form->grid());
     return form;

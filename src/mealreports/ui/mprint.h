@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/screens.h"
 #include "mealreports/menu_sheet.h"
 
 class QCheckBox;
@@ -25,8 +26,9 @@ namespace mealreports::ui {
 class mprint : public QDialog {
     Q_OBJECT
 public:
-    // Builds the sheet; raises what that raises.
-    explicit mprint(const std::string& caption, QWidget* parent = nullptr);
+    // WITH the caption (and the menu code, not used further). Builds the
+    // sheet; raises what that raises.
+    explicit mprint(const core::ScreenArgs& with, QWidget* parent = nullptr);
     ~mprint() override;
 
     MenuSheetScreen& screen() { return *screen_; }
@@ -68,8 +70,9 @@ private:
     bool closed_ = false;
 };
 
-// The registry's opener: an open menu sheet is closed first.
-mprint* open_mprint(const std::string& caption);
+// The registry's opener: an open menu sheet is closed first. A sheet that
+// cannot be built is reported, its "mprt" mark cleared, and null comes back.
+mprint* open_mprint(const core::ScreenArgs& with);
 mprint* current_mprint();
 
 }  // namespace mealreports::ui
