@@ -1,6 +1,8 @@
 #include "mealreports/register.h"
 
 #include "core/screens.h"
+#include "mealreports/food_list.h"
+#include "mealreports/ui/mprint.h"
 #include "mealreports/ui/report2.h"
 
 namespace mealreports {
@@ -11,6 +13,12 @@ void register_screens() {
     });
     core::register_screen(core::screen::report23, [](const core::ScreenArgs& with) {
         ui::open_report2(core::text_arg(with, 0), true);
+    });
+    core::register_screen(core::screen::mprint,
+                          [](const core::ScreenArgs& with) { ui::open_mprint(with); });
+    // The food list and the recipe cards do their whole job as they open.
+    core::register_screen(core::screen::report1, [](const core::ScreenArgs& with) {
+        report1(core::text_arg(with, 0), core::text_arg(with, 1));
     });
 }
 
