@@ -17,6 +17,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
 #include "platform/dialogs.h"
+#include "printrunner/handoff.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
@@ -124,6 +125,13 @@ public:
 
 private:
     const char* bench_;
+};
+
+// A wait for the print hand-off that nobody leaves, without a window.
+struct PatientWait : printrunner::WaitObserver {
+    void waiting() override {}
+    bool cancelled() override { return false; }
+    void done() override {}
 };
 
 }  // namespace bench

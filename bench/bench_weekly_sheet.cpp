@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/setup_context.h"
@@ -79,12 +80,7 @@ void run_weekly_sheet_bench(const fs::path& scratch) {
     w.ymd7 = "20261226";
     w.header.date_box = "2026.12.18.";
     w.header.boxes.prices = true;
-    // A wait that nobody leaves, without a window.
-    struct Patient : printrunner::WaitObserver {
-        void waiting() override {}
-        bool cancelled() override { return false; }
-        void done() override {}
-    } patient;
+    PatientWait patient;
     orderdocs::PrintRoute route;
     route.observer = &patient;
     route.runner_folder = runner_folder;

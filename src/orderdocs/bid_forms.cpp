@@ -29,6 +29,48 @@ DocColumns columns() {
     return c;
 }
 
+// The columns of one half of a landscape line: "1" left, "2" right.
+DocColumns half(const std::string& h) {
+    return {"foodst" + h, "unit" + h, "mass" + h, "uprice" + h, "price" + h};
+}
+
+// The rows of sfrep141 as one block of sfrep13, two a line.
+void append_lines(Table& doc, const OrderPrint& s, bool walk) {
+    Table& items = t("sfrep141");
+    core::use_order(items, "sfrep141");
+    if (items.record_count() == 0) return;
+    bool left = true;
+    for (items.go_top(); !items.eof(); items.skip(1), left = !left) {
+        if (left) doc.append_blank();
+        const std::string h = left ? "1" : "2";
+        const std::string key_half = left ? "3" : "4";
+        core::put_text(doc, "foodno" + h, items.str("foodno"));
+        core::put_text(doc, "foodst" + h, items.str("fss"));
+        core::put_text(doc, "std" + h, items.str("std2"));
+        core::put_text(doc, "unit" + h, items.str("unit"));
+        core::put_text(doc, "mass" + h, items.str("mass"));
+        core::put_text(doc, "price" + h, items.str("price"));
+        core::put_text(doc, "note" + h, items.str("note"));
+        core::put_text(doc, "foodst" + key_half, items.str("foodstuffs"));
+        core::put_text(doc, "std" + key_half, items.str("std1"));
+    }
+    doc.flush();
+    if (walk && s.prices)
+        block_total_row(doc, half("2"), t("huncstmr1").str("ctname1"), s.supplier_name);
+    separator_row(doc, {"mass2", "uprice2"});
+}
+
+// One half of a bid-form row line of the export, the fields at their full
+// widths with the form's separators.
+std::string line_half(const Table& doc, const std::string& h) {
+    static constexpr const char* fields[] = {"foodno", "foodst", "std",   "unit",
+                                             "mass",   "uprice", "price", "note"};
+    static constexpr const char* seps[] = {"; ", "; ", "; ", ";", ";", ";", ";", ""};
+    std::string out;
+    for (int f = 0; f < 8; ++f) out += doc.str(fields[f] + h) + seps[f];
+    return out;
+}
+
 // The rows of sfrep141 (new14's result) as one block of sfrep14.
 void append_block(Table& doc, const OrderPrint& s, bool walk) {
     Table& items = t("sfrep141");
@@ -67,6 +109,44 @@ void newrep41(const OrderPrint& s) {
     }
     totals_pass(doc, columns(), s.prices);
     doc.go_top();
+}
+
+void newrep31(const OrderPrint& s) {
+    Table& doc = scratch("sfrep13");
+    doc.set_order("");
+    doc.zap();
+    if (s.all_suppliers && s.by_group) {
+        for_each_supplier_block(s, [&] { append_lines(doc, s, true); });
+    } else {
+        new14(s);
+        append_lines(doc, s, false);
+    }
+    totals_pass(doc, {half("1"), half("2")}, half("2"), s.prices);
+    doc.go_top();
+}
+
+bool prnrep31(PrintMode mode, const RowsPrint& w, const PrintRoute& route) {
+    auto& g = core::g();
+    const Document& d = documents()[landscape_bid_form];
+    header_values(d, w.header);
+    g.pdata(1, 6) = w.range;
+    g.pdata(2, 1) = w.delivery;
+    auto P = [&](int r, int c) { return core::text_of(g.pdata(r, c)); };
+    PagedDocument paged(d);
+    paged.prices = w.header.boxes.prices;
+    if (mode == PrintMode::excel)
+        paged.opening = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) +
+                        "; " + P(1, 8) + "; " + P(2, 1) + "\r\n";
+    paged.line = [](const Table& doc) {
+        return " " + line_half(doc, "1") + "; " + line_half(doc, "2");
+    };
+    // The page table takes the printed fields; the key fields stay blank.
+    paged.copy = [](const Table& doc, Table& page) {
+        for (int f = 0; f < 16; ++f) core::put_text(page, doc.field(f).name, doc.str(f));
+    };
+    scratch("sfrep13");
+    scratch("sfrep131");
+    return print_pages(paged, mode, route);
 }
 
 bool prnrep41(PrintMode mode, const RowsPrint& w, const PrintRoute& route) {

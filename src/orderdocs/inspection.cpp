@@ -17,8 +17,6 @@ namespace {
 using xbase::K;
 using xbase::Table;
 
-Table& t(std::string_view alias) { return xbase::WorkAreas::global().get(alias); }
-
 }  // namespace
 
 std::string signatory(std::string_view role, std::size_t label_at, std::string_view after,
@@ -54,53 +52,25 @@ bool prnrep71(std::size_t document, PrintMode mode, const RowsPrint& w, const Pr
     g.pdata(2, 3) = signatory(K("입회자"), 7, "", K("입회자") + std::string(7, ' '));
     auto P = [&](int r, int c) { return core::text_of(g.pdata(r, c)); };
 
-    Table& doc = t("sfrep14");
-    const auto [recs, pages] = paged_rows(doc, d, mode);
-
-    std::string text;
+    PagedDocument paged(d);
+    paged.prices = w.header.boxes.prices;
     if (mode == PrintMode::excel)
-        text = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) + "; " +
-               P(1, 8) + "\r\n";
-    const bool prices = w.header.boxes.prices;
-    bool handed = true;
-    for (const Page& p : pages) {
-        g.pdata(1, 10) = page_text(p.number, p.count);
-        if (mode == PrintMode::excel) {
-            text += " " + P(1, 10) + "\r\n";
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                doc.go(recs[i]);
-                const std::string standard(xbase::trim(std::string(xbase::trim(doc.str("std"))) +
-                                                       " " +
-                                                       std::string(xbase::trim(doc.str("note")))));
-                text += " " + doc.str("foodno") + "; " + doc.str("foodstuffs") + "; " + standard +
-                        "; " + doc.str("unit") + ";" + doc.str("mass") + ";" + doc.str("uprice") +
-                        ";" + doc.str("price") + ";" + doc.str("ctname1") + "\r\n";
-            }
-            continue;
-        }
-        std::string alias = "sfrep14";
-        if (p.count > 1) {
-            Table& page = t("sfrep141");
-            page.zap();
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                doc.go(recs[i]);
-                page.append_blank();
-                for (const char* f :
-                     {"foodno", "foodstuffs", "unit", "mass", "uprice", "price", "note", "ctname1"})
-                    core::put_text(page, f, doc.str(f));
-                core::put_text(page, "std2", doc.str("std"));
-            }
-            page.flush();
-            alias = "sfrep141";
-        }
-        if (!print_job(alias, doform(p.layout, p.mode, prices), route)) {
-            handed = false;
-            break;
-        }
-    }
-    if (mode == PrintMode::excel) write_export(d.export_file, text);
-    doc.go_top();
-    return handed;
+        paged.opening = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) +
+                        "; " + P(1, 8) + "\r\n";
+    paged.line = [](const Table& doc) {
+        const std::string standard(xbase::trim(std::string(xbase::trim(doc.str("std"))) + " " +
+                                               std::string(xbase::trim(doc.str("note")))));
+        return " " + doc.str("foodno") + "; " + doc.str("foodstuffs") + "; " + standard + "; " +
+               doc.str("unit") + ";" + doc.str("mass") + ";" + doc.str("uprice") + ";" +
+               doc.str("price") + ";" + doc.str("ctname1");
+    };
+    paged.copy = [](const Table& doc, Table& page) {
+        for (const char* f :
+             {"foodno", "foodstuffs", "unit", "mass", "uprice", "price", "note", "ctname1"})
+            core::put_text(page, f, doc.str(f));
+        core::put_text(page, "std2", doc.str("std"));
+    };
+    return print_pages(paged, mode, route);
 }
 
 }  // namespace orderdocs

@@ -133,22 +133,23 @@ std::string display_name(Table* master_row, std::string_view foodstuffs, std::st
     return derived;
 }
 
+std::function<bool(const Table&)> scope_lines(const OrderPrint& s) {
+    if (s.all_suppliers && !s.by_group) return {};
+    Table& scope = t("huncstmr1");
+    const std::string code = scope.eof() ? std::string() : scope.str("ctcode4");
+    return [code](const Table& r) { return r.str("ctcode4") == code; };
+}
+
 void new14(const OrderPrint& s) {
     Table& doc = scratch("sfrep141");
     Table& lines = scratch("ctdfood1");
-    Table& scope = t("huncstmr1");
     Table& companies = t("huncstmr");
     Table& master = t("sfdbf5");
     core::use_order(doc, "sfrep141");
     doc.zap();
 
-    const bool one_supplier = !s.all_suppliers || s.by_group;
-    const std::string code = scope.str("ctcode4");
     core::use_order(lines, "ctdf1y");
-    if (one_supplier)
-        lines.set_filter([code](const Table& r) { return r.str("ctcode4") == code; });
-    else
-        lines.set_filter({});
+    lines.set_filter(scope_lines(s));
     const std::string saved = companies.order();
     core::use_order(companies, "ctc4");
     core::use_order(master, "sfdbf5");
@@ -216,40 +217,46 @@ void separator_row(Table& doc, const std::vector<std::string>& columns) {
     doc.flush();
 }
 
-void totals_pass(Table& doc, const DocColumns& c, bool prices) {
+void totals_pass(Table& doc, const DocColumns& c, bool prices) { totals_pass(doc, {c}, c, prices); }
+
+void totals_pass(Table& doc, const std::vector<DocColumns>& items, const DocColumns& markers,
+                 bool prices) {
     double block = 0, grand = 0;
     const std::string subtotal = K("소계");
     const std::string saved = doc.order();
     doc.set_order("");
     for (doc.go_top(); !doc.eof(); doc.skip(1)) {
-        const std::string name(xbase::rtrim(doc.str(c.name)));
-        if (name.empty()) continue;
-        if (is_marker(name)) {
-            if (std::string(xbase::rtrim(doc.str(c.unit))) == subtotal) {
-                doc.replace(c.price, right_aligned(with_separators(block, 0), doc, c.price));
+        if (is_marker(xbase::rtrim(doc.str(markers.name)))) {
+            if (std::string(xbase::rtrim(doc.str(markers.unit))) == subtotal) {
+                doc.replace(markers.price,
+                            right_aligned(with_separators(block, 0), doc, markers.price));
                 grand += block;
                 block = 0;
             }
             continue;
         }
-        const double quantity = figure(doc.str(c.quantity));
-        const double amount = figure(doc.str(c.price));
-        const double rounded = whole(amount);
-        // A quantity of 0 has no unit price, but its amount still counts.
-        if (quantity != 0)
-            doc.replace(c.uprice,
-                        right_aligned(with_separators(amount / quantity, 2), doc, c.uprice));
-        doc.replace(c.price, right_aligned(with_separators(rounded, 0), doc, c.price));
-        doc.replace(c.quantity, right_aligned(with_separators(quantity, 3), doc, c.quantity));
-        block += rounded;
+        for (const DocColumns& c : items) {
+            const std::string name(xbase::rtrim(doc.str(c.name)));
+            if (name.empty() || is_marker(name)) continue;
+            const double quantity = figure(doc.str(c.quantity));
+            const double amount = figure(doc.str(c.price));
+            const double rounded = whole(amount);
+            // A quantity of 0 has no unit price, but its amount still counts.
+            if (quantity != 0)
+                doc.replace(c.uprice,
+                            right_aligned(with_separators(amount / quantity, 2), doc, c.uprice));
+            doc.replace(c.price, right_aligned(with_separators(rounded, 0), doc, c.price));
+            doc.replace(c.quantity, right_aligned(with_separators(quantity, 3), doc, c.quantity));
+            block += rounded;
+        }
     }
     if (prices) {
         doc.append_blank();
-        core::put_text(doc, c.name, K("*****금액합계"));
+        core::put_text(doc, markers.name, K("*****금액합계"));
         // The block totals so far and the rows after the last of them: the
         // whole table, whether it is one block or one per supplier.
         const double total = grand + block;
-        doc.replace(c.price, right_aligned(with_separators(total, 0), doc, c.price));
+        doc.replace(markers.price, right_aligned(with_separators(total, 0), doc, markers.price));
     }
     doc.flush();
     doc.set_order(saved);

@@ -27,7 +27,7 @@ struct OrderPrint {
     std::string pr3;   // week label, or year-month
     std::string ymd1;  // first and last day, date keys
     std::string ymd7;
-    bool month_option = false;  // the week/month option on month
+    bool month_option = false;   // the week/month option on month
     bool all_suppliers = false;  // "전업체"
     bool by_group = false;       // "업군별"
     bool supplier_name = false;  // "업체명"
@@ -43,6 +43,10 @@ struct PeriodTexts {
 // Loads the period's order rows into ctdfood1 (emptied first): one line per
 // date, key and supplier code with the sums of order and price.
 PeriodTexts init2(const OrderPrint& s);
+// The order lines of the scope of the boxes: those of the current
+// huncstmr1 row's supplier, unless "전업체" is on and "업군별" off; then
+// every line (an empty function).
+std::function<bool(const xbase::Table&)> scope_lines(const OrderPrint& s);
 // Refills sfrep141 from ctdfood1 for the scope of the boxes and the current
 // huncstmr1 row; ctdfood1 is left without filter at its first line.
 void new14(const OrderPrint& s);
@@ -77,6 +81,11 @@ void separator_row(xbase::Table& doc, const std::vector<std::string>& columns);
 // total rows take the sum of the rounded amounts above them; with the prices
 // box on the grand total row is appended with the sum of the whole table.
 void totals_pass(xbase::Table& doc, const DocColumns& c, bool prices);
+// The same over rows of several items side by side (the landscape bid
+// form's two halves): each half with a name is an item; the marker rows
+// are told, and the totals written, by the `markers` columns.
+void totals_pass(xbase::Table& doc, const std::vector<DocColumns>& items, const DocColumns& markers,
+                 bool prices);
 
 // A number as text with thousands separators and that many decimals.
 std::string with_separators(double value, int decimals);

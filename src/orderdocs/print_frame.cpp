@@ -83,9 +83,11 @@ const std::vector<Document>& documents() {
          "sford211w3", 45, 54, "order11.txt", "매입품의주간날짜별종방향", "보고서명11",
          "     물품(매입,수선,인쇄,임차)품의서", true},
         {"월간양식(종,날짜)", "mdn2", "mdn21", "sford411", "sford411", "sford411", "sford411", 41,
-         41, "order21.txt", "매입품의월간날짜별종방향", "보고서명12", "", false},
+         41, "order21.txt", "매입품의월간날짜별종방향", "보고서명12",
+         "         물품 매입계획및 검수서", true},
         {"입찰양식(횡,종합)", "sfrep13", "sfrep131", "sford111", "sford1111", "sford1112",
-         "sford1113", 33, 37, "order31.txt", "매입품의입찰종합횡방향", "보고서명13", "", false},
+         "sford1113", 33, 37, "order31.txt", "매입품의입찰종합횡방향", "보고서명13",
+         "물품(매입,수선,인쇄,임차)품의서", true},
         {"입찰양식(종,종합)", "sfrep14", "sfrep141", "sford311", "sford3111", "sford3112",
          "sford3113", 45, 54, "order41.txt", "매입품의입찰종합종방향", "보고서명14",
          "물품(매입,수선,인쇄,임차)품의서", true},
@@ -101,9 +103,10 @@ const std::vector<Document>& documents() {
          45, 54, "order712.txt", "검수서(HACCP)", "보고서명171", "물품(매입,수선,인쇄,임차)검수서",
          true},
         {"구입및사용일지", "sfrep172", "sfrep173", "sford7211", "sford7211", "sford7212",
-         "sford7212", 48, 53, "order721.txt", "검수일지", "보고서명172", "", false},
+         "sford7212", 48, 53, "order721.txt", "검수일지", "보고서명172", "식품구입및 사용일지", true},
         {"검수(HACCP)일지", "sfrep172", "sfrep173", "sford7221", "sford7221", "sford7222",
-         "sford7222", 41, 44, "order722.txt", "검수(HACCP)일지", "보고서명172", "", false},
+         "sford7222", 41, 44, "order722.txt", "검수(HACCP)일지", "보고서명172", "식품구입및 사용일지",
+         true},
         {"결산서", "sfrep18", "", "sford8113", "", "", "", 0, 0, "order81.txt", "", "보고서명181",
          "업체별 결산서", true},
         {"WebMail_Data", "sfrep14", "", "", "", "", "", 0, 0, "", "", "", "", false},
@@ -305,6 +308,49 @@ bool print_job(std::string_view alias, const printrunner::JobHeader& header,
         platform::program_folder(), observer, route.runner_folder);
 }
 
+// ---- Paged documents
+
+bool print_pages(const PagedDocument& p, PrintMode mode, const PrintRoute& route) {
+    auto& g = core::g();
+    Table& doc = areas().get(p.d.table);
+    const auto [recs, pages] = paged_rows(doc, p.d, mode);
+    std::string text = p.opening;
+    bool handed = true;
+    for (const Page& page : pages) {
+        g.pdata(1, 10) = page_text(page.number, page.count);
+        if (mode == PrintMode::excel) {
+            text += " " + page_text(page.number, page.count) + "\r\n";
+            for (std::size_t i = page.first; i < page.end; ++i) {
+                doc.go(recs[i]);
+                text += p.line(doc) + "\r\n";
+            }
+            continue;
+        }
+        std::string alias = p.d.table;
+        if (page.count > 1) {
+            Table& rows = areas().get(p.d.page_table);
+            const std::string saved = rows.order();
+            rows.set_order("");
+            rows.zap();
+            for (std::size_t i = page.first; i < page.end; ++i) {
+                doc.go(recs[i]);
+                rows.append_blank();
+                p.copy(doc, rows);
+            }
+            rows.flush();
+            rows.set_order(saved);
+            alias = p.d.page_table;
+        }
+        if (!print_job(alias, doform(page.layout, page.mode, p.prices), route)) {
+            handed = false;
+            break;
+        }
+    }
+    if (mode == PrintMode::excel) write_export(p.d.export_file, text);
+    doc.go_top();
+    return handed;
+}
+
 // ---- Spreadsheet export
 
 fs::path export_path(std::string_view name) { return datastore::excel_file(name); }
@@ -323,8 +369,6 @@ void write_export(std::string_view name, const std::string& bytes) {
     datastore::write_excel_file(name, bytes);
 }
 
-bool open_export(std::string_view written) {
-    return datastore::open_workbook("order", written);
-}
+bool open_export(std::string_view written) { return datastore::open_workbook("order", written); }
 
 }  // namespace orderdocs

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,27 @@ struct PrintRoute {
 // header and starts the runner. False when the user left the wait.
 bool print_job(std::string_view alias, const printrunner::JobHeader& header,
                const PrintRoute& route);
+
+// ---- Paged documents
+
+// How a paged document hands its rows over: the copy of one row of its
+// table (Document::table, open under that alias) into the page table
+// (Document::page_table) that a page of a longer document is printed from,
+// and the export's opening and row lines.
+struct PagedDocument {
+    explicit PagedDocument(const Document& doc) : d(doc) {}
+    const Document& d;
+    std::function<void(const xbase::Table& doc, xbase::Table& page)> copy;
+    std::string opening;  // the export's first lines, each with its CR LF
+    std::function<std::string(const xbase::Table& doc)> line;  // without CR LF
+    bool prices = false;
+};
+
+// The document's pages (paged_rows), pdata(1, 10) set to each page text:
+// one print job per page, a single page from the document table itself; or
+// in PrintMode::excel the export file, a page-text line before each page's
+// rows. False when the user left a wait: the later pages are not sent.
+bool print_pages(const PagedDocument& p, PrintMode mode, const PrintRoute& route);
 
 // ---- Spreadsheet export
 

@@ -12,11 +12,13 @@
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
 #include "launcher/order_period.h"
-#include "orderdocs/settlement.h"
-#include "orderdocs/survey_sheet.h"
 #include "orderdocs/bid_forms.h"
 #include "orderdocs/inspection.h"
+#include "orderdocs/monthly_sheet.h"
+#include "orderdocs/settlement.h"
 #include "orderdocs/statements.h"
+#include "orderdocs/survey_sheet.h"
+#include "orderdocs/use_log.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -261,11 +263,13 @@ void PrintScreen::load_period() {
     if (boxes.pr2 != 0) label = texts.label;
     start_box = texts.first;
     end_box = texts.last;
-    if (document != 1) delivery_box = month_day(ymd1);
+    if (document != monthly_sheet) delivery_box = month_day(ymd1);
 }
 
 void PrintScreen::exchange_periods() {
-    const std::string old = xbase::pad_bytes(pr6, 16);
+    // The label after the two dates goes with them.
+    std::string old = pr6;
+    if (old.size() < 16) old.resize(16, ' ');
     pr6 = ymd1 + ymd7 + boxes.pr3;
     ymd1 = old.substr(0, 8);
     ymd7 = old.substr(8, 8);
@@ -281,7 +285,7 @@ bool PrintScreen::choose_document(std::size_t n) {
     c.replace("model", K(documents()[n].item));
     c.flush();
     if (n == weekly_sheet) option = 1;
-    if (n == 1) option = 2;
+    if (n == monthly_sheet) option = 2;
     if (n != settlement && boxes.pr2 != 0 && boxes.pr2 != option && has_both_dates(pr6))
         exchange_periods();
     regrid1();
@@ -299,12 +303,35 @@ void PrintScreen::regrid1() {
         repdbf = "sfrep18";
         return;
     }
+    // The logs are of the day in the start box, whatever the period.
+    if (is_log(document)) {
+        newrep72(launcher::box_key(start_box), boxes);
+        repdbf = "sfrep172";
+        return;
+    }
     if (boxes.pr2 != 0) option = boxes.pr2;
     if (launcher::box_key(start_box) != ymd1 || launcher::box_key(end_box) != ymd7) load_period();
     boxes.month_option = option == 2;
+    if (document == monthly_sheet) {
+        // A week's label left by a period that could not be exchanged is no
+        // year and month.
+        const std::string ym = boxes.pr3.substr(0, std::min<std::size_t>(6, boxes.pr3.size()));
+        if (ym.size() == 6 && ym.find_first_not_of("0123456789") == std::string::npos)
+            delivery_box = ym.substr(0, 4) + "." + ym.substr(4, 2);
+    } else if (document == landscape_bid_form || document == portrait_bid_form) {
+        delivery_box = month_day(ymd1);
+    }
     if (weekly()) {
         newrep11(boxes);
         repdbf = "sfrep11";
+    } else if (document == monthly_sheet) {
+        page2 = newrep21(boxes);
+        page1 = 1;
+        page_headers = mdnw(boxes, page1);
+        repdbf = "mdn2";
+    } else if (document == landscape_bid_form) {
+        newrep31(boxes);
+        repdbf = "sfrep13";
     } else if (document == survey_sheet) {
         newrep61(boxes);
         repdbf = "sfrep16";
@@ -337,6 +364,14 @@ void PrintScreen::move_day(bool start, int delta) {
         load_settlement(a, b);
         return;
     }
+    // The purchase-and-use log's start arrows move its day alone.
+    if (document == use_log && start) {
+        const std::string moved = add_days(launcher::box_key(start_box), delta);
+        if (moved.empty()) return;
+        start_box = launcher::box_date(moved);
+        regrid1();
+        return;
+    }
     std::string& day = start ? ymd1 : ymd7;
     const int wd = weekday_of(day);
     if (weekly() && ((delta < 0 && wd == 1) || (delta > 0 && wd == 7))) return;
@@ -350,7 +385,8 @@ void PrintScreen::move_day(bool start, int delta) {
 bool PrintScreen::request_chooser(bool start) {
     if (!core::screen_registered(core::screen::llist)) return false;
     auto& g = core::g();
-    g.tdata(1) = weekly() ? 1.0 : 2.0;
+    const bool one_day = document == use_log && start;
+    g.tdata(1) = one_day ? 0.0 : weekly() ? 1.0 : 2.0;
     g.tdata(2) = boxes.pr3;
     g.tdata(3) = K("범위선택--발주서인쇄--") + (caption.size() > 9 ? caption.substr(9) : "");
     g.tdata(7) = id2;
@@ -360,7 +396,7 @@ bool PrintScreen::request_chooser(bool start) {
     g.ymd(1) = day.substr(0, 4);
     g.ymd(2) = day.substr(4, 2);
     g.ymd(3) = day.substr(6, 2);
-    id1 = document == settlement ? 3 : 2;
+    id1 = one_day ? 1 : document == settlement ? 3 : 2;
     core::open_screen(core::screen::llist);
     return true;
 }
@@ -372,6 +408,13 @@ void PrintScreen::chooser_returned() {
     const std::string b(xbase::trim(core::text_of(g.ymdb)));
     // Only a whole week fits the weekly sheet.
     if (weekly() && (a.empty() || add_days(a, 6) != b)) return;
+    if (id1 == 1) {
+        id1 = 0;
+        if (a.empty()) return;
+        start_box = launcher::box_date(a);
+        regrid1();
+        return;
+    }
     if (id1 == 3 && !a.empty() && !b.empty() &&
         (a != launcher::box_key(start_box) || b != launcher::box_key(end_box))) {
         id1 = 0;
@@ -385,6 +428,16 @@ void PrintScreen::chooser_returned() {
         regrid1();
     }
     id1 = 0;
+}
+
+void PrintScreen::move_page(int button) {
+    if (document != monthly_sheet) return;
+    const int before = page1;
+    if (button == 0 && page1 > 1) page1 = 1;
+    if (button == 1 && page1 > 1) --page1;
+    if (button == 2 && page1 < page2) ++page1;
+    if (button == 3 && page1 < page2) page1 = page2;
+    if (page1 != before) page_headers = mdnw(boxes, page1);
 }
 
 void PrintScreen::load_settlement(std::string_view first, std::string_view last) {
@@ -406,41 +459,57 @@ void PrintScreen::choose_supplier(std::uint32_t recno) {
 
 HeaderInputs PrintScreen::header_inputs() const { return {id2, date_box, boxes}; }
 
+MonthlyPrint PrintScreen::monthly_print() const {
+    return {header_inputs(), label, ymd1, ymd7, page1, page2};
+}
+
 SettlementPrint PrintScreen::settlement_print() const {
     return {header_inputs(), start_box, end_box, option == 1, boxes.prices};
 }
 
+UseLogPrint PrintScreen::use_log_print() const {
+    return {header_inputs(), start_box, option == 1};
+}
+
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
+    if (is_log(document)) return prnrep72(document, mode, use_log_print(), route);
     if (document == settlement) return prnrep81(mode, settlement_print(), route);
     if (document == survey_sheet)
         return prnrep61(mode, {header_inputs(), start_box, end_box}, route);
     if (weekly()) return prnrep11(mode, {header_inputs(), label, ymd1, ymd7}, route);
+    if (document == monthly_sheet) return prnrep21(mode, monthly_print(), route);
     return print_rows(mode, route);
 }
 
 bool PrintScreen::export_sheet() {
-    if (!weekly() && document != survey_sheet && document != settlement && !has_rows_printer())
+    if (!weekly() && document != monthly_sheet && document != survey_sheet &&
+        document != settlement && !is_log(document) && !has_rows_printer())
         return false;
     prepare_export();
-    if (document == settlement)
+    if (is_log(document))
+        prnrep72(document, PrintMode::excel, use_log_print());
+    else if (document == settlement)
         prnrep81(PrintMode::excel, settlement_print());
     else if (document == survey_sheet)
         prnrep61(PrintMode::excel, {header_inputs(), start_box, end_box});
     else if (weekly())
         prnrep11(PrintMode::excel, {header_inputs(), label, ymd1, ymd7});
+    else if (document == monthly_sheet)
+        prnrep21(PrintMode::excel, monthly_print());
     else
         print_rows(PrintMode::excel, {});
     return open_export(chosen().export_file);
 }
 
 bool PrintScreen::has_rows_printer() const {
-    return document == portrait_bid_form || document == portrait_statement ||
-           document == landscape_statement || document == inspection_sheet ||
-           document == haccp_inspection_sheet;
+    return document == landscape_bid_form || document == portrait_bid_form ||
+           document == portrait_statement || document == landscape_statement ||
+           document == inspection_sheet || document == haccp_inspection_sheet;
 }
 
 bool PrintScreen::print_rows(PrintMode mode, const PrintRoute& route) {
     const RowsPrint w{header_inputs(), range_text(start_box, end_box), delivery_box};
+    if (document == landscape_bid_form) return prnrep31(mode, w, route);
     if (document == portrait_bid_form) return prnrep41(mode, w, route);
     if (document == portrait_statement || document == landscape_statement)
         return prnrep5x(document, mode, w, route);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "orderdocs/order_lines.h"
 #include "orderdocs/print_frame.h"
@@ -23,6 +24,8 @@
 namespace orderdocs {
 
 struct SettlementPrint;
+struct UseLogPrint;
+struct MonthlyPrint;
 
 class PrintScreen {
 public:
@@ -32,7 +35,7 @@ public:
     std::string pr6;         // alternative period: first, last, label
     std::string id2;
     std::string basedata, workdata, comndata;
-    int id1 = 0;  // chooser return pending: 2 a period
+    int id1 = 0;  // chooser return pending: 1 the log's day, 2 a period, 3 a range
     std::size_t document = weekly_sheet;
     OrderPrint boxes;  // pr2, pr3, the period, the week/month option and the boxes
     int option = 1;    // the week/month option
@@ -40,6 +43,10 @@ public:
     std::string start_box, end_box, label;  // the period controls' texts
     std::string date_box, delivery_box;
     std::string repdbf;  // the table the grid shows
+    // The monthly sheet: the page shown, the page count, the headers of grid
+    // columns 2 to 10.
+    int page1 = 1, page2 = 0;
+    std::vector<std::string> page_headers;
 
     // Opening, up to the first build. False, with nothing opened, when
     // another order print screen holds the scratch tables (sfrep11 open):
@@ -66,6 +73,10 @@ public:
     // The clicked box has the focus back: the chooser's answer, if any, is
     // taken.
     void chooser_returned();
+
+    // The page buttons of the monthly sheet: 0 first, 1 previous, 2 next,
+    // 3 last; the page is filled again. Nothing for another document.
+    void move_page(int button);
 
     // The settlement's range: its orders loaded, the boxes set, rebuilt.
     void load_settlement(std::string_view first, std::string_view last);
@@ -100,6 +111,8 @@ private:
     void open_tables();
     HeaderInputs header_inputs() const;
     SettlementPrint settlement_print() const;
+    UseLogPrint use_log_print() const;
+    MonthlyPrint monthly_print() const;
     // The printers of the documents built on sfrep14.
     bool has_rows_printer() const;
     bool print_rows(PrintMode mode, const PrintRoute& route);

@@ -68,8 +68,9 @@ std::map<std::string, std::vector<Day>> days_by_key_and_supplier() {
 
 void append_row(Table& doc, std::initializer_list<std::pair<const char*, std::string>> cells) {
     doc.append_blank();
+    // The row goes out whole when the cursor moves on; the builders flush
+    // once at the end.
     for (const auto& [field, value] : cells) core::put_text(doc, field, value);
-    doc.flush();
 }
 
 std::string bracketed(std::string_view s) { return "[" + std::string(xbase::trim(s)) + "]"; }
@@ -200,14 +201,12 @@ void newrep82(const OrderPrint& s, bool list) {
             core::put_text(doc, "mass", num(quantity, 12, 3));
             core::put_text(doc, "price", num(amount, 15, 2));
             if (quantity > 0) core::put_text(doc, "uprice", num(amount / quantity, 10, 2));
-            doc.flush();
         }
         doc.go(item);
         core::put_text(doc, "price", num(whole(item_amount), 15, 0));
         core::put_text(doc, "mass", num(item_quantity, 12, 3));
         if (item_quantity > 0)
             core::put_text(doc, "uprice", num(item_amount / item_quantity, 10, 2));
-        doc.flush();
         grand += item_amount;
     }
     for (doc.go_top(); !doc.eof(); doc.skip(1)) {

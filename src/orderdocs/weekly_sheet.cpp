@@ -170,55 +170,27 @@ bool prnrep11(PrintMode mode, const WeeklyPrint& w, const PrintRoute& route) {
     day_texts(w.ymd1, w.ymd7);
     auto P = [&](int r, int c) { return core::text_of(g.pdata(r, c)); };
 
-    Table& doc = scratch(sheet);
-    const auto [recs, pages] = paged_rows(doc, d, mode);
-
-    std::string text;
+    PagedDocument paged(d);
+    paged.prices = w.header.boxes.prices;
     if (mode == PrintMode::excel) {
-        text = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) + "; " +
-               P(1, 8) + "\r\n";
-        text += "date/week;;;";
-        for (int c = 1; c <= 7; ++c) text += P(2, c) + (c < 7 ? ";" : "");
-        text += "\r\n";
+        paged.opening = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) +
+                        "; " + P(1, 8) + "\r\n";
+        paged.opening += "date/week;;;";
+        for (int c = 1; c <= 7; ++c) paged.opening += P(2, c) + (c < 7 ? ";" : "");
+        paged.opening += "\r\n";
     }
-    const bool prices = w.header.boxes.prices;
-    bool handed = true;
-    for (const Page& p : pages) {
-        g.pdata(1, 10) = page_text(p.number, p.count);
-        if (mode == PrintMode::excel) {
-            text += " " + P(1, 10) + "\r\n";
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                doc.go(recs[i]);
-                text +=
-                    " " + doc.str("foodstuffs") + "; " + doc.str("std") + "; " + doc.str("unit");
-                for (const auto& col : day_columns) text += ";" + doc.str(col);
-                text += ";" + doc.str("sum") + ";" + doc.str("uprice") + ";" + doc.str("price") +
-                        "\r\n";
-            }
-            continue;
-        }
-        std::string alias = sheet;
-        if (p.count > 1) {
-            Table& page = scratch(buffer);
-            page.set_order("");
-            page.zap();
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                doc.go(recs[i]);
-                page.append_blank();
-                for (const auto& f : doc.fields()) core::put_text(page, f.name, doc.str(f.name));
-            }
-            page.flush();
-            alias = buffer;
-        }
-        if (!print_job(alias, doform(p.layout, p.mode, prices), route)) {
-            handed = false;
-            break;
-        }
-    }
-    if (mode == PrintMode::excel) write_export(d.export_file, text);
-    scratch(buffer).set_order("sfrep111");
-    doc.go_top();
-    return handed;
+    paged.line = [](const Table& doc) {
+        std::string line =
+            " " + doc.str("foodstuffs") + "; " + doc.str("std") + "; " + doc.str("unit");
+        for (const auto& col : day_columns) line += ";" + doc.str(col);
+        return line + ";" + doc.str("sum") + ";" + doc.str("uprice") + ";" + doc.str("price");
+    };
+    paged.copy = [](const Table& doc, Table& page) {
+        for (const auto& f : doc.fields()) core::put_text(page, f.name, doc.str(f.name));
+    };
+    scratch(sheet);
+    scratch(buffer);
+    return print_pages(paged, mode, route);
 }
 
 }  // namespace orderdocs

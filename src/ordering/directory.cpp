@@ -1,6 +1,7 @@
 #include "ordering/directory.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -16,17 +17,13 @@ std::size_t char_length(std::string_view s, std::size_t i) {
     return is_lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
-// The fields a kind compares, joined as stored.
-std::string haystack(Kind kind, const xbase::Table& r) {
-    switch (kind) {
-        case Kind::name:
-            return upper_latin(r.str("ctname1") + r.str("ctname2") + r.str("ctname3"));
-        case Kind::telephone: return r.str("cttel1") + r.str("cttel2") + r.str("ctpos");
-        case Kind::classification: return r.str("ctcode4");
-        case Kind::address: return upper_latin(r.str("ctadress"));
-        case Kind::memo: return upper_latin(r.str("ctmemo"));
+// Latin letters upper-cased where they stand; double-byte characters kept.
+void upper_in_place(std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = char_length(s, i);
+        if (n == 1 && s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 32);
+        i += n;
     }
-    return {};
 }
 
 struct Label {
@@ -57,18 +54,19 @@ void skip_blanks(std::string_view s, std::size_t& i) {
 
 std::string upper_latin(std::string_view s) {
     std::string out(s);
-    for (std::size_t i = 0; i < out.size();) {
-        const std::size_t n = char_length(out, i);
-        if (n == 1 && out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
-        i += n;
-    }
+    upper_in_place(out);
     return out;
 }
 
 bool contains_text(std::string_view hay, std::string_view needle) {
     if (needle.empty()) return true;
-    for (std::size_t i = 0; i + needle.size() <= hay.size(); i += char_length(hay, i))
-        if (hay.compare(i, needle.size(), needle) == 0) return true;
+    // Found bytes count only where a character begins.
+    std::size_t boundary = 0;
+    for (std::size_t at = hay.find(needle); at != std::string_view::npos;
+         at = hay.find(needle, at + 1)) {
+        while (boundary < at) boundary += char_length(hay, boundary);
+        if (boundary == at) return true;
+    }
     return false;
 }
 
@@ -76,19 +74,50 @@ Term make_term(Kind kind, std::string_view typed, Join join) {
     return {join, kind, kind == Kind::telephone ? std::string(typed) : upper_latin(typed)};
 }
 
-bool matches(const Condition& c, const xbase::Table& row) {
+Matcher::Matcher(Condition c, const xbase::Table& table) : condition_(std::move(c)) {
+    for (const char* f :
+         {"ctname1", "ctname2", "ctname3", "cttel1", "cttel2", "ctpos", "ctcode4", "ctadress",
+          "ctmemo"})
+        fields_.push_back(table.field_index(f));
+}
+
+std::string Matcher::haystack(Kind kind, const xbase::Table& r) const {
+    auto read = [&](std::size_t i) { return fields_[i] < 0 ? std::string() : r.str(fields_[i]); };
+    std::string s;
+    switch (kind) {
+        case Kind::name:
+            s = read(0) + read(1) + read(2);
+            upper_in_place(s);
+            break;
+        case Kind::telephone: s = read(3) + read(4) + read(5); break;
+        case Kind::classification: s = read(6); break;
+        case Kind::address:
+            s = read(7);
+            upper_in_place(s);
+            break;
+        case Kind::memo:
+            s = read(8);
+            upper_in_place(s);
+            break;
+    }
+    return s;
+}
+
+bool Matcher::operator()(const xbase::Table& row) const {
+    const Condition& c = condition_;
     if (c.empty()) return true;
-    bool any = false;     // some finished "or" group held
-    bool group = true;    // the "and" group being read
+    bool group = true;  // the "and" group being read
     for (std::size_t i = 0; i < c.size(); ++i) {
         if (i > 0 && c[i].join == Join::or_) {
-            any = any || group;
+            if (group) return true;  // a finished "or" group held
             group = true;
         }
         if (group) group = contains_text(haystack(c[i].kind, row), c[i].text);
     }
-    return any || group;
+    return group;
 }
+
+bool matches(const Condition& c, const xbase::Table& row) { return Matcher(c, row)(row); }
 
 std::string render(const Condition& c) {
     std::string out;

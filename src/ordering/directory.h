@@ -41,6 +41,18 @@ Term make_term(Kind kind, std::string_view typed, Join join = Join::none);
 // "and" binds tighter than "or". An empty search text matches every row.
 bool matches(const Condition& c, const xbase::Table& row);
 
+// The same test bound once to a table's fields, for a scan over its rows.
+class Matcher {
+public:
+    Matcher(Condition c, const xbase::Table& table);
+    bool operator()(const xbase::Table& row) const;
+
+private:
+    std::string haystack(Kind kind, const xbase::Table& row) const;
+    Condition condition_;
+    std::vector<int> fields_;
+};
+
 // The condition box's text: each term as its group's label and its quoted
 // text (a quote doubled), joined by "and" / "or".
 std::string render(const Condition& c);

@@ -443,3 +443,41 @@ TEST_F(BrowseForm, RegisteredOpenerOpensOneBrowserAtATime) {
 }
 
 }  // namespace
+
+// Browsing the base folder's postal tree for the postal screen drops the
+// flattened look-up and runs the set-up, which builds it again from the
+// edited tree; any other browse of the tree leaves both alone.
+TEST_F(BrowseForm, ClosingThePostalTreeHasTheSetUpRebuildItsLookUp) {
+    core::g().ldir(1) = "basedata\\";
+    const fs::path base = root() / "basedata";
+    fs::create_directories(base);
+    make_table(base / "posddds.dbf", {{"서울", "11", 1, "20261201", "T"}});
+    make_table(base / "adposddd.dbf", {{"서울", "11", 1, "20261201", "T"}});
+    make_table(root() / "posddds.dbf", {{"부산", "21", 1, "20261201", "T"}});
+    std::vector<int> setups;
+    core::windows().run_setup = [&](int mode) { setups.push_back(mode); };
+
+    struct Case {
+        fs::path table;
+        const char* tdir4;
+        bool rebuilt;
+    } cases[] = {
+        {base / "posddds.dbf", "", false},             // not asked for by the postal screen
+        {root() / "posddds.dbf", "posddds", false},    // a tree of another folder
+        {root() / "stock.dbf", "posddds", false},      // another table
+        {base / "posddds.dbf", "posddds", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.string() + " '" + c.tdir4 + "'");
+        setups.clear();
+        core::g().tdir(4) = c.tdir4;
+        {
+            datastore::lbrowse form(c.table.string());
+            form.close();
+        }
+        EXPECT_EQ(fs::exists(base / "adposddd.dbf"), !c.rebuilt);
+        EXPECT_EQ(setups, c.rebuilt ? std::vector<int>{2} : std::vector<int>{});
+        EXPECT_EQ(core::g().tdir(4), c.rebuilt ? "" : c.tdir4);
+        EXPECT_TRUE(fs::exists(base / "posddds.dbf"));
+    }
+}

@@ -1,7 +1,7 @@
-// The documents built on the portrait row table through the order print
-// screen's logic: the portrait bid form, the purchase statements and the
-// inspection sheets, their pages through the real print runner, their
-// header values and their spreadsheet exports.
+// The documents built on the row tables through the order print screen's
+// logic: the two bid forms, the purchase statements and the inspection
+// sheets, their pages through the real print runner, their header values
+// and their spreadsheet exports.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "orderdocs/bid_forms.h"
 #include "orderdocs/inspection.h"
 #include "orderdocs/print_fixture.h"
-#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/print_screen.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/statements.h"
 #include "support/scripted_dialogs.h"
 
@@ -302,14 +302,176 @@ TEST_F(RowDocuments, SpreadsheetExports) {
     if (!spreadsheet::available())
         GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
                         "of the export is not checked";
-    const Rows sheet =
-        spreadsheet::rows(root() / "excel" / "order711.txt", bin.path());
+    const Rows sheet = spreadsheet::rows(root() / "excel" / "order711.txt", bin.path());
     ASSERT_EQ(sheet.size(), l.size());
     const Rows row = spreadsheet::cells(sheet[2]);
     ASSERT_EQ(row.size(), 8u);
     EXPECT_EQ(row[2], " 국산");
     EXPECT_EQ(row[4], "1");
     EXPECT_EQ(row[6], "500");
+}
+
+// ---------------------------------------------------------------- the landscape form
+
+// sfrep13, a line "left|right", each half "name unit mass uprice price".
+Rows lines13() {
+    auto& d = xbase::WorkAreas::global().get("sfrep13");
+    Rows out;
+    for (d.go_top(); !d.eof(); d.skip(1)) {
+        std::string halves[2];
+        for (int h = 0; h < 2; ++h) {
+            std::string half;
+            for (const char* f : {"foodst", "unit", "mass", "uprice", "price"})
+                half +=
+                    (half.empty() ? "" : " ") + utf8(xbase::trim(d.str(f + std::to_string(h + 1))));
+            halves[h] = std::string(xbase::trim(half));
+        }
+        out.push_back(halves[0] + (halves[1].empty() ? "" : "|" + halves[1]));
+    }
+    return out;
+}
+
+TEST_F(RowDocuments, LandscapeLinesHoldTwoFoodstuffsAndTheMarkersOnTheRight) {
+    // A block of three foodstuffs and one of one.
+    order("200305", "20030505", key("쌀"), "SCH0001", 2, 4000);
+    order("200305", "20030505", key("두부"), "SCH0001", 4, 2000);
+    order("200305", "20030505", key("무"), "SCH0001", 0.5, 333.4);
+    order("200305", "20030506", key("파"), "SCH0002", 1, 800);
+    open();
+    s.boxes.all_suppliers = s.boxes.by_group = s.boxes.prices = s.boxes.supplier_name = true;
+    choose(orderdocs::landscape_bid_form);
+    EXPECT_EQ(s.repdbf, "sfrep13");
+    EXPECT_EQ(lines13(), (Rows{"파 kg 1.000 800.00 800", "|*****두리상회 소계   800",
+                               "|***** *****", "두부 kg 4.000 500.00 2,000|무 kg 0.500 666.80 333",
+                               "쌀 kg 2.000 2,000.00 4,000", "|*****한빛상사 소계   6,333",
+                               "|***** *****", "|*****금액합계    7,133"}));
+    // The key halves: the right foodstuff's name in foodst4.
+    auto& d = t("sfrep13");
+    d.go(4);
+    EXPECT_EQ(utf8(xbase::trim(d.str("foodst3"))), "두부");
+    EXPECT_EQ(utf8(xbase::trim(d.str("foodst4"))), "무");
+
+    // No order, prices on: the grand total alone, on one page of 33 lines.
+    s.boxes.supplier_name = false;
+    s.ymd1 = "20030601";
+    s.ymd7 = "20030607";
+    s.load_period();
+    s.regrid1();
+    EXPECT_EQ(lines13(), (Rows{"|*****금액합계    0"}));
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::preview, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0].title.starts_with("sford111;preview;")) << jobs()[0].title;
+    EXPECT_EQ(jobs()[0].names.size(), 33u);
+}
+
+struct LandscapeCase {
+    int items;  // foodstuffs, two a line; the separator line follows
+    Rows titles;
+    std::vector<std::size_t> rows;
+};
+
+class LandscapePages : public RowDocuments, public ::testing::WithParamInterface<LandscapeCase> {};
+
+TEST_P(LandscapePages, EveryPageIsAJobOfItsOwn) {
+    const LandscapeCase& c = GetParam();
+    many(c.items);
+    open();
+    choose(orderdocs::landscape_bid_form);
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    const auto& j = jobs();
+    ASSERT_EQ(j.size(), c.titles.size());
+    for (std::size_t p = 0; p < j.size(); ++p) {
+        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
+        EXPECT_EQ(j[p].names.size(), c.rows[p]);
+        EXPECT_TRUE(shows(
+            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
+        EXPECT_EQ(j[p].pages, 1) << "a page job is one printed page";
+    }
+    // Line 34 of the form opens the second page: foodstuffs 66 and 67.
+    if (j.size() > 1) {
+        EXPECT_EQ(j[1].names[0], c.items > 66 ? "item066" : "");
+        EXPECT_TRUE(shows(j[1].text, c.items > 66 ? "item067" : "*****"));
+    }
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineCounts, LandscapePages,
+    ::testing::Values(
+        LandscapeCase{64, {"sford111;prompt;"}, {33}},
+        LandscapeCase{66, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
+        LandscapeCase{68, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
+        LandscapeCase{
+            140, {"sford1111;prompt;", "sford1112;printer;", "sford1113;printer;"}, {33, 37, 37}}));
+
+TEST_F(RowDocuments, LandscapeHeaderAndExport) {
+    order("200305", "20030505", key("쌀"), "", 2, 4000);
+    order("200305", "20030505", key("두부"), "", 1, 500);
+    order("200305", "20030505", key("무"), "", 3, 900);
+    open();
+    s.boxes.prices = true;
+    choose(orderdocs::landscape_bid_form);
+    EXPECT_EQ(s.delivery_box, "05.04");
+    s.delivery_box = "05.06";
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    // The default title, stored in the general record of its own key.
+    EXPECT_TRUE(
+        jobs()[0].title.starts_with("sford111;prompt;" + cp("물품(매입,수선,인쇄,임차)품의서")))
+        << jobs()[0].title;
+    EXPECT_TRUE(jobs()[0].line2.starts_with("05.06;")) << jobs()[0].line2;
+    for (const char* word : {"물품(매입,수선,인쇄,임차)품의서", "담당,실장,교감,교장", "05.06",
+                             "[1/1]", "[시행결의]", "두부", "무", "4,000", "5,400"})
+        EXPECT_TRUE(shows(jobs()[0].text, word)) << word << "\n" << jobs()[0].text;
+    auto& c = t("lconfig");
+    ASSERT_TRUE(c.seek(core::lconfig_key("l@", K("보고서명13"))));
+    // The work path's own record comes first.
+    config("l ", "보고서명13", std::string(dayfixture::path_code), "   한빛 품의서", "");
+    runner.jobs.clear();
+    ASSERT_TRUE(s.print(orderdocs::PrintMode::preview, route));
+    ASSERT_EQ(jobs().size(), 1u);
+    EXPECT_TRUE(jobs()[0].title.starts_with("sford111;preview;" + cp("   한빛 품의서;")))
+        << jobs()[0].title;
+
+    const fs::path program = bin / "sheet";
+    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    testsupport::DialogScript dialogs;  // no dialog expected
+    EXPECT_TRUE(s.export_sheet());
+    EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
+    const Rows l = split_crlf(testsupport::read_file(root() / "excel" / "order31.txt"));
+    ASSERT_EQ(l.size(), 1u + 1 + 33);
+    EXPECT_EQ(utf8(l[0]),
+              "매입품의입찰종합횡방향; 한빛초등학교; [2003.05.04.일~10.토]; ; 2003.05.02.; 05.06");
+    EXPECT_EQ(l[1], " [1/1]");
+    const std::string b10(10, ' ');
+    auto half = [&](const std::string& name, const std::string& rest) {
+        return b10 + "; " + name + std::string(20 - cp(name).size(), ' ') + "; " + b10 + "; kg  ;" +
+               rest + ";" + b10;
+    };
+    EXPECT_EQ(utf8(l[2]), " " + half("두부", "        1.000;      500.00;          500") + "; " +
+                              half("무", "        3.000;      300.00;          900"));
+    EXPECT_EQ(l[3].substr(0, 1 + 10 + 2 + 20), " " + b10 + "; " + xbase::pad_bytes(cp("쌀"), 20));
+    // A filler line: both halves blank at their widths.
+    const std::string blank_half = b10 + "; " + std::string(20, ' ') + "; " + b10 + "; " +
+                                   std::string(4, ' ') + ";" + std::string(13, ' ') + ";" +
+                                   std::string(12, ' ') + ";" + std::string(13, ' ') + ";" + b10;
+    EXPECT_EQ(l.back(), " " + blank_half + "; " + blank_half);
+
+    if (!spreadsheet::available())
+        GTEST_SKIP() << "soffice (libreoffice-calc-nogui) is not installed: the conversion "
+                        "of the export is not checked";
+    const Rows sheet = spreadsheet::rows(root() / "excel" / "order31.txt", bin.path());
+    ASSERT_EQ(sheet.size(), l.size());
+    // The delivery box, read as a number.
+    EXPECT_EQ(spreadsheet::cells(sheet[0])[5], "5.06");
+    const Rows row = spreadsheet::cells(sheet[2]);
+    ASSERT_EQ(row.size(), 16u);
+    EXPECT_EQ(row[4], "1");
+    EXPECT_EQ(row[6], "500");
+    EXPECT_EQ(row[12], "3");
+    EXPECT_EQ(row[14], "900");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "orderdocs/order_lines.h"
 #include "ordering/order_fixture.h"
 #include "ordering/period.h"
-#include "orderdocs/order_lines.h"
 
 namespace {
 
@@ -75,9 +75,10 @@ TEST_F(OrderLines, Init2GivesOneLinePerDayFoodstuffAndSupplier) {
     const auto texts = orderdocs::init2(s);
     // A foodstuff from two suppliers on one day gives two lines; rows of one
     // supplier are summed; a zero day keeps its line.
-    EXPECT_EQ(lines(), (Rows{"20030505 쌀 SCH0001 3.000 6000.00", "20030505 쌀 SCH0002 3.000 6300.00",
-                             "20030506 감자 SCH0002 0.000 0.00", "20030506 두부  1.000 3000.00",
-                             "20030507 두부  1.000 3000.00"}));
+    EXPECT_EQ(lines(),
+              (Rows{"20030505 쌀 SCH0001 3.000 6000.00", "20030505 쌀 SCH0002 3.000 6300.00",
+                    "20030506 감자 SCH0002 0.000 0.00", "20030506 두부  1.000 3000.00",
+                    "20030507 두부  1.000 3000.00"}));
     EXPECT_EQ(xbase::from_cp949(texts.label), "5월2주");
     EXPECT_EQ(xbase::from_cp949(texts.first), "2003.05.04.일");
     EXPECT_EQ(xbase::from_cp949(texts.last), "2003.05.10.토");
@@ -110,13 +111,26 @@ TEST_P(Scopes, New14SumsTheLinesOfTheScope) {
 }
 
 const ScopeCase kScopes[] = {
-    {"the chosen supplier's lines", false, false, "SCH0002",
+    {"the chosen supplier's lines",
+     false,
+     false,
+     "SCH0002",
      {"쌀|        3.000|     2100.00|      6300.00|두리"}},
-    {"the pseudo-row gives the unassigned foodstuffs", false, true, "",
+    {"the pseudo-row gives the unassigned foodstuffs",
+     false,
+     true,
+     "",
      {"두부|        2.000|     3000.00|      6000.00|"}},
-    {"all suppliers merged under the first supplier's short name", true, false, "",
-     {"두부|        2.000|     3000.00|      6000.00|", "쌀|        6.000|     2050.00|     12300.00|한빛"}},
-    {"one block's lines when both boxes are on", true, true, "SCH0001",
+    {"all suppliers merged under the first supplier's short name",
+     true,
+     false,
+     "",
+     {"두부|        2.000|     3000.00|      6000.00|",
+      "쌀|        6.000|     2050.00|     12300.00|한빛"}},
+    {"one block's lines when both boxes are on",
+     true,
+     true,
+     "SCH0001",
      {"쌀|        3.000|     2000.00|      6000.00|한빛"}},
 };
 

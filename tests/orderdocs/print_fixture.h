@@ -30,8 +30,10 @@ using testsupport::squeezed;
 
 struct Job {
     std::string title, line1, line2;  // header values (CP949)
-    std::vector<std::string> names;   // foodstuffs of the doprint.dbf rows (UTF-8, trimmed)
-    std::string text;                 // pdftotext of the PDF
+    // The name column of the doprint.dbf rows (UTF-8, trimmed): foodstuffs,
+    // the left half's foodst1 of a two-column form, else the first field.
+    std::vector<std::string> names;
+    std::string text;  // pdftotext of the PDF
     int pages = 0;
 };
 
@@ -53,9 +55,12 @@ public:
         job.line2 = printrunner::read_header_value(txt, "Line2");
         {
             auto t = xbase::Table::open(dbf);
+            const std::string name = t->field_index("foodstuffs") >= 0 ? "foodstuffs"
+                                     : t->field_index("foodst1") >= 0  ? "foodst1"
+                                                                       : t->fields()[0].name;
             for (std::uint32_t rec = 1; rec <= t->record_count(); ++rec) {
                 t->go(rec);
-                job.names.push_back(xbase::from_cp949(xbase::trim(t->str("foodstuffs"))));
+                job.names.push_back(xbase::from_cp949(xbase::trim(t->str(name))));
             }
         }
         const fs::path pdf = folder / ("job" + std::to_string(jobs.size()) + ".pdf");

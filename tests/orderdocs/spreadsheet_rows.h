@@ -1,7 +1,7 @@
 #pragma once
 
 // An order document's export as the spreadsheet program reads it: the text
-// file converted headless with ";" as separator and the Korean code page
+// file converted headless with its separator (";" by default) and the Korean code page
 // into UTF-8 CSV lines, and the cells of one such line.
 
 #include <cstdlib>
@@ -41,8 +41,8 @@ inline Rows cells(const std::string& line) {
 }
 
 // The converted lines; empty when the conversion failed. `work` holds the
-// program's profile and the output; `separator` is the export's (as its
-// character code: 59 ";", 44 ",").
+// program's profile and the output; `separator` is the export's field
+// separator as a character code (";" unless given).
 inline Rows rows(const fs::path& file, const fs::path& work, int separator = 59) {
     const std::string cmd =
         "cd '" + work.string() + "' && soffice -env:UserInstallation=file://" +

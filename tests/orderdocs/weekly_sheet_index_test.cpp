@@ -15,8 +15,8 @@
 #include "core/utility.h"
 #include "datastore/morva_ini.h"
 #include "orderdocs/print_fixture.h"
-#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/print_screen.h"
+#include "orderdocs/spreadsheet_rows.h"
 #include "orderdocs/weekly_sheet.h"
 #include "printrunner/parsers.h"
 #include "support/recording_screens.h"
@@ -477,7 +477,9 @@ TEST_F(WeeklySheet, TheDocumentAndTheBoxesComeBack) {
     EXPECT_FALSE(second.open(K("인쇄하기--발주서--학교")));
     EXPECT_TRUE(xbase::WorkAreas::global().used("sfrep11"));
     // Documents not built yet cannot be chosen.
-    EXPECT_FALSE(again.choose_document(1));
+    for (std::size_t n = 0; n < orderdocs::documents().size(); ++n) {
+        if (!orderdocs::documents()[n].built) EXPECT_FALSE(again.choose_document(n)) << n;
+    }
     again.close();
     EXPECT_FALSE(xbase::WorkAreas::global().used("sfrep11"));
 }

@@ -91,6 +91,10 @@ TEST_F(Directory, UpperCasingLeavesDoubleByteCharactersWhole) {
     // A needle never matches across two characters.
     EXPECT_FALSE(contains_text(cp("가나"), cp("가나").substr(1, 2)));
     EXPECT_TRUE(contains_text(cp("가나"), cp("나")));
+    // Found first inside a character, then where one begins.
+    EXPECT_FALSE(contains_text(syllable, "a"));
+    EXPECT_TRUE(contains_text(syllable + "a", "a"));
+    EXPECT_TRUE(contains_text("x" + syllable + syllable, syllable));
 }
 
 TEST_F(Directory, TheConditionBoxReadsBackOnlyTermsOfTheFiveKinds) {

@@ -53,6 +53,7 @@ protected:
         QApplication::processEvents();
         core::unregister_screen(core::screen::menu21);
         core::unregister_screen(core::screen::menu21_directory);
+        core::unregister_screen(core::screen::posddd);
         core::windows() = saved_;
         OrderFolder::TearDown();
     }
@@ -117,8 +118,8 @@ TEST_F(DirectoryScreen, TheFinderOpensTheDirectoryWithItsDetailsAndSearchArea) {
     EXPECT_FALSE(f->detail("ctcode5")->isVisible());
     EXPECT_FALSE(f->button(qs("분류편집"))->isEnabled());
     EXPECT_FALSE(f->button(qs("찾아보기"))->isEnabled());
-    // The postal picker waits for its screen.
-    EXPECT_FALSE(f->button(qs("우편번호"))->isEnabled());
+    // The postal picker's button enables from the registry.
+    EXPECT_TRUE(f->button(qs("우편번호"))->isEnabled());
     auto height_after = [&](QWidget* focus, int wanted) {
         focus->setFocus();
         for (int i = 0; i < 50 && f->memo_box()->height() != wanted; ++i) QTest::qWait(10);

@@ -176,11 +176,11 @@ TEST_F(Runner, DailyLogLeavesOutItsUnitRowAndSeesItsHeader) {
 }
 
 TEST_F(Runner, AMissingLayoutIsReportedAndTheJobDropped) {
-    make_job(dir.path(), {"a"}, {{"x"}}, job("sford7222", "prompt"));
+    make_job(dir.path(), {"a"}, {{"x"}}, job("sford9999", "prompt"));
     dialogs->answer(platform::Answer::ok);
     EXPECT_EQ(run(options), RunResult::done);
     ASSERT_EQ(dialogs->message_texts().size(), 1u);
-    EXPECT_EQ(dialogs->message_texts()[0], "오류 번호: 1\nreport layout sford7222 not found");
+    EXPECT_EQ(dialogs->message_texts()[0], "오류 번호: 1\nreport layout sford9999 not found");
     EXPECT_EQ(dialogs->asked()[0].title, "Print_Morva95");
     EXPECT_FALSE(exists("doprint.txt"));
     EXPECT_FALSE(exists("doprint.dbf"));

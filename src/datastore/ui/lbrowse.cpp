@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qtext.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/workareas.h"
 
@@ -695,6 +696,7 @@ void lbrowse::finish() {
     grid_->setModel(nullptr);
     delete model_;
     model_ = nullptr;
+    const bool postal_tree = shows_base_postal_tree();
     try {
         session_.close();
     } catch (const std::exception& e) {
@@ -706,6 +708,31 @@ void lbrowse::finish() {
     if (w.create_contacts) w.create_contacts();
     if (w.replace_login) w.replace_login();
     if (w.set_login_notice) w.set_login_notice(core::g().menua);
+    if (postal_tree) rebuild_postal_lookup();
+}
+
+bool lbrowse::shows_base_postal_tree() {
+    if (!session_.has_table() || session_.alias() != "posddds") return false;
+    if (xbase::trim(core::g().tdir(4)) != "posddds") return false;
+    const std::string base(xbase::trim(core::g().ldir(1)));
+    if (base.empty()) return false;
+    std::error_code ec;
+    return fs::equivalent(session_.table().path(),
+                          xbase::find_nocase(platform::host_path(base), "posddds.dbf"), ec);
+}
+
+// The flattened address list is derived from the tree and built by the
+// set-up only when its file is missing, so an edit of the tree is carried
+// over by dropping the list and running the set-up.
+void lbrowse::rebuild_postal_lookup() {
+    core::g().tdir(4).clear();
+    const fs::path base = platform::host_path(xbase::trim(core::g().ldir(1)));
+    std::error_code ec;
+    for (const char* name : {"adposddd.dbf", "adposddd.cdx"}) {
+        const fs::path file = xbase::find_nocase(base, name);
+        fs::remove(file, ec);
+    }
+    if (auto& run = core::windows().run_setup) run(2);
 }
 
 void lbrowse::done(int result) {

@@ -129,6 +129,9 @@ private:
     void go_row(int row);
     void show_deleted_mark();
     void finish();
+    // The base folder's postal tree, browsed while tdir(4) asks for it.
+    bool shows_base_postal_tree();
+    void rebuild_postal_lookup();
     void apply_filter_value(const std::string& value);
     // Runs a dialog of the program's own: the focus it takes is no loss.
     template <class F>

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/day_key.h"
 #include "core/focus_return.h"
 #include "core/form_close.h"
 #include "core/lymdc.h"
@@ -30,8 +31,11 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "orderdocs/bid_forms.h"
+#include "orderdocs/monthly_sheet.h"
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
+#include "orderdocs/use_log.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -126,12 +130,13 @@ void menu213::build() {
     suppliers_->setMinimumWidth(150);
     top->addWidget(documents_);
     top->addWidget(suppliers_);
+    // Made from left to right, so that Tab follows the row.
     auto day_box = [&](QLineEdit*& box, int arrow) {
+        arrows_[arrow] = button(this, "◀", "");
         box = new QLineEdit(this);
         box->setReadOnly(true);
         box->setFixedWidth(110);
         box->installEventFilter(this);
-        arrows_[arrow] = button(this, "◀", "");
         arrows_[arrow + 1] = button(this, "▶", "");
         for (int i = 0; i < 2; ++i) arrows_[arrow + i]->setFixedWidth(26);
         top->addWidget(arrows_[arrow]);
@@ -237,6 +242,10 @@ void menu213::build() {
         });
     }
     for (int i = 0; i < 4; ++i) {
+        connect(buttons_[i], &QPushButton::clicked, this,
+                [this, i] { act([this, i] { screen_.move_page(i); }, "page"); });
+    }
+    for (int i = 0; i < 4; ++i) {
         connect(arrows_[i], &QPushButton::clicked, this, [this, i] {
             act([this, i] { screen_.move_day(i < 2, i % 2 == 0 ? -1 : 1); }, "arrow");
         });
@@ -324,11 +333,19 @@ void menu213::refresh() {
     boxes_[1]->setText(qk(settle ? "List" : "금액"));
     boxes_[1]->setToolTip(qk(settle ? "결산서에 상세내역을 인쇄할지 여부를 지정합니다."
                                     : "인쇄시 금액을 인쇄할지 여부를 지정합니다."));
-    weekly_->setVisible(!weekly);
-    monthly_->setVisible(!weekly);
-    delivery_->setVisible(!weekly && s.document != survey_sheet && s.document != settlement);
-    page_->setVisible(false);
-    for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(false);
+    // The logs are of one day: no end, no week or month.
+    const bool log = is_log(s.document);
+    const bool monthly = s.document == monthly_sheet;
+    weekly_->setVisible(!weekly && !monthly && !log);
+    monthly_->setVisible(!weekly && !monthly && !log);
+    for (QWidget* w : {static_cast<QWidget*>(until_), static_cast<QWidget*>(end_),
+                       static_cast<QWidget*>(arrows_[2]), static_cast<QWidget*>(arrows_[3])})
+        w->setVisible(!log);
+    delivery_->setVisible(monthly || s.document == landscape_bid_form ||
+                          s.document == portrait_bid_form);
+    page_->setVisible(monthly);
+    page_->setText(QString::fromStdString(page_text(s.page1, s.page2)));
+    for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(monthly);
     const bool values[] = {s.boxes.supplier_name, s.boxes.prices, s.boxes.all_suppliers,
                            s.boxes.by_group};
     for (int i = 0; i < 4; ++i) boxes_[i]->setChecked(values[i]);
@@ -345,7 +362,14 @@ void menu213::fill_grid() {
     // The row table of the bid form shows its printed columns, the
     // supplier's short name last; the key columns stay hidden.
     auto fields = shown.fields();
-    if (screen_.repdbf == "sfrep14" && fields.size() > 9) fields.resize(9);
+    // The logs show their printed columns; the key, note and cost stay behind.
+    const std::size_t columns = screen_.repdbf == "sfrep14"    ? 9
+                                : screen_.repdbf == "sfrep13"  ? 16
+                                : screen_.repdbf == "mdn2"     ? 10
+                                : screen_.repdbf == "sfrep172" ? 10
+                                                               : fields.size();
+    if (fields.size() > columns) fields.resize(columns);
+    const bool monthly = screen_.repdbf == "mdn2";
     grid_->setColumnCount(static_cast<int>(fields.size()));
     QFont font = grid_->font();
     font.setFamilies({qk("굴림"), QStringLiteral("NanumGothic")});
@@ -361,6 +385,14 @@ void menu213::fill_grid() {
                                 day.substr(4, 2) + "/" + day.substr(6, 2) + ")");
         }
     }
+    // The monthly sheet: the dates, then the page's foodstuffs.
+    if (monthly) {
+        headers[0] = qk("날짜");
+        for (int c = 1; c < 10; ++c)
+            headers[c] = q(xbase::rtrim(screen_.page_headers.size() >= static_cast<std::size_t>(c)
+                                            ? screen_.page_headers[static_cast<std::size_t>(c - 1)]
+                                            : std::string()));
+    }
     grid_->setHorizontalHeaderLabels(headers);
     // Seven pixels a byte, and never less than the header and the widest
     // text it shows.
@@ -374,10 +406,14 @@ void menu213::fill_grid() {
     int row = 0;
     for (shown.go_top(); !shown.eof(); shown.skip(1), ++row) {
         grid_->insertRow(row);
+        QColor colour(Qt::white);
+        if (monthly)
+            colour = weekday_of(core::day_key(shown)) == 1 ? QColor(255, 128, 128)
+                                                           : QColor(255, 255, 128);
         for (std::size_t c = 0; c < fields.size(); ++c) {
             auto* item = new QTableWidgetItem(q(xbase::rtrim(shown.str(static_cast<int>(c)))));
             item->setData(Qt::UserRole, static_cast<qulonglong>(shown.recno()));
-            item->setBackground(Qt::white);
+            item->setBackground(colour);
             widths[c] = std::max(widths[c], metrics.horizontalAdvance(item->text()) + 12);
             grid_->setItem(row, static_cast<int>(c), item);
         }

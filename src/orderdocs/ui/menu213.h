@@ -40,6 +40,7 @@ public:
     QComboBox* document_box() const { return documents_; }
     QComboBox* supplier_box() const { return suppliers_; }
     QTableWidget* grid() const { return grid_; }
+    QLineEdit* period_box(bool start) const { return start ? start_ : end_; }
     QCheckBox* box(int i) const { return boxes_[i]; }          // 0 업체명 .. 3 업군별
     QPushButton* command(int i) const { return buttons_[i]; }  // 0..7, as in the row
 

@@ -32,6 +32,7 @@
 #include "ordering/allocation.h"
 #include "ordering/directory.h"
 #include "ordering/ui/cscode41.h"
+#include "ordering/ui/posddd.h"
 #include "ordering/posting.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -510,9 +511,24 @@ void menu21::activated() {
         return;
     }
     if (pending_ == Child::postal) {
+        // Active again while the picker is still open (it stays on top):
+        // its result is not there yet.
+        if (current_posddd()) return;
         pending_ = Child::none;
+        // The list's telephone column shows the new area code too.
+        const std::uint32_t row = grid_recno(suppliers_->currentRow());
+        run("menu21.postal", [&] {
+            filling_ = true;
+            fill_suppliers();
+            select_recno(row);
+            filling_ = false;
+        });
         load_details();
+        // Entering the address box after the picker opens no picker again,
+        // even when the picker wrote nothing and the three boxes are empty.
+        back_from_postal_ = true;
         detail("ctadress")->setFocus();
+        back_from_postal_ = false;
         return;
     }
     if (pending_ == Child::range) {
@@ -536,7 +552,9 @@ void menu21::fill_suppliers() {
     const std::string alias = period_.pr2 != 0 ? "huncstmr1" : "huncstmr";
     std::function<bool(const xbase::Table&)> keep;
     if (period_.pr2 == 0 && !condition_.empty())
-        keep = [this](const xbase::Table& r) { return directory::matches(condition_, r); };
+        keep = [match = directory::Matcher(condition_, t(alias))](const xbase::Table& r) {
+            return match(r);
+        };
     fill(suppliers_, alias,
          {field("ctname1"), field("ctname3"), field("ctcode1"),
           [](const xbase::Table& r) {
@@ -621,7 +639,7 @@ bool menu21::eventFilter(QObject* watched, QEvent* e) {
                 const bool empty = detail("cttel1")->text().trimmed().isEmpty() &&
                                    detail("ctpos")->text().trimmed().isEmpty() &&
                                    detail("ctadress")->text().trimmed().isEmpty();
-                if (empty) {
+                if (empty && !back_from_postal_) {
                     open_postal();
                 } else if (field == "ctadress") {
                     QTimer::singleShot(0, box, [box] {

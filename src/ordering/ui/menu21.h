@@ -149,6 +149,7 @@ private:
     bool loading_ = false;
     bool selected_ = false;  // a supplier row was selected since the opening
     bool filling_ = false;
+    bool back_from_postal_ = false;  // the address box entered on the picker's return
     bool closing_ = false;
     bool closed_ = false;
 };
