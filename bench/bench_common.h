@@ -128,7 +128,9 @@ long child_peak_kib(const std::function<void()>& work);
 
 void run_tables(const std::filesystem::path& dir, int rows);
 void run_index(const std::filesystem::path& dir, int rows);
-// The child of the system-call count of shared seeks (0 when all were found).
-int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes);
+// The child of the system-call count of shared seeks, or of shared scans in
+// tag order with `scan` (0 when all were found).
+int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes,
+                   bool scan = false);
 
 }  // namespace bench

@@ -30,6 +30,8 @@ namespace {
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
 constexpr std::size_t kJumpBytes = 1024;  // what a row reached by a jump brings in
+constexpr std::uint32_t kMappedReadsKept =
+    65536;  // shared rows read from the map before it lets go
 
 }  // namespace
 
@@ -521,7 +523,6 @@ void TableFile::unmap() {
 }
 
 const char* TableFile::mapped_record(std::uint32_t recno) {
-    if (!exclusive_) return nullptr;
     const std::uint32_t last = last_recno_;
     const bool in_step = last == 0 || recno == last || recno == last + 1 || recno + 1 == last;
     if (in_step && last_from_window_) return nullptr;
@@ -530,13 +531,29 @@ const char* TableFile::mapped_record(std::uint32_t recno) {
     const std::uint64_t end = record_offset(recno) + static_cast<std::uint64_t>(record_length_);
     if (end > map_len_) {
         // Rows written since the map was made: map the file as it is now.
+        // Shared, other processes go on appending: the map reaches past the
+        // end, so that it is not made again for every row they add. Only
+        // rows the file holds are read (count() never passes its size), and
+        // a shared table never shrinks while it is open.
         const std::uint64_t size = fd_size(fd_);
-        if (size < end || size > std::numeric_limits<std::size_t>::max()) return nullptr;
+        if (size < end || size > std::numeric_limits<std::size_t>::max() / 2) return nullptr;
+        const std::uint64_t len =
+            exclusive_ ? size : size + std::max<std::uint64_t>(size / 8, 1 << 22);
         unmap();
-        void* m = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_, 0);
+        void* m = ::mmap(nullptr, static_cast<std::size_t>(len), PROT_READ, MAP_SHARED, fd_, 0);
         if (m == MAP_FAILED) return nullptr;
         map_ = static_cast<const char*>(m);
-        map_len_ = static_cast<std::size_t>(size);
+        map_len_ = static_cast<std::size_t>(len);
+        mapped_reads_ = 0;
+    }
+    // The map reads the file's pages as they are now, written by any
+    // process, as a read of the file would. The pages it has touched stay
+    // resident until let go: shared, after some tens of thousands of rows,
+    // so that a long walk in an index order over a large table does not keep
+    // the whole file resident.
+    if (!exclusive_ && ++mapped_reads_ >= kMappedReadsKept) {
+        ::madvise(const_cast<char*>(map_), map_len_, MADV_DONTNEED);
+        mapped_reads_ = 0;
     }
     last_recno_ = recno;
     last_from_window_ = false;
