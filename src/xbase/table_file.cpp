@@ -524,8 +524,12 @@ void TableFile::unmap() {
 
 const char* TableFile::mapped_record(std::uint32_t recno) {
     const std::uint32_t last = last_recno_;
-    const bool in_step = last == 0 || recno == last || recno == last + 1 || recno + 1 == last;
-    if (in_step && last_from_window_) return nullptr;
+    // The row read last is read where it was; shared, rows read one after
+    // another always go through windows (a read brings many rows, and the
+    // map's pages stay few).
+    const bool again = recno == last;
+    const bool in_step = last == 0 || recno == last + 1 || recno + 1 == last;
+    if (again ? last_from_window_ : in_step && (last_from_window_ || !exclusive_)) return nullptr;
     for (const auto& w : windows_)
         if (w.first != 0 && recno >= w.first && recno < w.first + w.n) return nullptr;
     const std::uint64_t end = record_offset(recno) + static_cast<std::uint64_t>(record_length_);
