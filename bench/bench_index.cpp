@@ -81,10 +81,12 @@ int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int pa
     auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
     t->set_order("food");
     if (scan) {
+        // As the timed shared scan reads: a field of every row.
         long n = 0;
+        std::size_t bytes = 0;
         for (int p = 0; p < passes; ++p)
-            for (t->go_top(); !t->eof(); t->skip()) ++n;
-        return n == long(rows) * passes ? 0 : 1;
+            for (t->go_top(); !t->eof(); t->skip(), ++n) bytes += t->str(3).size();
+        return n == long(rows) * passes && bytes > 0 ? 0 : passes == 0 ? 0 : 1;
     }
     std::vector<std::string> keys;
     for (const auto& r : sought_rows(rows, seeks)) keys.push_back(food_key(r));
