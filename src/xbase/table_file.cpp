@@ -30,8 +30,8 @@ namespace {
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
 constexpr std::size_t kJumpBytes = 1024;  // what a row reached by a jump brings in
-constexpr std::uint32_t kMappedReadsKept =
-    65536;  // shared rows read from the map before it lets go
+// Shared: rows read from the map before it lets go of the pages it touched.
+constexpr std::uint32_t kMappedReadsKept = 65536;
 
 }  // namespace
 
