@@ -99,7 +99,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        // MORVA_BENCH_DISPLAY (":61") names the display to take; otherwise
+        // MORVA_BENCH_DISPLAY (":1", say) names the display to take; otherwise
         // the server takes the first free one.
         const char* wanted = std::getenv("MORVA_BENCH_DISPLAY");
         std::string fd = std::to_string(fds[1]);

@@ -542,7 +542,7 @@ const char* TableFile::mapped_record(std::uint32_t recno) {
         const std::uint64_t size = fd_size(fd_);
         if (size < end || size > std::numeric_limits<std::size_t>::max() / 2) return nullptr;
         const std::uint64_t len =
-            exclusive_ ? size : size + std::max<std::uint64_t>(size / 8, 1 << 22);
+            exclusive_ ? size : size + std::max<std::uint64_t>(size / 8, 1 << 20);
         unmap();
         void* m = ::mmap(nullptr, static_cast<std::size_t>(len), PROT_READ, MAP_SHARED, fd_, 0);
         if (m == MAP_FAILED) return nullptr;

@@ -233,12 +233,19 @@ TEST(ConcurrentRead, KeptPagesGiveWayToKeysMovedAndRowsAddedElsewhere) {
 // table, leaves kept as bytes by seeks and read ahead by walks) never hides
 // what another process committed since: a field rewritten with no key
 // changed, keys moved within their leaves, and rows appended past the end
-// the reader had mapped are all seen by the next seek and the next walk.
+// the reader had mapped (more than a megabyte of them, beyond the room its
+// map leaves for rows to come) are all seen by the next seek and walk.
 TEST(ConcurrentRead, NothingAReaderKeepsHidesAnotherProcessesCommits) {
     ScratchDir dir;
     const fs::path p = dir / "t.dbf";
-    constexpr int rows = 3000, added = 400;
-    Table::create(p, {{"ID", 'C', 8, 0}, {"VAL", 'C', 8, 0}});
+    constexpr int rows = 2000, added = 1200;
+    // Rows of about a kilobyte: the appended rows reach past the map.
+    Table::create(p, {{"ID", 'C', 8, 0},
+                      {"VAL", 'C', 8, 0},
+                      {"PAD1", 'C', 250, 0},
+                      {"PAD2", 'C', 250, 0},
+                      {"PAD3", 'C', 250, 0},
+                      {"PAD4", 'C', 250, 0}});
     {
         auto t = Table::open(p, OpenMode::exclusive);
         for (int i = 0; i < rows; ++i) {
