@@ -128,7 +128,7 @@ public:
             stop();
             return;
         }
-        display_ = ":" + std::to_string(std::atoi(buf));
+        display_ = std::string(":").append(std::to_string(std::atoi(buf)));
         for (const char* wm : {"openbox", "xfwm4", "metacity", "twm"}) {
             if (!on_path(wm)) continue;
             manager_ = start(wm, {}, {"DISPLAY=" + display_});
@@ -214,7 +214,7 @@ void run_startup(const fs::path& scratch, int runs) {
                 {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display()},
                 x.manager().empty() ? "Xvfb without a window manager" : "Xvfb with " + x.manager());
         else
-            std::printf("startup: no X server (Xvfb is missing); offscreen only\n");
+            std::printf("startup: no X server (Xvfb missing or not started); offscreen only\n");
     }
     measure({"QT_QPA_PLATFORM=offscreen"}, "offscreen");
 }
