@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -223,6 +224,31 @@ void TableFile::open_files(const fs::path& path, OpenMode mode) {
     window_records_ = static_cast<std::uint32_t>(
         std::max<std::size_t>(1, kWindowBytes / static_cast<std::size_t>(record_length_)));
     windows_.resize(kWindowCount);
+    map_ok_ = exclusive_ || !on_network_share(fd_);
+}
+
+// A network client keeps mapped pages it has read even after another
+// workstation rewrites them, where a plain read would ask the server; shared
+// tables on a share are therefore read through windows only.
+bool TableFile::on_network_share(int fd) {
+    struct statfs s {};
+    if (::fstatfs(fd, &s) != 0) return true;
+    switch (static_cast<unsigned long>(s.f_type) & 0xFFFFFFFFul) {
+        case 0x6969ul:      // NFS
+        case 0x517Bul:      // SMB
+        case 0xFF534D42ul:  // CIFS
+        case 0xFE534D42ul:  // SMB2
+        case 0x65735546ul:  // FUSE
+        case 0x01021997ul:  // 9P
+        case 0x00C36400ul:  // Ceph
+        case 0x5346414Ful:  // AFS
+        case 0x73757245ul:  // Coda
+        case 0x47504653ul:  // GPFS
+        case 0x0BD00BD0ul:  // Lustre
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TableFile::read_header() {
@@ -523,6 +549,7 @@ void TableFile::unmap() {
 }
 
 const char* TableFile::mapped_record(std::uint32_t recno) {
+    if (!map_ok_) return nullptr;
     const std::uint32_t last = last_recno_;
     // The row read last is read where it was; shared, rows read one after
     // another always go through windows (a read brings many rows, and the

@@ -324,6 +324,8 @@ private:
     // read there.
     void unmap();
     const char* mapped_record(std::uint32_t recno);
+    static bool on_network_share(int fd);
+    bool map_ok_ = true;
     const char* map_ = nullptr;
     std::size_t map_len_ = 0;
     bool last_from_window_ = true;
