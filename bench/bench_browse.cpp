@@ -1,8 +1,11 @@
 // The table browser on a stock ledger of a million rows: the first page
 // shown, the bottom row, a near seek on the date tag and a contains filter
 // to its first match, each beside a bare QTableView that shows the same page
-// read straight from the engine; and the browser's peak memory on a table a
-// tenth of the size, which should be the same.
+// read straight from the engine; and the browser's peak memory, its window
+// shown and painted, beside the same on a table of a thousand rows, which
+// should be the same.
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,7 +13,10 @@
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_common.h"
 #include "bench_registry.h"
@@ -25,6 +31,7 @@ namespace bench {
 namespace {
 
 constexpr int kRows = 1000000;
+constexpr int kSmallRows = 1000;  // the ledger the memory of the big one is held against
 constexpr int kPage = 30;
 const char* const kNeedle = "needle";
 
@@ -143,6 +150,21 @@ Figures bare_once(const std::filesystem::path& path, const std::string& seek_key
     return f;
 }
 
+// Peak resident size of a process that browses `ledger` through the same
+// steps, its window shown and painted, as the process tells it (its own
+// high-water mark: the figure of the program started afresh, not of this
+// one); 0 when it failed.
+long browse_peak_kib(const std::filesystem::path& ledger, const std::string& key) {
+    const std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe 0 browse-peak '" +
+                            ledger.string() + "' '" + key + "' 2>/dev/null";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return 0;
+    long kib = 0;
+    char text[256];
+    while (std::fgets(text, sizeof text, f)) std::sscanf(text, "peak %ld", &kib);
+    return pclose(f) == 0 ? kib : 0;
+}
+
 void line(const char* what, double ours, double bare, const char* aim) {
     std::printf("%-44s %9.3f s   bare  %9.3f s   ratio %6.2f%s\n", what, ours, bare,
                 bare > 0 ? ours / bare : 0.0, aim);
@@ -155,13 +177,13 @@ void run_browse_bench(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "tempx");
     const auto big = dir / "sfdbf4.dbf";
     const auto small_folder = dir / "small";
-    std::filesystem::create_directories(small_folder);
+    std::filesystem::create_directories(small_folder / "tempx");
     const auto small = small_folder / "sfdbf4.dbf";
     const double build = seconds([&] {
         make_ledger(big, kRows);
-        make_ledger(small, kRows / 10);
+        make_ledger(small, kSmallRows);
     });
-    std::printf("browse: ledgers of %d and %d rows built in %.1f s\n", kRows, kRows / 10, build);
+    std::printf("browse: ledgers of %d and %d rows built in %.1f s\n", kRows, kSmallRows, build);
     std::fflush(stdout);
     // A day in the middle of the ledger's years.
     const Row mid = make_row(kRows / 2);
@@ -174,12 +196,13 @@ void run_browse_bench(const std::filesystem::path& dir) {
     line("browse 1M: near seek on the date tag", ours.seek, bare.seek, " (aim: at most 2)");
     line("browse 1M: contains filter to its first match", ours.filter, bare.filter, "");
 
-    // Peak memory of a browser that went through the same steps, on the
-    // million rows and on a tenth of them.
-    const long peak_big = child_peak_kib([&] { browse_once(big, key, false); });
-    const long peak_small = child_peak_kib([&] { browse_once(small, key, false); });
-    std::printf("%-44s %9ld KiB   100k  %9ld KiB   ratio %6.2f (aim: about 1)\n",
-                "browse 1M: peak memory", peak_big, peak_small,
+    // Peak memory of a browser that went through the same steps with its
+    // window shown and painted, on the million rows and on a thousand, each
+    // in a process of its own started afresh (a forked child cannot paint).
+    const long peak_big = browse_peak_kib(big, key);
+    const long peak_small = browse_peak_kib(small, key);
+    std::printf("%-44s %9ld KiB   1,000 %9ld KiB   ratio %6.2f (aim: about 1)\n",
+                "browse 1M: peak memory, shown and painted", peak_big, peak_small,
                 peak_small > 0 ? static_cast<double>(peak_big) / peak_small : 0.0);
     std::fflush(stdout);
     xbase::WorkAreas::global().close_all();
@@ -188,4 +211,16 @@ void run_browse_bench(const std::filesystem::path& dir) {
 const bool added = add_bench("browse", run_browse_bench);
 
 }  // namespace
+
+int run_browse_peak(const std::filesystem::path& ledger, const std::string& key) {
+    widgets();
+    platform::set_program_folder(ledger.parent_path());
+    browse_once(ledger, key, true);
+    xbase::WorkAreas::global().close_all();
+    // VmHWM: the peak of this program since it started.
+    std::ifstream status("/proc/self/status");
+    for (std::string text; std::getline(status, text);)
+        if (text.starts_with("VmHWM:")) std::printf("peak %ld\n", std::atol(text.c_str() + 6));
+    return 0;
+}
 }  // namespace bench

@@ -126,9 +126,15 @@ void sync_files(std::initializer_list<std::filesystem::path> files);
 // figure for one operation, untouched by what the parent held before.
 long child_peak_kib(const std::function<void()>& work);
 
+// The child of the browser's memory figure: browses `ledger` with its window
+// shown and painted (0 when done).
+int run_browse_peak(const std::filesystem::path& ledger, const std::string& key);
+
 void run_tables(const std::filesystem::path& dir, int rows);
 void run_index(const std::filesystem::path& dir, int rows);
-// The child of the system-call count of shared seeks (0 when all were found).
-int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes);
+// The child of the system-call count of shared seeks, or of shared scans in
+// tag order with `scan` (0 when all were found).
+int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes,
+                   bool scan = false);
 
 }  // namespace bench

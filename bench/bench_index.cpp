@@ -51,13 +51,14 @@ std::vector<Row> sought_rows(int rows, int seeks) {
 }
 
 // System calls of a child that opens the table shared and seeks `seeks`
-// keys `passes` times over, counted by strace; -1 when strace is missing.
+// keys `passes` times over (or, with `scan`, walks it in tag order `passes`
+// times), counted by strace; -1 when strace is missing.
 long counted_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes,
-                   const std::filesystem::path& out) {
-    const std::string cmd = "strace -f -c -o '" + out.string() + "' /proc/" +
-                            std::to_string(getpid()) + "/exe " + std::to_string(rows) +
-                            " seek-calls '" + dbf.string() + "' " + std::to_string(seeks) + " " +
-                            std::to_string(passes) + " >/dev/null 2>&1";
+                   const std::filesystem::path& out, bool scan = false) {
+    const std::string cmd =
+        "strace -f -c -o '" + out.string() + "' /proc/" + std::to_string(getpid()) + "/exe " +
+        std::to_string(rows) + (scan ? " scan-calls '" : " seek-calls '") + dbf.string() + "' " +
+        std::to_string(seeks) + " " + std::to_string(passes) + " >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return -1;
     FILE* f = std::fopen(out.c_str(), "r");
     if (!f) return -1;
@@ -76,9 +77,17 @@ long counted_calls(const std::filesystem::path& dbf, int rows, int seeks, int pa
 
 }  // namespace
 
-int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes) {
+int run_seek_calls(const std::filesystem::path& dbf, int rows, int seeks, int passes, bool scan) {
     auto t = xbase::Table::open(dbf, xbase::OpenMode::shared);
     t->set_order("food");
+    if (scan) {
+        // As the timed shared scan reads: a field of every row.
+        long n = 0;
+        std::size_t bytes = 0;
+        for (int p = 0; p < passes; ++p)
+            for (t->go_top(); !t->eof(); t->skip(), ++n) bytes += t->str(3).size();
+        return n == long(rows) * passes && bytes > 0 ? 0 : passes == 0 ? 0 : 1;
+    }
     std::vector<std::string> keys;
     for (const auto& r : sought_rows(rows, seeks)) keys.push_back(food_key(r));
     int hits = 0;
@@ -294,6 +303,15 @@ void run_index(const std::filesystem::path& dir, int rows) {
         for (t->go_top(); !t->eof(); t->skip()) bytes_shared += t->str(3).size();
     });
     report("full scan in tag order, shared mode", shared_scan, sqlite_scan);
+    {
+        const auto out = dir / "strace.txt";
+        const long base = counted_calls(dbf, rows, 0, 0, out, true);
+        const long one = counted_calls(dbf, rows, 0, 1, out, true);
+        if (base >= 0 && one >= 0)
+            std::printf("  system calls a row of the shared scan: %.3f (counted by strace)\n",
+                        double(one - base) / rows);
+        std::fflush(stdout);
+    }
 
     // ---- appends into the indexed table, both sides synced at the end
     const int appends = 10000;

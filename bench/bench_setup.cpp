@@ -210,13 +210,22 @@ void run_setup_bench(const fs::path& dir) {
     prepare(program);
     Quiet quiet;
 
+    // The set-up syncs what it writes (packs and reindexes write beside, sync
+    // and rename): the copy is synced too, each copied file and folder once.
     const std::string command = "cp -r '" + program.string() + "' '" + copy.string() + "'";
+    const std::string sync_command = "find '" + copy.string() + "' -print0 | xargs -0 sync";
     const double cp = seconds_of([&] {
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
     });
+    const double synced = seconds_of([&] {
+        if (std::system(sync_command.c_str()) != 0) std::fprintf(stderr, "sync failed\n");
+    });
     const double ours = seconds_of([&] { datastore::setup_run(2, quiet); });
-    std::printf("%-44s %9.3f s   cp -r  %9.3f s   ratio %6.2f (aim: at most 5)\n",
-                "set-up run, mode 2", ours, cp, cp > 0 ? ours / cp : 0.0);
+    std::printf("%-44s %9.3f s   cp -r+sync %6.3f s   ratio %6.2f (aim: at most 5)\n",
+                "set-up run, mode 2 (synced)", ours, cp + synced,
+                cp + synced > 0 ? ours / (cp + synced) : 0.0);
+    std::printf("  cp -r alone, not synced                    %9.3f s   ratio %6.2f\n", cp,
+                cp > 0 ? ours / cp : 0.0);
     std::fflush(stdout);
     xbase::WorkAreas::global().close_all();
     fs::remove_all(program);

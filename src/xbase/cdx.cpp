@@ -21,6 +21,12 @@ namespace xbase {
 
 std::size_t cdxfile::cache_limit = 1024;
 
+namespace {
+// Leaves kept as bytes for seeks in shared mode: 32 MiB of pages, the leaves
+// of a table of some millions of rows.
+constexpr std::size_t shared_raw_pages = (32u << 20) / cdxfile::page_size;
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Numeric keys
 
@@ -235,6 +241,7 @@ void CdxIndex::map_reads() { d->store.map_reads(); }
 
 void CdxIndex::set_reader_guard(std::function<void(bool)> guard) {
     d->reader_guard = std::move(guard);
+    d->raw_limit = std::max(4 * cache_limit, shared_raw_pages);
 }
 
 bool CdxIndex::revalidate() { return d->revalidate(false); }

@@ -196,15 +196,43 @@ struct CdxIndex::Impl {
         throw Error(errc::index_missing, "no such tag: " + std::string(name));
     }
 
-    std::shared_ptr<Node> load(const TagState& t, std::uint32_t off) {
+    // `ahead`: a walk along the leaves, which in shared mode reads the pages
+    // after this one in the same read (see read_ahead).
+    std::shared_ptr<Node> load(const TagState& t, std::uint32_t off, bool ahead = false) {
         auto it = cache.find(off);
         if (it != cache.end()) {
             if (it->second->key_length != t.info.key_length) damaged("page shared between tags");
             return it->second;
         }
         char page[page_size];
-        read_page(off, page);
+        if (auto r = raw.find(off); r != raw.end()) {
+            std::memcpy(page, r->second.data(), page_size);
+        } else if (ahead && reader_guard) {
+            read_ahead(off, page);
+        } else {
+            read_page(off, page);
+        }
         return keep(t, off, page);
+    }
+
+    // Leaves of a tag mostly lie one after another in the file, and a walk
+    // along them in shared mode pays a lock, a look at the header and an
+    // unlock for every read: the leaves that follow the page come in the
+    // same read and wait as bytes, checked against the file as one tree with
+    // the others (they were read under the same lock).
+    static constexpr std::uint32_t ahead_pages = 16;
+    void read_ahead(std::uint32_t off, char* page) {
+        const std::uint64_t fit = off < store.size() ? (store.size() - off) / page_size : 0;
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(ahead_pages, fit));
+        if (n <= 1 || raw.size() + n > raw_limit) return read_page(off, page);
+        char buf[ahead_pages * page_size];
+        read_page(off, buf, n);
+        std::memcpy(page, buf, page_size);
+        for (std::uint32_t k = 1; k < n; ++k) {
+            const char* p = buf + k * page_size;
+            const std::uint32_t o = off + k * page_size;
+            if ((get16(p) & attr_leaf) && !cache.count(o)) std::memcpy(raw[o].data(), p, page_size);
+        }
     }
 
     // Shared mode: a reader holds the table's read lock while it reads pages
@@ -236,16 +264,17 @@ struct CdxIndex::Impl {
         return dropped;
     }
 
-    void read_page(std::uint32_t off, char* page) {
+    // `pages` pages from off on (the first one asked for, the others read ahead).
+    void read_page(std::uint32_t off, char* page, std::uint32_t pages = 1) {
         if (reader_guard && in_op && !guard_held) {
             take_guard();
             if (check_fresh()) throw Restart{};
         }
         if (off % page_size != 0 || off < header_size ||
-            off + std::uint64_t{page_size} > store.size()) {
+            off + std::uint64_t{page_size} * pages > store.size()) {
             damaged("bad page offset");
         }
-        store.read(off, page, page_size);
+        store.read(off, page, std::size_t{page_size} * pages);
         ++reads;
     }
 
@@ -258,8 +287,12 @@ struct CdxIndex::Impl {
 
     // Leaves that seeks walked without decoding them, kept as bytes. A page
     // is here only while it is not in the decoded cache, and all go when the
-    // file changed under them.
+    // file changed under them (the change counter in the header tells).
+    // Shared mode keeps enough of them for random seeks over a large table
+    // to find their leaf here, since a page read from the file costs a lock,
+    // a look at the header and an unlock besides the read.
     std::unordered_map<std::uint32_t, std::array<char, page_size>> raw;
+    std::size_t raw_limit = 4 * cache_limit;
 
     // The entry a seek found on a leaf it walked without decoding it into
     // the cache (a seek needs one entry of the page, not all of them).
@@ -379,8 +412,8 @@ struct CdxIndex::Impl {
 
     // --- navigation -------------------------------------------------------
 
-    std::shared_ptr<Node> leaf_at(const TagState& t, std::uint32_t off) {
-        auto n = load(t, off);
+    std::shared_ptr<Node> leaf_at(const TagState& t, std::uint32_t off, bool ahead = false) {
+        auto n = load(t, off, ahead);
         if (!n->leaf()) damaged("sibling chain leaves the leaf level");
         return n;
     }
@@ -393,7 +426,7 @@ struct CdxIndex::Impl {
             std::uint32_t next = right ? n->right : n->left;
             if (next == none) return {};
             if (++steps > page_count()) damaged("loop in the sibling chain");
-            auto m = leaf_at(t, next);
+            auto m = leaf_at(t, next, true);
             if ((right ? m->left : m->right) != off) damaged("broken sibling chain");
             if (!m->entries.empty()) return {next, right ? 0 : m->entries.size() - 1};
             off = next;
@@ -442,7 +475,9 @@ struct CdxIndex::Impl {
                 } else {
                     read_page(off, buf);
                     if (get16(buf) & attr_leaf) {
-                        if (raw.size() >= 4 * cache_limit) raw.clear();
+                        // Full: one page makes room (which one matters little
+                        // to seeks that land anywhere).
+                        if (raw.size() >= raw_limit) raw.erase(raw.begin());
                         std::memcpy(raw[off].data(), buf, page_size);
                     }
                 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,8 @@ namespace {
 constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowCount = 4;
 constexpr std::size_t kJumpBytes = 1024;  // what a row reached by a jump brings in
+// Shared: rows read from the map before it lets go of the pages it touched.
+constexpr std::uint32_t kMappedReadsKept = 65536;
 
 }  // namespace
 
@@ -221,6 +224,31 @@ void TableFile::open_files(const fs::path& path, OpenMode mode) {
     window_records_ = static_cast<std::uint32_t>(
         std::max<std::size_t>(1, kWindowBytes / static_cast<std::size_t>(record_length_)));
     windows_.resize(kWindowCount);
+    map_ok_ = exclusive_ || !on_network_share(fd_);
+}
+
+// A network client keeps mapped pages it has read even after another
+// workstation rewrites them, where a plain read would ask the server; shared
+// tables on a share are therefore read through windows only.
+bool TableFile::on_network_share(int fd) {
+    struct statfs s {};
+    if (::fstatfs(fd, &s) != 0) return true;
+    switch (static_cast<unsigned long>(s.f_type) & 0xFFFFFFFFul) {
+        case 0x6969ul:      // NFS
+        case 0x517Bul:      // SMB
+        case 0xFF534D42ul:  // CIFS
+        case 0xFE534D42ul:  // SMB2
+        case 0x65735546ul:  // FUSE
+        case 0x01021997ul:  // 9P
+        case 0x00C36400ul:  // Ceph
+        case 0x5346414Ful:  // AFS
+        case 0x73757245ul:  // Coda
+        case 0x47504653ul:  // GPFS
+        case 0x0BD00BD0ul:  // Lustre
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TableFile::read_header() {
@@ -521,22 +549,42 @@ void TableFile::unmap() {
 }
 
 const char* TableFile::mapped_record(std::uint32_t recno) {
-    if (!exclusive_) return nullptr;
+    if (!map_ok_) return nullptr;
     const std::uint32_t last = last_recno_;
-    const bool in_step = last == 0 || recno == last || recno == last + 1 || recno + 1 == last;
-    if (in_step && last_from_window_) return nullptr;
+    // The row read last is read where it was; shared, rows read one after
+    // another always go through windows (a read brings many rows, and the
+    // map's pages stay few).
+    const bool again = recno == last;
+    const bool in_step = last == 0 || recno == last + 1 || recno + 1 == last;
+    if (again ? last_from_window_ : in_step && (last_from_window_ || !exclusive_)) return nullptr;
     for (const auto& w : windows_)
         if (w.first != 0 && recno >= w.first && recno < w.first + w.n) return nullptr;
     const std::uint64_t end = record_offset(recno) + static_cast<std::uint64_t>(record_length_);
     if (end > map_len_) {
         // Rows written since the map was made: map the file as it is now.
+        // Shared, other processes go on appending: the map reaches past the
+        // end, so that it is not made again for every row they add. Only
+        // rows the file holds are read (count() never passes its size), and
+        // a shared table never shrinks while it is open.
         const std::uint64_t size = fd_size(fd_);
-        if (size < end || size > std::numeric_limits<std::size_t>::max()) return nullptr;
+        if (size < end || size > std::numeric_limits<std::size_t>::max() / 2) return nullptr;
+        const std::uint64_t len =
+            exclusive_ ? size : size + std::max<std::uint64_t>(size / 8, 1 << 20);
         unmap();
-        void* m = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_, 0);
+        void* m = ::mmap(nullptr, static_cast<std::size_t>(len), PROT_READ, MAP_SHARED, fd_, 0);
         if (m == MAP_FAILED) return nullptr;
         map_ = static_cast<const char*>(m);
-        map_len_ = static_cast<std::size_t>(size);
+        map_len_ = static_cast<std::size_t>(len);
+        mapped_reads_ = 0;
+    }
+    // The map reads the file's pages as they are now, written by any
+    // process, as a read of the file would. The pages it has touched stay
+    // resident until let go: shared, after some tens of thousands of rows,
+    // so that a long walk in an index order over a large table does not keep
+    // the whole file resident.
+    if (!exclusive_ && ++mapped_reads_ >= kMappedReadsKept) {
+        ::madvise(const_cast<char*>(map_), map_len_, MADV_DONTNEED);
+        mapped_reads_ = 0;
     }
     last_recno_ = recno;
     last_from_window_ = false;

@@ -316,15 +316,20 @@ private:
     std::uint32_t last_recno_ = 0;  // the row asked for last (tells a walk from a jump)
     std::uint64_t changes_ = 0;
     std::chrono::steady_clock::time_point lock_renewed_{};
-    // Exclusive mode: the table file mapped for reading, so that rows reached
-    // by jumps (an index order, a seek) cost no system call. Rows read one
-    // after another from a window go on through windows, which keeps the
-    // resident size of a scan small; rows held in a window are read there.
+    // The table file mapped for reading, so that rows reached by jumps (an
+    // index order, a seek) cost no system call, in shared mode too: the map
+    // shows the file's pages as other processes left them, as a read would.
+    // Rows read one after another from a window go on through windows, which
+    // keeps the resident size of a scan small; rows held in a window are
+    // read there.
     void unmap();
     const char* mapped_record(std::uint32_t recno);
+    static bool on_network_share(int fd);
+    bool map_ok_ = true;
     const char* map_ = nullptr;
     std::size_t map_len_ = 0;
     bool last_from_window_ = true;
+    std::uint32_t mapped_reads_ = 0;  // shared: rows read from the map since it last let go
     // Why the table takes no writes until it is opened again ("" when it
     // does): a pack committed whose files could not be put in place.
     std::string writes_refused_;

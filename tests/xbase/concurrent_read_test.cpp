@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "support/cdx_check.h"
@@ -226,4 +227,101 @@ TEST(ConcurrentRead, KeptPagesGiveWayToKeysMovedAndRowsAddedElsewhere) {
         ASSERT_TRUE(t->seek(key_of(i))) << i;
         EXPECT_EQ(t->recno(), static_cast<std::uint32_t>(i + 1));
     }
+}
+
+// What a reader keeps between its reads (rows read through its map of the
+// table, leaves kept as bytes by seeks and read ahead by walks) never hides
+// what another process committed since: a field rewritten with no key
+// changed, keys moved within their leaves, and rows appended past the end
+// the reader had mapped (more than a megabyte of them, beyond the room its
+// map leaves for rows to come) are all seen by the next seek and walk.
+TEST(ConcurrentRead, NothingAReaderKeepsHidesAnotherProcessesCommits) {
+    ScratchDir dir;
+    const fs::path p = dir / "t.dbf";
+    constexpr int rows = 2000, added = 1200;
+    // Rows of about a kilobyte: the appended rows reach past the map.
+    Table::create(p, {{"ID", 'C', 8, 0},
+                      {"VAL", 'C', 8, 0},
+                      {"PAD1", 'C', 250, 0},
+                      {"PAD2", 'C', 250, 0},
+                      {"PAD3", 'C', 250, 0},
+                      {"PAD4", 'C', 250, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < rows; ++i) {
+            t->append_blank();
+            t->replace("ID", key_of(i));
+            t->replace("VAL", "oldvalue");
+        }
+        t->reindex({{"ID", "ID"}});
+    }
+    // Row i's key and value after the other process's work.
+    auto moved = [](int i) { return i < rows && i % 11 == 0; };
+    auto key_now = [&](int i) { return moved(i) ? key_of(i).substr(0, 7) + "x" : key_of(i); };
+    auto val_now = [](int i) {
+        return i >= rows ? "appended" : i % 7 == 0 ? "rewrote!" : "oldvalue";
+    };
+
+    auto t = Table::open(p, OpenMode::shared);
+    t->set_order("ID");
+    // Seeks alone, so that the leaves stay kept as bytes.
+    auto seek_everything = [&] {
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_TRUE(t->seek(key_of(i))) << i;
+            ASSERT_EQ(t->str("VAL"), "oldvalue");
+        }
+    };
+    seek_everything();
+    auto& cdx = dynamic_cast<CdxIndex&>(*TableAccess::file(*t).index);
+    const std::uint64_t pages = cdx.page_reads();
+    seek_everything();
+    EXPECT_EQ(cdx.page_reads(), pages) << "the pages are kept while nothing changed";
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            auto w = Table::open(p, OpenMode::shared);
+            for (int i = 0; i < rows; ++i) {
+                if (i % 7 != 0 && !moved(i)) continue;
+                w->go(static_cast<std::uint32_t>(i + 1));
+                if (i % 7 == 0) w->replace("VAL", "rewrote!");
+                if (moved(i)) w->replace("ID", key_now(i));
+                w->commit();
+            }
+            for (int i = rows; i < rows + added; ++i) {
+                w->append_blank();
+                w->replace("ID", key_of(i));
+                w->replace("VAL", "appended");
+                w->commit();
+            }
+        } catch (...) {
+            rc = 3;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    for (int i = 0; i < rows + added; ++i) {
+        ASSERT_TRUE(t->seek(key_now(i))) << i;
+        EXPECT_EQ(t->recno(), static_cast<std::uint32_t>(i + 1)) << i;
+        EXPECT_EQ(t->str("VAL"), val_now(i)) << i;
+        if (moved(i)) {
+            EXPECT_FALSE(t->seek(key_of(i))) << i;
+        }
+    }
+    std::map<std::uint32_t, std::string> walked;
+    std::string prev;
+    for (t->go_top(); !t->eof(); t->skip()) {
+        EXPECT_LE(prev, t->str("ID"));
+        prev = t->str("ID");
+        walked[t->recno()] = prev + "/" + t->str("VAL");
+    }
+    ASSERT_EQ(walked.size(), static_cast<std::size_t>(rows + added));
+    for (int i = 0; i < rows + added; ++i)
+        EXPECT_EQ(walked[static_cast<std::uint32_t>(i + 1)],
+                  key_now(i) + "/" + std::string(val_now(i)))
+            << i;
 }
