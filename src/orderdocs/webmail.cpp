@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/links.h"
@@ -86,13 +87,18 @@ public:
     }
     Remarks(const Remarks&) = delete;
     Remarks& operator=(const Remarks&) = delete;
-    std::string of(const std::string& key) {
-        if (m_ && m_->seek(key)) return xbase::pad_bytes(m_->str("branch2"), 10);
-        return std::string(10, ' ');
+    // Each foodstuff is sought once: a month repeats the same few often.
+    const std::string& of(const std::string& key) {
+        auto [at, added] = known_.try_emplace(key);
+        if (added)
+            at->second = m_ && m_->seek(key) ? xbase::pad_bytes(m_->str("branch2"), 10)
+                                             : std::string(10, ' ');
+        return at->second;
     }
 
 private:
     Table* m_;
+    std::unordered_map<std::string, std::string> known_;
     std::string saved_order_;
     std::uint32_t saved_rec_ = 0;
 };
@@ -170,18 +176,27 @@ std::string webmail_text(const MailSupplier& supplier, std::string_view institut
         const char* key_fields[] = {"yyyy", "mm", "dd", "foodstuffs", "std1", "std2", "unit"};
         int f_keys[7];
         for (int i = 0; i < 7; ++i) f_keys[i] = lines.field_index(key_fields[i]);
+        std::string key;
         for (lines.go_top(); !lines.eof(); lines.skip(1)) {
             if (!all && lines.str(f_code) != supplier.code) continue;
             const double quantity = lines.num(f_order);
             if (quantity == 0) continue;
-            std::string l = "Line" + std::to_string(++count) + "=";
-            for (int f : f_keys) l += lines.str(f) + ";";
-            l += number(quantity, 12, 3) + ";";
-            l += (prices ? number(lines.num(f_price), 15, 2) : std::string()) + ";";
-            l += remarks.of(lines.str(f_keys[3]) + lines.str(f_keys[4]) + lines.str(f_keys[5]) +
-                            lines.str(f_keys[6])) +
-                 ";";
-            line(l);
+            out += "Line";
+            out += std::to_string(++count);
+            out += '=';
+            key.clear();
+            for (int i = 0; i < 7; ++i) {
+                const std::string field = lines.str(f_keys[i]);
+                out += field;
+                out += ';';
+                if (i >= 3) key += field;
+            }
+            out += number(quantity, 12, 3);
+            out += ';';
+            if (prices) out += number(lines.num(f_price), 15, 2);
+            out += ';';
+            out += remarks.of(key);
+            out += ";\r\n";
         }
     }
     char lines_text[32];
