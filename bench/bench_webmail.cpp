@@ -96,7 +96,8 @@ void run_webmail_bench(const fs::path& scratch) {
         m.flush();
     });
     areas.use(base, "sfdbf5", "sfdbf5", xbase::OpenMode::shared, "sfdbf5");
-    auto& suppliers = areas.use(tempx, "huncstmr1", "huncstmr1", xbase::OpenMode::exclusive, "ctn1");
+    auto& suppliers =
+        areas.use(tempx, "huncstmr1", "huncstmr1", xbase::OpenMode::exclusive, "ctn1");
     suppliers.append_blank();
     suppliers.replace("ctcode4", "SCH0001");
     suppliers.replace("ctname1", "supplier");
@@ -140,8 +141,8 @@ void run_webmail_bench(const fs::path& scratch) {
     }
 
     g.ldata(1) = "institution";
-    g.pdata(1, 6) = std::string("[2003.05.01.") + xbase::to_cp949("목") + "~31." +
-                    xbase::to_cp949("토") + "]";
+    g.pdata(1, 6) =
+        std::string("[2003.05.01.") + xbase::to_cp949("목") + "~31." + xbase::to_cp949("토") + "]";
     g.tdata(4) = 1.0;
     g.tdata(5) = 1.0;
     fs::path written = orderdocs::writetext("bench.txt");  // once before timing

@@ -108,8 +108,8 @@ void write_replacing(const fs::path& to, const std::string& bytes) {
     const fs::path tmp = to.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw xbase::Error(xbase::errc::file_io, "cannot write " + to.string());
-    const bool written = xbase::io::pwrite_all(fd, bytes.data(), bytes.size(), 0) == 0 &&
-                         xbase::io::sync(fd) == 0;
+    const bool written =
+        xbase::io::pwrite_all(fd, bytes.data(), bytes.size(), 0) == 0 && xbase::io::sync(fd) == 0;
     ::close(fd);
     if (!written || xbase::io::rename(tmp.c_str(), to.c_str()) != 0) {
         ::unlink(tmp.c_str());
@@ -359,8 +359,8 @@ bool WebMail::leave_file() {
 }
 
 WebMail::Viewed WebMail::view() {
-    std::string program = platform::GetPrivStr("WebMail", "FileView", "", 200,
-                                               datastore::morva_ini_path());
+    std::string program =
+        platform::GetPrivStr("WebMail", "FileView", "", 200, datastore::morva_ini_path());
     if (auto nul = program.find('\0'); nul != std::string::npos) program.resize(nul);
     if (xbase::trim(program).empty()) {
         // The first use only stores the default; the next click uses it.

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
-#include <QPointer>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -132,16 +132,28 @@ TEST_F(WebMailTest, TheDataFileHoldsTheScopesLinesWithOrWithoutPrices) {
         Lines lines;
     } cases[] = {
         // Prices off: an empty price field between two ";"; the zero line is left out.
-        {"prices off", "SCH0001", false, false,
+        {"prices off",
+         "SCH0001",
+         false,
+         false,
          {line(1, "20030505", rice, "       3.000", "", "국산")}},
-        {"prices on", "SCH0001", true, false,
+        {"prices on",
+         "SCH0001",
+         true,
+         false,
          {line(1, "20030505", rice, "       3.000", "        6000.00", "국산")}},
         // A foodstuff missing from the master has a blank remark.
-        {"not in the master", "SCH0002", true, false,
+        {"not in the master",
+         "SCH0002",
+         true,
+         false,
          {line(1, "20030507", beans, "       1.500", "        4500.00", "")}},
         {"no lines", "SCH0003", false, false, {}},
         // All suppliers: every line, the From/To line naming the chosen one.
-        {"all suppliers", "SCH0003", false, true,
+        {"all suppliers",
+         "SCH0003",
+         false,
+         true,
          {line(1, "20030505", rice, "       3.000", "", "국산"),
           line(2, "20030507", beans, "       1.500", "", "")}},
     };
@@ -154,10 +166,10 @@ TEST_F(WebMailTest, TheDataFileHoldsTheScopesLinesWithOrWithoutPrices) {
         const fs::path file = orderdocs::writetext(w.file);
         EXPECT_EQ(file.parent_path(), sending());
         const auto& company = t("huncstmr1");
-        Lines expected = {"[WebMailData]", K("Title=Morva95발주내역") + ";",
-                          "From/To=" + K("한빛초등학교") + ";" +
-                              pad_bytes(company.str("ctname1"), 20) + ";",
-                          "Term=" + orderdocs::range_text(s.start_box, s.end_box) + ";"};
+        Lines expected = {
+            "[WebMailData]", K("Title=Morva95발주내역") + ";",
+            "From/To=" + K("한빛초등학교") + ";" + pad_bytes(company.str("ctname1"), 20) + ";",
+            "Term=" + orderdocs::range_text(s.start_box, s.end_box) + ";"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         char count[16];
         std::snprintf(count, sizeof count, "Lines=%5zu;", c.lines.size());
@@ -247,8 +259,10 @@ TEST_F(WebMailTest, AFileNameIsStoredWithoutBlanksAndTheDataFileRenamedUnlessUns
     const fs::path old = orderdocs::writetext(w.file);
     testsupport::write_file(sending() / "taken.txt", "another supplier's file");
     testsupport::DialogScript dialogs;
-    dialogs->answer("파일명에는 폴더나 드라이브를 쓸 수 없습니다.\n..\\x.txt", platform::Answer::ok);
-    dialogs->answer("파일명에는 폴더나 드라이브를 쓸 수 없습니다.\n/tmp/x.txt", platform::Answer::ok);
+    dialogs->answer("파일명에는 폴더나 드라이브를 쓸 수 없습니다.\n..\\x.txt",
+                    platform::Answer::ok);
+    dialogs->answer("파일명에는 폴더나 드라이브를 쓸 수 없습니다.\n/tmp/x.txt",
+                    platform::Answer::ok);
     dialogs->answer("webmail\\sending 에 같은 이름의 파일이 있습니다.\ntaken.txt",
                     platform::Answer::ok);
     for (const char* refused : {"..\\x.txt", "/tmp/x.txt", "ta ken.txt"}) {
@@ -332,10 +346,11 @@ TEST_F(WebMailTest, TheViewerGetsTheDataFileAsItsOneArgument) {
     fs::create_directories(folder);
     const fs::path program = folder / "view";
     const fs::path record = tools.path() / "args";
-    testsupport::write_file(program, "#!/bin/sh\n{ echo $#; for a in \"$@\"; do echo \"$a\"; "
-                                     "echo \"$(wc -l < \"$a\")\"; done; } > '" +
-                                         record.string() + ".part' && mv '" + record.string() +
-                                         ".part' '" + record.string() + "'\n");
+    testsupport::write_file(program,
+                            "#!/bin/sh\n{ echo $#; for a in \"$@\"; do echo \"$a\"; "
+                            "echo \"$(wc -l < \"$a\")\"; done; } > '" +
+                                record.string() + ".part' && mv '" + record.string() + ".part' '" +
+                                record.string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
     ASSERT_TRUE(datastore::morva_ini_set("WebMail", "FileView", program.string()));
     EXPECT_EQ(w.view(), orderdocs::WebMail::Viewed::started);
@@ -419,6 +434,17 @@ TEST_F(WebMailTest, TheOrderPrintScreenOpensTheComposerWhichClosesAfterTheMailBu
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_NE(lines[4].find("        6000.00;"), std::string::npos);
     EXPECT_TRUE(t("lconfig").seek(core::lconfig_key("yl", "webmail")));
+
+    // With a mail address the mail link opens, and the composer closes too.
+    ASSERT_TRUE(datastore::morva_ini_set("WebMail", "SCH0001To", "order@hanbit.example"));
+    f->command(5)->click();
+    ASSERT_NE(core::g().lwm, nullptr);
+    EXPECT_EQ(core::g().lwm->to_box()->text(), "order@hanbit.example");
+    core::g().lwm->mail_button()->click();
+    QApplication::processEvents();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[1].starts_with("mailto:order@hanbit.example?subject=")) << opened[1];
+    EXPECT_EQ(core::g().lwm, nullptr);
 }
 
 }  // namespace

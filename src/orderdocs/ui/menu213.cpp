@@ -35,8 +35,8 @@
 #include "orderdocs/monthly_sheet.h"
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
-#include "orderdocs/use_log.h"
 #include "orderdocs/ui/webmail.h"
+#include "orderdocs/use_log.h"
 #include "orderdocs/webmail.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
@@ -364,8 +364,9 @@ void menu213::refresh() {
     const bool mail = s.document == webmail_data;
     buttons_[5]->setText(mail ? QStringLiteral("E-Mail") : QStringLiteral("Excel"));
     buttons_[5]->setIcon(mail ? mail_picture() : QIcon());
-    buttons_[5]->setToolTip(qk(mail ? "화면의 자료를 E-Mail용 Data형식으로 바꾸고 E-mail창을 엽니다."
-                                    : "화면의 자료를 엑셀로 보내고 엑셀창을 엽니다."));
+    buttons_[5]->setToolTip(qk(mail
+                                   ? "화면의 자료를 E-Mail용 Data형식으로 바꾸고 E-mail창을 엽니다."
+                                   : "화면의 자료를 엑셀로 보내고 엑셀창을 엽니다."));
     fill_grid();
     filling_ = false;
 }
@@ -382,10 +383,10 @@ void menu213::fill_grid() {
     // The e-mail data kind shows every field of its table.
     const std::size_t columns = screen_.document == webmail_data ? fields.size()
                                 : screen_.repdbf == "sfrep14"    ? 9
-                                : screen_.repdbf == "sfrep13"  ? 16
-                                : screen_.repdbf == "mdn2"     ? 10
-                                : screen_.repdbf == "sfrep172" ? 10
-                                                               : fields.size();
+                                : screen_.repdbf == "sfrep13"    ? 16
+                                : screen_.repdbf == "mdn2"       ? 10
+                                : screen_.repdbf == "sfrep172"   ? 10
+                                                                 : fields.size();
     if (fields.size() > columns) fields.resize(columns);
     const bool monthly = screen_.repdbf == "mdn2";
     grid_->setColumnCount(static_cast<int>(fields.size()));

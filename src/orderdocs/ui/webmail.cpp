@@ -80,7 +80,8 @@ webmail::webmail(std::string base_folder, QWidget* parent)
     grid->setVerticalSpacing(6);
     auto label = [&](const char* text, int row) {
         auto* l = new QLabel(qk(text), this);
-        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        // The body's label stands at its first line, the others beside their box.
+        l->setAlignment(Qt::AlignRight | (row == 2 ? Qt::AlignTop : Qt::AlignVCenter));
         grid->addWidget(l, row, 0);
     };
     label("MailTo:", 0);
@@ -128,7 +129,8 @@ webmail::webmail(std::string base_folder, QWidget* parent)
     });
     connect(file_, &QLineEdit::textEdited, this,
             [this](const QString& s) { logic_.edit_file(cp(s)); });
-    connect(viewer_, &QPushButton::clicked, this, [this] { act([this] { logic_.view(); }, "viewer"); });
+    connect(viewer_, &QPushButton::clicked, this,
+            [this] { act([this] { logic_.view(); }, "viewer"); });
     viewer_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(viewer_, &QWidget::customContextMenuRequested, this,
             [this] { act([] { WebMail::choose_viewer(); }, "viewer"); });
