@@ -40,8 +40,8 @@ std::vector<IniKeyDef> build() {
     add("WebMail", "Subject", 254, "", "subject, rebuilt each time", true);
     add("WebMail", "Body", 254, "", "message text; ^ stands for a line break", true);
     add("WebMail", "File", 45, "", "attached file in webmail\\sending\\", true);
-    add("WebMail", "FileView", 199, "C:\\Program Files\\Accessories\\WORDPAD.EXE",
-        "program that shows the attached file");
+    // The desktop's own opener shows the file in the program the user chose for text.
+    add("WebMail", "FileView", 199, "xdg-open", "program that shows the attached file");
     add("Information", "Update", 9, "0", "last update number seen");
     return v;
 }

@@ -109,7 +109,7 @@ const std::vector<Document>& documents() {
          true},
         {"결산서", "sfrep18", "", "sford8113", "", "", "", 0, 0, "order81.txt", "", "보고서명181",
          "업체별 결산서", true},
-        {"WebMail_Data", "sfrep14", "", "", "", "", "", 0, 0, "", "", "", "", false},
+        {"WebMail_Data", "sfrep14", "", "", "", "", "", 0, 0, "", "", "", "", true},
     };
     return list;
 }

@@ -19,6 +19,7 @@
 #include "orderdocs/statements.h"
 #include "orderdocs/survey_sheet.h"
 #include "orderdocs/use_log.h"
+#include "orderdocs/webmail.h"
 #include "orderdocs/weekly_sheet.h"
 #include "ordering/period.h"
 #include "platform/paths.h"
@@ -289,6 +290,7 @@ bool PrintScreen::choose_document(std::size_t n) {
     if (n != settlement && boxes.pr2 != 0 && boxes.pr2 != option && has_both_dates(pr6))
         exchange_periods();
     regrid1();
+    hand_boxes();
     return true;
 }
 
@@ -449,6 +451,7 @@ void PrintScreen::load_settlement(std::string_view first, std::string_view last)
 
 void PrintScreen::boxes_changed(bool rebuild) {
     by_group_shown = boxes.all_suppliers;
+    hand_boxes();
     if (rebuild) regrid1();
 }
 
@@ -471,7 +474,24 @@ UseLogPrint PrintScreen::use_log_print() const {
     return {header_inputs(), start_box, option == 1};
 }
 
+void PrintScreen::hand_boxes() const {
+    if (document != webmail_data) return;
+    auto& g = core::g();
+    g.tdata(4) = boxes.prices ? 1.0 : 0.0;
+    g.tdata(5) = boxes.all_suppliers ? 1.0 : 0.0;
+}
+
+bool PrintScreen::prepare_webmail() {
+    if (document != webmail_data) return false;
+    prepare_export();
+    core::g().pdata(1, 6) = range_text(start_box, end_box);
+    hand_boxes();
+    return true;
+}
+
 bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
+    // The e-mail data kind is sent, never printed.
+    if (document == webmail_data) return false;
     if (is_log(document)) return prnrep72(document, mode, use_log_print(), route);
     if (document == settlement) return prnrep81(mode, settlement_print(), route);
     if (document == survey_sheet)
@@ -482,6 +502,7 @@ bool PrintScreen::print(PrintMode mode, const PrintRoute& route) {
 }
 
 bool PrintScreen::export_sheet() {
+    if (document == webmail_data) return false;
     if (!weekly() && document != monthly_sheet && document != survey_sheet &&
         document != settlement && !is_log(document) && !has_rows_printer())
         return false;

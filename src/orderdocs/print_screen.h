@@ -91,6 +91,13 @@ public:
     // nothing was printed (a wait left, or a document without a printer).
     bool print(PrintMode mode, const PrintRoute& route = {});
     bool export_sheet();
+    // The export button of the e-mail data kind: the export folder made and
+    // the earlier exports removed, pdata(1, 6) the range text, tdata(4) and
+    // tdata(5) the prices and all-suppliers boxes; the form then opens the
+    // composer. False for any other document.
+    bool prepare_webmail();
+    // tdata(4) and tdata(5) from the boxes while the e-mail data kind is chosen.
+    void hand_boxes() const;
 
     // A grid cell of the shown table changed: an item number or note column
     // stores into the master's branch1 / branch2 (column from 1, its

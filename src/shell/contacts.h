@@ -2,8 +2,8 @@
 
 // The contact rows of the selected company: its telephone numbers, e-mail
 // addresses and web addresses in `cttel`, `ctmail` and `ctweb` of the base
-// folder, one of each kind marked "@" as the default, and the checks an
-// address passes before it is handed to the mail program or the browser.
+// folder, one of each kind marked "@" as the default. The checks an address
+// passes before it is handed over are core/links.h.
 // Stored texts are CP949 bytes.
 
 #include <cstdint>
@@ -71,18 +71,5 @@ void make_default(ContactPage page, std::uint32_t recno, std::string_view ctcode
 std::string row_field(ContactPage page, std::uint32_t recno, std::string_view field);
 void set_row_field(ContactPage page, std::uint32_t recno, std::string_view field,
                    std::string_view value);
-
-// An address checked for handing over: `url` (UTF-8) to open, or the refusal
-// (UTF-8) to show. An empty entry gives neither.
-struct Handover {
-    std::string url;
-    std::string refusal;
-};
-// Web entries open only over http and https; an address without a scheme
-// gets "http://" in front.
-Handover web_handover(std::string_view stored);
-// "mailto:" and the address percent-encoded; an address holding "?" or "&"
-// is refused, since it could add a body or an attachment to the message.
-Handover mail_handover(std::string_view stored);
 
 }  // namespace shell

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/links.h"
 #include "core/utility.h"
 #include "datastore/config_rules.h"
 #include "platform/dialogs.h"
@@ -426,8 +427,8 @@ void tmw::action_click() {
         }
         case ContactPage::mail:
         case ContactPage::web: {
-            const Handover h =
-                page_ == ContactPage::mail ? mail_handover(entry) : web_handover(entry);
+            const core::Handover h = page_ == ContactPage::mail ? core::mail_handover(entry)
+                                                                : core::web_handover(entry);
             if (!h.refusal.empty()) {
                 own_messages();
                 platform::message_box(h.refusal, title, platform::Buttons::ok,

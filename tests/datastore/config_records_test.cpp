@@ -103,8 +103,7 @@ class MorvaIni : public testfolder::ProgramFolder {};
 TEST_F(MorvaIni, MissingKeysGiveTheirDefaults) {
     EXPECT_EQ(datastore::morva_ini_get("OfficeFile", "Excel"),
               "c:\\program files\\microsoft office\\office\\excel.exe");
-    EXPECT_EQ(datastore::morva_ini_get("WebMail", "FileView"),
-              "C:\\Program Files\\Accessories\\WORDPAD.EXE");
+    EXPECT_EQ(datastore::morva_ini_get("WebMail", "FileView"), "xdg-open");
     EXPECT_EQ(datastore::morva_ini_get("Information", "Update"), "0");
     EXPECT_EQ(datastore::morva_ini_get("PrivatePrinter", "Printer"), "");
     EXPECT_FALSE(std::filesystem::exists(root() / "morva.ini"));

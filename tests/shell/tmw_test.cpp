@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "contacts_tables.h"
+#include "core/links.h"
 #include "platform/pty_pair.h"
 #include "shell/contacts.h"
 #include "shell/dialler.h"
@@ -263,8 +264,8 @@ TEST(ContactHandoverTest, OnlyWebAndPlainMailAddressesAreHandedOver) {
         {false, "   ", "", false},
     };
     for (const auto& c : cases) {
-        const shell::Handover h =
-            c.web ? shell::web_handover(c.stored) : shell::mail_handover(c.stored);
+        const core::Handover h =
+            c.web ? core::web_handover(c.stored) : core::mail_handover(c.stored);
         EXPECT_EQ(h.url, c.url) << c.stored;
         EXPECT_EQ(!h.refusal.empty(), c.refused) << c.stored;
     }

@@ -35,7 +35,9 @@
 #include "orderdocs/monthly_sheet.h"
 #include "orderdocs/settlement.h"
 #include "orderdocs/survey_sheet.h"
+#include "orderdocs/ui/webmail.h"
 #include "orderdocs/use_log.h"
+#include "orderdocs/webmail.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -269,10 +271,19 @@ void menu213::build() {
             act([this] { screen_.regrid1(); }, "new");
     });
     connect(buttons_[4], &QWidget::customContextMenuRequested, this, [this] { refresh(); });
-    connect(buttons_[5], &QPushButton::clicked, this,
-            [this] { act([this] { screen_.export_sheet(); }, "excel"); });
-    connect(buttons_[5], &QWidget::customContextMenuRequested, this,
-            [this] { act([] { datastore::choose_spreadsheet_program(); }, "excel"); });
+    connect(buttons_[5], &QPushButton::clicked, this, [this] {
+        if (screen_.document == webmail_data) {
+            bool ready = false;
+            act([this, &ready] { ready = screen_.prepare_webmail(); }, "excel");
+            if (ready) open_webmail(screen_.basedata);
+            return;
+        }
+        act([this] { screen_.export_sheet(); }, "excel");
+    });
+    connect(buttons_[5], &QWidget::customContextMenuRequested, this, [this] {
+        if (screen_.document == webmail_data) return;
+        act([] { datastore::choose_spreadsheet_program(); }, "excel");
+    });
     connect(buttons_[6], &QPushButton::clicked, this,
             [this] { act([this] { screen_.print(PrintMode::preview); }, "preview"); });
     connect(buttons_[7], &QPushButton::clicked, this,
@@ -350,6 +361,12 @@ void menu213::refresh() {
                            s.boxes.by_group};
     for (int i = 0; i < 4; ++i) boxes_[i]->setChecked(values[i]);
     boxes_[3]->setVisible(s.by_group_shown);
+    const bool mail = s.document == webmail_data;
+    buttons_[5]->setText(mail ? QStringLiteral("E-Mail") : QStringLiteral("Excel"));
+    buttons_[5]->setIcon(mail ? mail_picture() : QIcon());
+    buttons_[5]->setToolTip(qk(mail
+                                   ? "화면의 자료를 E-Mail용 Data형식으로 바꾸고 E-mail창을 엽니다."
+                                   : "화면의 자료를 엑셀로 보내고 엑셀창을 엽니다."));
     fill_grid();
     filling_ = false;
 }
@@ -363,11 +380,13 @@ void menu213::fill_grid() {
     // supplier's short name last; the key columns stay hidden.
     auto fields = shown.fields();
     // The logs show their printed columns; the key, note and cost stay behind.
-    const std::size_t columns = screen_.repdbf == "sfrep14"    ? 9
-                                : screen_.repdbf == "sfrep13"  ? 16
-                                : screen_.repdbf == "mdn2"     ? 10
-                                : screen_.repdbf == "sfrep172" ? 10
-                                                               : fields.size();
+    // The e-mail data kind shows every field of its table.
+    const std::size_t columns = screen_.document == webmail_data ? fields.size()
+                                : screen_.repdbf == "sfrep14"    ? 9
+                                : screen_.repdbf == "sfrep13"    ? 16
+                                : screen_.repdbf == "mdn2"       ? 10
+                                : screen_.repdbf == "sfrep172"   ? 10
+                                                                 : fields.size();
     if (fields.size() > columns) fields.resize(columns);
     const bool monthly = screen_.repdbf == "mdn2";
     grid_->setColumnCount(static_cast<int>(fields.size()));
