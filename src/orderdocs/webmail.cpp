@@ -233,7 +233,13 @@ std::string default_file_name(std::string_view institution, std::string_view sup
     // name a folder can hold.
     const std::string a(xbase::trim(xbase::cut_bytes(institution, 8)));
     const std::string b(xbase::trim(xbase::cut_bytes(supplier_name, 8)));
-    return without_blanks(a + b + ".txt");
+    // A name such as "A/S센터" must still give a plain file name: the bytes
+    // a path would read as a separator or a drive go as the blanks do (none
+    // of them is a trail byte of a double-byte character).
+    std::string name;
+    for (char c : without_blanks(a + b))
+        if (c != '\\' && c != '/' && c != ':') name += c;
+    return name + ".txt";
 }
 
 WebMail::WebMail(std::string base_folder) : base_folder_(std::move(base_folder)) {}

@@ -211,6 +211,8 @@ TEST_F(WebMailTest, TheAddressIsTheMarkedMailRowElseTheWebRowAndIsStored) {
     // 8 bytes of each name, without blanks.
     EXPECT_EQ(w.file, K("한빛초등한빛상사.txt"));
     EXPECT_EQ(ini("SCH0001File"), w.file);
+    // A supplier's name holding a separator or a drive still names a plain file.
+    EXPECT_EQ(orderdocs::default_file_name(K("한빛초등"), K("A/S C:\\센터")), K("한빛초등ASC.txt"));
 
     // Without a mail row the marked web row gives the address.
     std::uint32_t rec = 0;
