@@ -316,36 +316,39 @@ std::array<NutrientColumn, log_nutrients> log_nutrient_columns() {
     return out;
 }
 
-MasterFood log_master_food(std::string_view key_in,
-                           const std::array<std::string, log_nutrients>& fields, double fallback) {
+MasterLookup::MasterLookup(const std::array<std::string, log_nutrients>& fields)
+    : master_(areas().find("sfdbf5")) {
+    nutrients_.fill(-1);
+    if (!master_) return;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        nutrients_[k] = fields[k].empty() ? -1 : master_->field_index(fields[k]);
+    loss_ = master_->field_index("loss");
+    mass_ = master_->field_index("mass");
+}
+
+MasterFood MasterLookup::operator()(std::string_view key_in, double fallback) const {
     MasterFood out;
     const std::string key = xbase::pad_bytes(key_in, 44);
     const bool kg = xbase::ascii_lower(trimmed(key.substr(40, 4))) == "kg";
-    out.factor = kg ? 1 : 0;
-    Table* master = areas().find("sfdbf5");
-    if (!master) {
-        out.factor = kg ? 1 : fallback;
-        return out;
-    }
+    out.factor = kg ? 1 : fallback;
+    if (!master_) return out;
+    Table* master = master_;
     core::use_order(*master, "sfdbf5");
-    if (!master->seek(key)) {
-        out.factor = kg ? 1 : fallback;
-        return out;
-    }
+    if (!master->seek(key)) return out;
     out.found = true;
-    out.loss = master->field_index("loss") >= 0 ? master->num("loss") : 0;
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        if (!fields[k].empty() && master->field_index(fields[k]) >= 0)
-            out.nutrients[k] = master->num(fields[k]);
+    out.factor = kg ? 1 : 0;
+    out.loss = loss_ >= 0 ? master->num(loss_) : 0;
+    for (std::size_t k = 0; k < nutrients_.size(); ++k)
+        if (nutrients_[k] >= 0) out.nutrients[k] = master->num(nutrients_[k]);
     if (kg) return out;
-    const double mass = master->num("mass");
+    const double mass = mass_ >= 0 ? master->num(mass_) : 0;
     if (mass != 0) {
         out.factor = mass;
         return out;
     }
     out.factor = fallback;
-    const std::string& first = fields[0];
-    if (first.empty() || master->field_index(first) < 0) return out;
+    const int first = nutrients_[0];
+    if (first < 0 || mass_ < 0) return out;
     const auto unit_row = master->recno();
     const double unit_first = out.nutrients[0];
     if (!master->seek(key.substr(0, 40) + xbase::pad_bytes("kg", 4))) return out;
@@ -354,12 +357,17 @@ MasterFood log_master_food(std::string_view key_in,
     if (kg_first <= 0) return out;
     out.factor = unit_first / kg_first;
     try {
-        master->replace("mass", out.factor);
+        master->replace(mass_, out.factor);
         master->flush();
     } catch (const xbase::Error&) {
         // A ratio too wide for the field is used but not kept.
     }
     return out;
+}
+
+MasterFood log_master_food(std::string_view key,
+                           const std::array<std::string, log_nutrients>& fields, double fallback) {
+    return MasterLookup(fields)(key, fallback);
 }
 
 LineFigures log_line_figures(const MasterFood& food, double q, double p) {

@@ -118,6 +118,17 @@ struct MasterFood {
 // else `fallback` (0 for a build, 1 for a picked line).
 MasterFood log_master_food(std::string_view key,
                            const std::array<std::string, log_nutrients>& fields, double fallback);
+// The same over many keys: the master's fields are found once.
+class MasterLookup {
+public:
+    explicit MasterLookup(const std::array<std::string, log_nutrients>& fields);
+    MasterFood operator()(std::string_view key, double fallback) const;
+
+private:
+    xbase::Table* master_;
+    std::array<int, log_nutrients> nutrients_{};
+    int loss_ = -1, mass_ = -1;
+};
 
 // ---- Labels, title and approval boxes into pdata (rows 1 and 2, (3,9),
 // (3,10)): the built-in labels, then the path's "급식일지1".."급식일지4"

@@ -51,6 +51,14 @@ double pnum(std::size_t r, std::size_t c) {
 double whole(double v) { return std::trunc(v); }
 double whole_thousands(double v) { return std::trunc(v * 1000 + (v < 0 ? -1e-6 : 1e-6)); }
 
+// Writes a figure into cell i of the row; the value as written, which the
+// totals add (a starred figure adds its value rounded to two decimals).
+double put_figure(LogRow& row, int i, double value, int width) {
+    const std::string text = str_figure(value, width);
+    row.set(i, text);
+    return text.find('*') == std::string::npos ? xbase::parse_val(text) : round2(value);
+}
+
 std::string key_of(const Table& r) {
     return r.str("foodstuffs") + r.str("std1") + r.str("std2") + r.str("unit");
 }
@@ -84,14 +92,16 @@ void fill_list(const std::vector<Item>& items) {
     list.flush();
 }
 
-void open_own_list(const fs::path& tempx, const char* alias, const char* like, const char* tag) {
+// The log's own lists take the cost sheet's layouts but no index: they are
+// written in their order and read in record order, and emptying an indexed
+// table would rebuild its tags at every build.
+void open_own_list(const fs::path& tempx, const char* alias, const char* like) {
     if (areas().used(alias)) return;
     std::error_code ec;
-    if (!fs::exists(tempx / (std::string(alias) + ".dbf"), ec)) {
-        const datastore::TableDef& def = datastore::table_def(datastore::Folder::tempx, like);
-        datastore::make_template(tempx, alias, def.fields, def.tags);
-    }
-    areas().use(tempx, alias, alias, xbase::OpenMode::exclusive, tag);
+    if (!fs::exists(tempx / (std::string(alias) + ".dbf"), ec))
+        datastore::make_template(tempx, alias,
+                                 datastore::table_def(datastore::Folder::tempx, like).fields);
+    areas().use(tempx, alias, alias, xbase::OpenMode::exclusive);
 }
 
 }  // namespace
@@ -101,8 +111,8 @@ void open_own_list(const fs::path& tempx, const char* alias, const char* like, c
 void open_daily_log_tables(const DailyLog& log) {
     open_log_tables();
     const fs::path tempx = platform::host_path("tempx\\");
-    open_own_list(tempx, log_totals_alias, "sfdbf23", "sfdbf23");
-    open_own_list(tempx, log_list_alias, "sfdbf24", "sfdbf24");
+    open_own_list(tempx, log_totals_alias, "sfdbf23");
+    open_own_list(tempx, log_list_alias, "sfdbf24");
     const fs::path work = platform::host_path(log.workdata);
     const fs::path base = platform::host_path(log.basedata);
     std::error_code ec;
@@ -207,7 +217,9 @@ void DailyLog::sfddate52() {
 std::vector<ListEntry> DailyLog::list_of(std::string_view alias) {
     Table& list = t(alias);
     xbase::KeepPlace keep(list);
-    core::use_order(list, "sfdbf24");
+    const auto tags = list.tags();
+    const bool tagged = std::find(tags.begin(), tags.end(), "sfdbf24") != tags.end();
+    core::use_order(list, tagged ? "sfdbf24" : "");
     std::vector<ListEntry> out;
     for (list.go_top(); !list.eof(); list.skip(1))
         out.push_back({key_of(list), list.str("fss"), list.num("mass"), list.str("ssort")});
@@ -316,8 +328,6 @@ void DailyLog::new232() {
 }
 
 void DailyLog::mk24() {
-    t(log_totals_alias).zap();
-    t(log_list_alias).zap();
     if (list_order == by_dish)
         new232();
     else
@@ -400,6 +410,7 @@ void DailyLog::newr3() {
     double kg = 0, grams = 0;
     std::array<double, log_nutrients> sums{};
     std::map<std::string, MasterFood> foods;
+    const MasterLookup lookup(fields);
     for (const ListEntry& e : list) {
         if (xbase::trim(e.fss).empty()) continue;
         LogRow row;
@@ -410,21 +421,19 @@ void DailyLog::newr3() {
         }
         const std::string k = padded(e.key, key_length);
         auto it = foods.find(k);
-        if (it == foods.end()) it = foods.emplace(k, log_master_food(k, fields, 0)).first;
+        if (it == foods.end()) it = foods.emplace(k, lookup(k, 0)).first;
         const LineFigures line = log_line_figures(it->second, e.mass, p);
         if (line.counted) row.set(0, counted_line_name(e.fss, k.substr(40, 4)));
-        row.set(1, str_figure(line.amount, 10));
-        if (!line.counted) kg += round2(line.amount);
+        const double amount = put_figure(row, 1, line.amount, 10);
+        if (!line.counted) kg += amount;
         if (p != 0) {
-            row.set(2, str_figure(line.portion, 7));
-            if (!line.counted) grams += round2(line.portion);
-            for (std::size_t n = 0; n < log_nutrients; ++n) {
-                if (fields[n].empty()) continue;
-                row.set(3 + static_cast<int>(n), str_figure(line.nutrients[n], 9));
-                sums[n] += round2(line.nutrients[n]);
-            }
+            const double portion = put_figure(row, 2, line.portion, 7);
+            if (!line.counted) grams += portion;
+            for (std::size_t n = 0; n < log_nutrients; ++n)
+                if (!fields[n].empty())
+                    sums[n] += put_figure(row, 3 + static_cast<int>(n), line.nutrients[n], 9);
         }
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     while (rows.size() < 1 + log_sheet_lines) rows.emplace_back();
     LogRow total = log_total_row(kg, grams, sums, FigureStyle::str);

@@ -18,8 +18,8 @@
 // sheet's working list tempx\sfdbf24 of its day as it stands and never
 // writes it; every list the log makes itself goes into its own pair
 // tempx\sfrep323 (totals, the layout of sfdbf23) and tempx\sfrep324 (the
-// list, the layout of sfdbf24), so that an open cost sheet finds its lists
-// as it left them.
+// list, the layout of sfdbf24; both without an index, rows in list order),
+// so that an open cost sheet finds its lists as it left them.
 //
 // Header cells (pdata): (1,1) title, (1,2)..(1,5) approval boxes, (1,6)
 // "ON"/"OFF", (1,7) the dishes, (1,8) the date text, (1,10) the place;
@@ -89,7 +89,8 @@ public:
     // Whether the build reads the cost sheet's own list: opened from it and
     // still on its day, with the list open.
     bool takes_cost_sheet_list() const;
-    // The entries of a list table in its order (tag sfdbf24).
+    // The entries of a list table in its order: by tag sfdbf24 where it has
+    // the tag, else in record order.
     static std::vector<ListEntry> list_of(std::string_view alias);
 
 private:
