@@ -233,6 +233,10 @@ TEST_F(SingleLog, AnEmptyDayHasTheUnitsRow36BlankRowsTheTotalAndTheRecommendedRo
     EXPECT_EQ(pd(1, 6), "ON");
     // The head-count grid is there, three rows.
     EXPECT_EQ(t("sfrep32").record_count(), 3u);
+    // Called again (the head-count window closing), the header keeps one units row.
+    log.sfddate51();
+    EXPECT_EQ(rows(), 39);
+    EXPECT_EQ(cell(1, 3), pd(9, 1));
 }
 
 TEST_F(SingleLog, FortyLinesPushTheTotalToRow42AndWithTheOptionOffTheLastRowIsBlank) {
