@@ -242,6 +242,12 @@ std::string log_figure(double value, int width, int limit) {
            s;
 }
 
+std::string str_figure(double value, int width) { return log_figure(value, width, width); }
+
+std::string sheet_figure(double value, int width, FigureStyle style) {
+    return style == FigureStyle::str ? str_figure(value, width) : log_figure(value, width);
+}
+
 std::string whole_figure(double value, int width) {
     const std::string s = std::to_string(static_cast<long long>(std::trunc(value)));
     if (static_cast<int>(s.size()) >= width) return s;
@@ -310,36 +316,39 @@ std::array<NutrientColumn, log_nutrients> log_nutrient_columns() {
     return out;
 }
 
-MasterFood log_master_food(std::string_view key_in,
-                           const std::array<std::string, log_nutrients>& fields, double fallback) {
+MasterLookup::MasterLookup(const std::array<std::string, log_nutrients>& fields)
+    : master_(areas().find("sfdbf5")) {
+    nutrients_.fill(-1);
+    if (!master_) return;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        nutrients_[k] = fields[k].empty() ? -1 : master_->field_index(fields[k]);
+    loss_ = master_->field_index("loss");
+    mass_ = master_->field_index("mass");
+}
+
+MasterFood MasterLookup::operator()(std::string_view key_in, double fallback) const {
     MasterFood out;
     const std::string key = xbase::pad_bytes(key_in, 44);
     const bool kg = xbase::ascii_lower(trimmed(key.substr(40, 4))) == "kg";
-    out.factor = kg ? 1 : 0;
-    Table* master = areas().find("sfdbf5");
-    if (!master) {
-        out.factor = kg ? 1 : fallback;
-        return out;
-    }
+    out.factor = kg ? 1 : fallback;
+    if (!master_) return out;
+    Table* master = master_;
     core::use_order(*master, "sfdbf5");
-    if (!master->seek(key)) {
-        out.factor = kg ? 1 : fallback;
-        return out;
-    }
+    if (!master->seek(key)) return out;
     out.found = true;
-    out.loss = master->field_index("loss") >= 0 ? master->num("loss") : 0;
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        if (!fields[k].empty() && master->field_index(fields[k]) >= 0)
-            out.nutrients[k] = master->num(fields[k]);
+    out.factor = kg ? 1 : 0;
+    out.loss = loss_ >= 0 ? master->num(loss_) : 0;
+    for (std::size_t k = 0; k < nutrients_.size(); ++k)
+        if (nutrients_[k] >= 0) out.nutrients[k] = master->num(nutrients_[k]);
     if (kg) return out;
-    const double mass = master->num("mass");
+    const double mass = mass_ >= 0 ? master->num(mass_) : 0;
     if (mass != 0) {
         out.factor = mass;
         return out;
     }
     out.factor = fallback;
-    const std::string& first = fields[0];
-    if (first.empty() || master->field_index(first) < 0) return out;
+    const int first = nutrients_[0];
+    if (first < 0 || mass_ < 0) return out;
     const auto unit_row = master->recno();
     const double unit_first = out.nutrients[0];
     if (!master->seek(key.substr(0, 40) + xbase::pad_bytes("kg", 4))) return out;
@@ -348,12 +357,49 @@ MasterFood log_master_food(std::string_view key_in,
     if (kg_first <= 0) return out;
     out.factor = unit_first / kg_first;
     try {
-        master->replace("mass", out.factor);
+        master->replace(mass_, out.factor);
         master->flush();
     } catch (const xbase::Error&) {
         // A ratio too wide for the field is used but not kept.
     }
     return out;
+}
+
+MasterFood log_master_food(std::string_view key,
+                           const std::array<std::string, log_nutrients>& fields, double fallback) {
+    return MasterLookup(fields)(key, fallback);
+}
+
+LineFigures log_line_figures(const MasterFood& food, double q, double p) {
+    LineFigures out;
+    out.counted = food.factor == 0;
+    const double keep = (100 - food.loss) / 100;
+    out.amount = out.counted ? q : food.factor * q;
+    if (p == 0) return out;
+    out.portion = out.counted ? q / p * keep : 1000 * out.amount / p * keep;
+    for (std::size_t k = 0; k < out.nutrients.size(); ++k)
+        out.nutrients[k] = q / p * (100 - food.loss) / 10 * food.nutrients[k];
+    return out;
+}
+
+std::string counted_line_name(std::string_view fss, std::string_view unit) {
+    return trimmed(fss) + ":<" + trimmed(unit) + ">";
+}
+
+bool is_counted_line(const LogRow& row) {
+    const std::string_view name = xbase::rtrim(row.name());
+    return name.ends_with('>') && name.find(":<") != std::string_view::npos;
+}
+
+LogRow log_total_row(double kg, double grams, const std::array<double, log_nutrients>& nutrients,
+                     FigureStyle style) {
+    LogRow total;
+    total.set(0, total_label());
+    total.set(1, sheet_figure(kg, 10, style));
+    total.set(2, sheet_figure(grams, 7, style));
+    for (int k = 0; k < log_nutrients; ++k)
+        total.set(3 + k, sheet_figure(nutrients[static_cast<std::size_t>(k)], 9, style));
+    return total;
 }
 
 void reset_log_pdata(bool load) {
@@ -540,22 +586,36 @@ TotalBoxes total_boxes(const LogRow& total) {
     return out;
 }
 
-std::optional<TotalBoxes> newcal() {
+namespace {
+
+FigureStyle style_of(LogKind kind) {
+    return kind == LogKind::single ? FigureStyle::str : FigureStyle::widened;
+}
+
+}  // namespace
+
+std::optional<TotalBoxes> newcal(LogKind kind) {
+    const bool single = kind == LogKind::single;
+    const FigureStyle style = style_of(kind);
     Table& s = t(log_sheet_alias);
     std::array<double, log_fields> sums{};
     for (std::uint32_t r = 1; r <= s.record_count(); ++r) {
         s.go(r);
         LogRow row = row_of(s);
         if (row.is_total()) {
-            row.set(1, log_figure(sums[1], 10));
-            row.set(2, log_figure(sums[2], 7));
-            for (int i = 3; i < log_fields; ++i)
-                row.set(i, log_figure(sums[static_cast<std::size_t>(i)], 9));
-            put_row(s, row);
+            std::array<double, log_nutrients> n{};
+            for (std::size_t k = 0; k < n.size(); ++k) n[k] = sums[k + 3];
+            LogRow total = log_total_row(sums[1], sums[2], n, style);
+            put_row(s, total);
             s.flush();
-            return total_boxes(row);
+            return total_boxes(total);
         }
-        for (int i = 1; i < log_fields; ++i) sums[static_cast<std::size_t>(i)] += row.number(i);
+        // The units row holds texts only.
+        if (r == 1 && row.blank_name() && xbase::trim(row.f[1]) == "kg") continue;
+        // Pieces are no kilograms: a counted line adds its nutrients only,
+        // as the build does.
+        const int from = single && is_counted_line(row) ? 3 : 1;
+        for (int i = from; i < log_fields; ++i) sums[static_cast<std::size_t>(i)] += row.number(i);
     }
     return std::nullopt;
 }
@@ -587,7 +647,7 @@ bool insert_line(int r) {
     return true;
 }
 
-bool delete_line(int r) {
+bool delete_line(int r, LogKind kind) {
     std::vector<LogRow> rows = read_sheet();
     if (rows.empty() || r < 1 || r > static_cast<int>(rows.size())) return false;
     Table& store = t(log_store_alias);
@@ -596,11 +656,11 @@ bool delete_line(int r) {
     store.flush();
     rows.erase(rows.begin() + (r - 1));
     through_work_copy(rows);
-    newcal();
+    newcal(kind);
     return true;
 }
 
-bool restore_line(int r) {
+bool restore_line(int r, LogKind kind) {
     Table& store = t(log_store_alias);
     std::optional<LogRow> last;
     for (std::uint32_t i = store.record_count(); i >= 1 && !last; --i) {
@@ -613,30 +673,31 @@ bool restore_line(int r) {
     const auto at = static_cast<std::size_t>(std::clamp(r, 1, static_cast<int>(rows.size())) - 1);
     rows.insert(rows.begin() + static_cast<long>(at), *last);
     through_work_copy(rows);
-    newcal();
+    newcal(kind);
     return true;
 }
 
 namespace {
 
-bool rescale(int r, int from, double before) {
+bool rescale(int r, int from, double before, LogKind kind) {
     if (before == 0) return false;
     LogRow row = sheet_row(r);
     if (r < 1 || r > log_sheet_rows()) return false;
     const double factor = row.number(from) / before;
-    for (int i = from + 1; i < log_fields; ++i) row.set(i, log_figure(row.number(i) * factor, 9));
+    for (int i = from + 1; i < log_fields; ++i)
+        row.set(i, sheet_figure(row.number(i) * factor, 9, style_of(kind)));
     put_sheet_row(r, row);
-    newcal();
+    newcal(kind);
     return true;
 }
 
 }  // namespace
 
-bool rescale_total(int r, double before) { return rescale(r, 1, before); }
-bool rescale_portion(int r, double before) { return rescale(r, 2, before); }
+bool rescale_total(int r, double before, LogKind kind) { return rescale(r, 1, before, kind); }
+bool rescale_portion(int r, double before, LogKind kind) { return rescale(r, 2, before, kind); }
 
 void pick_line(int r, std::string_view key, std::string_view fss, double persons,
-               const std::array<std::string, log_nutrients>& fields) {
+               const std::array<std::string, log_nutrients>& fields, LogKind kind) {
     if (r < 1 || r > log_sheet_rows()) return;
     LogRow row = sheet_row(r);
     row.set(0, fss);
@@ -648,14 +709,16 @@ void pick_line(int r, std::string_view key, std::string_view fss, double persons
     }
     if (persons != 0) {
         const double p = persons;
-        row.set(2, log_figure(1000 * food.factor * total / p * (100 - food.loss) / 100, 7));
+        const FigureStyle style = style_of(kind);
+        row.set(2,
+                sheet_figure(1000 * food.factor * total / p * (100 - food.loss) / 100, 7, style));
         for (int k = 0; k < log_nutrients; ++k)
-            row.set(3 + k, log_figure((100 - food.loss) / 10 * total / p *
-                                          food.nutrients[static_cast<std::size_t>(k)],
-                                      9));
+            row.set(3 + k, sheet_figure((100 - food.loss) / 10 * total / p *
+                                            food.nutrients[static_cast<std::size_t>(k)],
+                                        9, style));
     }
     put_sheet_row(r, row);
-    newcal();
+    newcal(kind);
 }
 
 void newdata110() {

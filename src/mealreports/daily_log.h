@@ -77,6 +77,14 @@ std::string log_bytes(std::string_view s, std::size_t from, std::size_t n);
 // shown with fewer decimals and, when even its whole part is wider, whole in
 // up to `limit` bytes (the field's width); never starred or cut.
 std::string log_figure(double value, int width, int limit = 10);
+// A figure as the xBase STR function writes it: two decimals, fewer when
+// the figure needs the room, asterisks throughout when even its whole part
+// is wider than `width`.
+std::string str_figure(double value, int width);
+// How a sheet's figures are written: widened up to the field (log_figure),
+// or as STR writes them (str_figure).
+enum class FigureStyle { widened, str };
+std::string sheet_figure(double value, int width, FigureStyle style);
 // A whole number right-aligned in `width` (wider when it needs it).
 std::string whole_figure(double value, int width);
 // Rounded to two decimals, as a figure is stored.
@@ -110,6 +118,17 @@ struct MasterFood {
 // else `fallback` (0 for a build, 1 for a picked line).
 MasterFood log_master_food(std::string_view key,
                            const std::array<std::string, log_nutrients>& fields, double fallback);
+// The same over many keys: the master's fields are found once.
+class MasterLookup {
+public:
+    explicit MasterLookup(const std::array<std::string, log_nutrients>& fields);
+    MasterFood operator()(std::string_view key, double fallback) const;
+
+private:
+    xbase::Table* master_;
+    std::array<int, log_nutrients> nutrients_{};
+    int loss_ = -1, mass_ = -1;
+};
 
 // ---- Labels, title and approval boxes into pdata (rows 1 and 2, (3,9),
 // (3,10)): the built-in labels, then the path's "급식일지1".."급식일지4"
@@ -117,6 +136,25 @@ MasterFood log_master_food(std::string_view key,
 // ones; with neither, the four "l@" records are appended once.
 void log_labels(std::string_view code);
 void log_heading(std::string_view code);  // title (1,1) and boxes (1,2)..(1,5)
+
+// ---- A line's figures from its master row, quantity q in the item's unit
+// and the persons fed p. A counted item without a kg factor keeps its
+// quantity in pieces; its portion is pieces per person. Portion and
+// nutrients mean nothing without persons (p 0): the caller leaves them blank.
+struct LineFigures {
+    bool counted = false;  // no kg factor: outside the kg and gram totals
+    double amount = 0;     // kg, or pieces for a counted item
+    double portion = 0;    // edible grams (pieces) per person
+    std::array<double, log_nutrients> nutrients{};
+};
+LineFigures log_line_figures(const MasterFood& food, double q, double p);
+// The name of a counted line: the trimmed short name, ":<", the unit, ">".
+std::string counted_line_name(std::string_view fss, std::string_view unit);
+bool is_counted_line(const LogRow& row);
+// The total line of a build: "  1 인 영양 (계)", bb in 10 places, cc in 7,
+// the nutrients in 9.
+LogRow log_total_row(double kg, double grams, const std::array<double, log_nutrients>& nutrients,
+                     FigureStyle style = FigureStyle::widened);
 
 // pdata reset of a build (rows 3, 5, 6, 7, 10 to 0, row 4 to ten blanks,
 // the other rows empty) or of a load (row 4 empty too).
@@ -151,29 +189,37 @@ int log_sheet_rows();
 using TotalBoxes = std::array<std::string, 11>;
 TotalBoxes total_boxes(const LogRow& total);
 
-// Recalculation: sums bb, cc and dd..qq of every row above the first total
-// line into it; the boxes of the new total, nothing without a total line.
-std::optional<TotalBoxes> newcal();
+// The two logs' sheets. A single path's line is named ":<unit>" exactly when
+// it has no kg factor; the combined log names every counted item so.
+enum class LogKind { combined, single };
+
+// Recalculation: sums bb, cc and dd..qq of the rows above the first total
+// line into it, the units row and texts counting 0; the boxes of the new
+// total, nothing without a total line. On a single path's sheet it follows
+// the build's rule: a counted line adds its nutrients, not its pieces, and
+// figures are written as STR writes them.
+std::optional<TotalBoxes> newcal(LogKind kind = LogKind::combined);
 
 // Line commands through sfrep311, on the cursor row r (from 1):
 // a blank row before it; the row into the store and out of the sheet; the
 // store's last row before it (a blank row first on an empty sheet). False
 // when nothing changed.
 bool insert_line(int r);
-bool delete_line(int r);
-bool restore_line(int r);
+bool delete_line(int r, LogKind kind = LogKind::combined);
+bool restore_line(int r, LogKind kind = LogKind::combined);
 
 // Rescales: the total amount (or the portion) of row r changed from `before`
 // to its present value; portion and nutrients (or nutrients) follow. Nothing
 // from a `before` of 0.
-bool rescale_total(int r, double before);
-bool rescale_portion(int r, double before);
+bool rescale_total(int r, double before, LogKind kind = LogKind::combined);
+bool rescale_portion(int r, double before, LogKind kind = LogKind::combined);
 
 // A picked foodstuff for line r: its short name, a total of persons ÷ 10
 // when it read 0, portion and nutrients per person (left as they were with
 // no persons).
 void pick_line(int r, std::string_view key, std::string_view fss, double persons,
-               const std::array<std::string, log_nutrients>& fields);
+               const std::array<std::string, log_nutrients>& fields,
+               LogKind kind = LogKind::combined);
 
 // The head-count grid refilled from pdata rows 5, 6 and 7, and "kg", "g"
 // into the units row.

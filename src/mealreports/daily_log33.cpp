@@ -213,30 +213,19 @@ void CombinedLog::add_costs(Build& b, const LogPath& path) {
             }
             if (at == b.rows.size()) b.rows.emplace_back();
             LogRow& row = b.rows[at];
-            if (row.blank_name()) row.set(0, kg ? cost.fss : short_name + ":<" + unit + ">");
+            if (row.blank_name()) row.set(0, kg ? cost.fss : counted_line_name(short_name, unit));
 
             auto it = b.foods.find(cost.key);
             if (it == b.foods.end())
                 it = b.foods.emplace(cost.key, log_master_food(cost.key, fields, 0)).first;
-            const MasterFood& food = it->second;
-            const double keep = (100 - food.loss) / 100;
-            if (food.factor == 0) {
-                row.set(1, log_figure(row.number(1) + cost.mass, 10));
-                if (p != 0) row.set(2, log_figure(row.number(2) + cost.mass / p * keep, 7));
-            } else {
-                const double amount = food.factor * cost.mass;
-                row.set(1, log_figure(row.number(1) + amount, 10));
-                b.kg += amount;
-                if (p != 0) {
-                    const double grams = 1000 * amount / p * keep;
-                    row.set(2, log_figure(row.number(2) + grams, 7));
-                    b.grams += grams;
-                }
-            }
+            const LineFigures line = log_line_figures(it->second, cost.mass, p);
+            row.set(1, log_figure(row.number(1) + line.amount, 10));
+            if (!line.counted) b.kg += line.amount;
             if (p == 0) continue;
+            row.set(2, log_figure(row.number(2) + line.portion, 7));
+            if (!line.counted) b.grams += line.portion;
             for (int k = 0; k < log_nutrients; ++k) {
-                const double v = round2(cost.mass / p * (100 - food.loss) / 10 *
-                                        food.nutrients[static_cast<std::size_t>(k)]);
+                const double v = round2(line.nutrients[static_cast<std::size_t>(k)]);
                 row.set(3 + k, log_figure(row.number(3 + k) + v, 9));
                 b.nutrients[static_cast<std::size_t>(k)] += v;
             }
@@ -329,12 +318,7 @@ void CombinedLog::newr3() {
         add_costs(b, path);
     }
     while (b.rows.size() < 1 + log_line_rows) b.rows.emplace_back();
-    LogRow total;
-    total.set(0, total_label());
-    total.set(1, log_figure(b.kg, 10));
-    total.set(2, log_figure(b.grams, 7));
-    for (int k = 0; k < log_nutrients; ++k)
-        total.set(3 + k, log_figure(b.nutrients[static_cast<std::size_t>(k)], 9));
+    const LogRow total = log_total_row(b.kg, b.grams, b.nutrients);
     b.rows.push_back(total);
     totals = total_boxes(total);
     LogRow last;
