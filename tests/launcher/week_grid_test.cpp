@@ -242,7 +242,9 @@ TEST_F(WeekGridTest, OnePassFillLeavesTheGridAsBlankFillAndGrowDo) {
                  {&combined, 0, true}, {&combined, 7, false}, {&plain, -7, true}};
     WeekShown w = week_around(2003, 5, 7, 4);
     for (const Step& step : steps) {
-        if (step.days != 0) ASSERT_TRUE(launcher::step_week(w, step.days));
+        if (step.days != 0) {
+            ASSERT_TRUE(launcher::step_week(w, step.days));
+        }
         launcher::fill_from(*grid_, step.source ? source_.get() : nullptr, *step.ctx, w);
         EXPECT_EQ(grid_->recno(), 1u);
         launcher::blank_rows(*other);
