@@ -49,7 +49,13 @@ std::string date_of(const Table& t, const Cols& c) {
     return t.str(c.yyyy) + t.str(c.mm) + t.str(c.dd);
 }
 std::string key_of(const Table& t, const Cols& c) {
-    return t.str(c.name) + t.str(c.std1) + t.str(c.std2) + t.str(c.unit);
+    std::string key;
+    key.reserve(44);
+    key += t.str(c.name);
+    key += t.str(c.std1);
+    key += t.str(c.std2);
+    key += t.str(c.unit);
+    return key;
 }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
 std::string padded_key(std::string_view key) { return padded(key, key_length); }
@@ -111,9 +117,10 @@ struct Row {
     RowKind kind = RowKind::receipt;
     double input = 0, output = 0, stock = 0;
     std::string ssort;
+    std::string id2;  // read for carried rows only, by the roll
 };
 
-Row read_row(const Table& t, const Cols& c) {
+Row read_row(const Table& t, const Cols& c, bool with_ssort = true) {
     Row r;
     r.rec = t.recno();
     r.date = date_of(t, c);
@@ -122,24 +129,25 @@ Row read_row(const Table& t, const Cols& c) {
     r.input = t.num(c.input);
     r.output = t.num(c.output);
     r.stock = t.num(c.stock);
-    if (c.ssort >= 0) r.ssort = t.str(c.ssort);
+    if (with_ssort && c.ssort >= 0) r.ssort = t.str(c.ssort);
     return r;
 }
 
 // Zeros of the kind, written into the stored row only where a figure is not
-// zero already.
-void normalise_row(Table& t, const Cols& c, Row& r) {
+// zero already. True when it wrote.
+bool normalise_row(Table& t, const Cols& c, Row& r) {
     const bool keep_input = r.kind == RowKind::adjustment || r.kind == RowKind::receipt;
     const bool keep_output = r.kind == RowKind::adjustment || r.kind == RowKind::meal_use;
     const bool keep_stock = r.kind == RowKind::carried;
     const bool zero_input = !keep_input && r.input != 0;
     const bool zero_output = !keep_output && r.output != 0;
     const bool zero_stock = !keep_stock && r.stock != 0;
-    if (!zero_input && !zero_output && !zero_stock) return;
+    if (!zero_input && !zero_output && !zero_stock) return false;
     if (t.recno() != r.rec) t.go(r.rec);
     if (zero_input) t.replace(c.input, 0.0), r.input = 0;
     if (zero_output) t.replace(c.output, 0.0), r.output = 0;
     if (zero_stock) t.replace(c.stock, 0.0), r.stock = 0;
+    return true;
 }
 
 // The rows of one date, in the ledger's order.
@@ -594,21 +602,28 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
     std::vector<Row> day;
     std::vector<Row*> carried, moves;
     std::vector<Balance*> moved;
+    const std::string code =
+        o.carried_code && c.id2 >= 0
+            ? padded(*o.carried_code, static_cast<std::size_t>(ledger.field(c.id2).width))
+            : std::string();
     while (!ledger.eof()) {
         const std::string date = date_of(ledger, c);
         day.clear();
         while (!ledger.eof()) {
-            Row row = read_row(ledger, c);
+            Row row = read_row(ledger, c, o.class_from_rows);
             if (row.date != date) break;
+            if (row.kind == RowKind::carried && c.id2 >= 0) row.id2 = ledger.str(c.id2);
             day.push_back(std::move(row));
             ledger.skip(1);
         }
         // The first row of the next date, met before this one's writes.
         const std::string next = ledger.eof() ? std::string() : date_of(ledger, c);
+        bool moved_off = false;  // the cursor left that row
         // A row without an item is what an append cut short left: it goes.
         day.erase(std::remove_if(day.begin(), day.end(),
                                  [&](const Row& row) {
                                      if (!blank_key_name(row.key)) return false;
+                                     moved_off = true;
                                      ledger.go(row.rec);
                                      ledger.remove();
                                      return true;
@@ -617,7 +632,7 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         carried.clear();
         moves.clear();
         for (Row& row : day) {
-            normalise_row(ledger, c, row);
+            if (normalise_row(ledger, c, row)) moved_off = true;
             (row.kind == RowKind::carried ? carried : moves).push_back(&row);
         }
         // Carried rows take the non-zero balances in item order; one that
@@ -627,17 +642,21 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
             if (b.stock == 0) continue;
             if (at < carried.size()) {
                 const Row& row = *carried[at++];
-                if (!o.carried_code && row.stock == b.stock && row.key == padded_key(key))
+                if (row.stock == b.stock && row.key == padded_key(key) &&
+                    (!o.carried_code || c.id2 < 0 || row.id2 == code))
                     continue;
+                moved_off = true;
                 ledger.go(row.rec);
                 put_key(ledger, c, key);
                 put_num(ledger, c.stock, b.stock);
                 if (o.carried_code) put_text(ledger, c.id2, *o.carried_code);
             } else {
+                moved_off = true;
                 append_row(ledger, c, date, key, K("이월"), 0, 0, b.stock, {});
             }
         }
         for (; at < carried.size(); ++at) {
+            moved_off = true;
             ledger.go(carried[at]->rec);
             ledger.remove();
         }
@@ -654,9 +673,11 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         end = date;
         met_later = true;
         if (o.stop == RollStop::after_first_later || next.empty()) break;
-        // Back to the next date: this one's writes may have moved the cursor.
-        core::use_order(ledger, ledger_alias);
-        ledger.seek_near(next);
+        // Back to the next date when this one's writes moved the cursor.
+        if (moved_off) {
+            core::use_order(ledger, ledger_alias);
+            ledger.seek_near(next);
+        }
     }
 
     // The running table ends holding the balances.
