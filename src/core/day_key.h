@@ -45,6 +45,21 @@ inline std::vector<std::uint32_t> rows_of_date(xbase::Table& t, std::string_view
     return out;
 }
 
+// Calls body(t) for each row of `date` in the order of `tag` (a tag on the
+// day key), from the first one, while the walk stands on it: the body only
+// reads, it neither writes nor moves the cursor. A shared table reads a row
+// from the file again when it is gone back to, so that one walk costs one
+// read a row where collecting the rows and going to each costs two.
+template <class Body>
+inline void walk_rows_of_date(xbase::Table& t, std::string_view tag, std::string_view date,
+                              Body body) {
+    use_order(t, tag);
+    const int y = t.field_index("yyyy"), m = t.field_index("mm"), d = t.field_index("dd");
+    for (bool hit = t.seek(date); hit && !t.eof() && t.str(y) + t.str(m) + t.str(d) == date;
+         t.skip(1))
+        body(t);
+}
+
 // Deletes the rows an append cut short left with nothing but (a part of) the
 // date of `day`: a day key blank, the year or the year and month of `day`,
 // or `day` itself, with every other field blank. A row with anything else in
