@@ -60,15 +60,34 @@ inline void walk_rows_of_date(xbase::Table& t, std::string_view tag, std::string
         body(t);
 }
 
+// The fields a blank row has blank: all but the day key's.
+inline std::vector<int> non_key_fields(const xbase::Table& t) {
+    std::vector<int> others;
+    for (std::size_t i = 0; i < t.fields().size(); ++i) {
+        const std::string& name = t.fields()[i].name;
+        if (!xbase::ascii_iequals(name, "yyyy") && !xbase::ascii_iequals(name, "mm") &&
+            !xbase::ascii_iequals(name, "dd"))
+            others.push_back(static_cast<int>(i));
+    }
+    return others;
+}
+
+// Whether the current row is one drop_blank_rows deletes (not deleted yet,
+// every field of `others` blank).
+inline bool is_blank_row(const xbase::Table& t, const std::vector<int>& others) {
+    if (t.deleted()) return false;
+    for (int f : others)
+        if (!xbase::trim(t.str(f)).empty()) return false;
+    return true;
+}
+
 // Deletes the rows an append cut short left with nothing but (a part of) the
 // date of `day`: a day key blank, the year or the year and month of `day`,
 // or `day` itself, with every other field blank. A row with anything else in
 // it stays.
 // `tag` is a tag on the day key. Without `with_day`, the rows of `day`
-// itself are left to the caller, whose own walk of them judges them (see
-// is_blank_row).
-inline bool is_blank_row(const xbase::Table& t, const std::vector<int>& others);
-inline std::vector<int> non_key_fields(const xbase::Table& t);
+// itself are left to the caller: its own walk of them judges them (see
+// is_blank_row), or it has taken each over or deleted it already.
 inline void drop_blank_rows(xbase::Table& t, std::string_view tag, std::string_view day,
                             bool with_day = true) {
     check_day_key(day);
@@ -89,27 +108,6 @@ inline void drop_blank_rows(xbase::Table& t, std::string_view tag, std::string_v
             t.remove();
         }
     }
-}
-
-// The fields a blank row has blank: all but the day key's.
-inline std::vector<int> non_key_fields(const xbase::Table& t) {
-    std::vector<int> others;
-    for (std::size_t i = 0; i < t.fields().size(); ++i) {
-        const std::string& name = t.fields()[i].name;
-        if (!xbase::ascii_iequals(name, "yyyy") && !xbase::ascii_iequals(name, "mm") &&
-            !xbase::ascii_iequals(name, "dd"))
-            others.push_back(static_cast<int>(i));
-    }
-    return others;
-}
-
-// Whether the current row is one drop_blank_rows deletes (not deleted yet,
-// every field of `others` blank).
-inline bool is_blank_row(const xbase::Table& t, const std::vector<int>& others) {
-    if (t.deleted()) return false;
-    for (int f : others)
-        if (!xbase::trim(t.str(f)).empty()) return false;
-    return true;
 }
 
 }  // namespace core
