@@ -266,8 +266,9 @@ void run_row_edits_bench(const fs::path& dir) {
     std::printf("%-44s %9.4f s   bare  %9.4f s   ratio %6.2f (aim: at most 2)\n",
                 "dish order: 50 bar delete+restore pairs", engine, bare,
                 bare > 0 ? engine / bare : 0.0);
-    std::printf("  (through the window's buttons: %.4f s, %.2f times the engine)\n", window,
-                engine > 0 ? window / engine : 0.0);
+    std::printf("  (through the window's buttons: %.4f s, %.2f times the engine;"
+                " the recipe question answered %d times)\n",
+                window, engine > 0 ? window / engine : 0.0, yes.asked);
     std::fflush(stdout);
     platform::set_dialogs(before);
     areas().close_all();
