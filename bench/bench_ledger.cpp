@@ -47,7 +47,7 @@ using term::put_date;
 
 std::string date_key(int day) {
     // Consecutive keys, 28 days a month from January 2003.
-    char buf[9];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "2003%02d%02d", 1 + day / 28, 1 + day % 28);
     return buf;
 }
@@ -56,6 +56,19 @@ double roll_from(int day) {
     planning::StockWindow w{date_key(day), "1111 ", "menu3100"};
     xbase::WorkAreas::global().get(planning::running_table).zap();
     return seconds([&] { planning::new41(w); });
+}
+
+// What a roll from the first day to the end of the term adds to the peak
+// resident size, in a child process beside one that does nothing; the
+// master settled by a roll first.
+long roll_growth_kib(const fs::path& work, const fs::path& tempx) {
+    planning::open_ledger(work.string(), planning::StockKind::food);
+    planning::open_work_tables(tempx);
+    roll_from(0);
+    const long idle = child_peak_kib([] {});
+    const long peak = child_peak_kib([] { roll_from(0); });
+    xbase::WorkAreas::global().close_all();
+    return peak - idle;
 }
 
 void run_roll(const fs::path& dir) {
@@ -98,6 +111,17 @@ void run_roll(const fs::path& dir) {
     if (sink < 0) std::printf("%f\n", sink);
     std::fflush(stdout);
     xbase::WorkAreas::global().close_all();
+
+    // The memory of a roll that reaches the end of the term (a closing's),
+    // on this term and on one twice as long.
+    const fs::path work2 = dir / "workdata2";
+    fs::create_directories(work2);
+    term::make_term(work2, date_key, term::MasterDates::met_items, 2 * kDays);
+    const long grown = roll_growth_kib(work, tempx);
+    const long grown2 = roll_growth_kib(work2, tempx);
+    std::printf("%-44s %6.1f MiB   doubled %6.1f MiB   (aim: flat)\n",
+                "memory of a roll to the term's end", grown / 1024.0, grown2 / 1024.0);
+    std::fflush(stdout);
 }
 
 // ---- Publishing a day's cost rows into a shared common folder

@@ -8,6 +8,7 @@
 // the caller's: the window's day moves count calendar days, the bare roll
 // does not care.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -93,9 +94,12 @@ inline std::string calendar_day_key(int day) {
 // every item.
 enum class MasterDates { met_items, every_item };
 
-// The term's ledger sfdbf4 and master sfdbf41 in `work`, day d keyed day_key(d).
+// The term's ledger sfdbf4 and master sfdbf41 in `work`, day d keyed day_key(d);
+// a term of `term_days` days (up to twice kDays) has a master of every item
+// it meets, at least kItems.
 inline void make_term(const std::filesystem::path& work, std::string (*day_key)(int),
-                      MasterDates dated) {
+                      MasterDates dated, int term_days = kDays) {
+    const int items = std::max(kItems, term_days * kShift + kWindow + kShift);
     using datastore::Folder;
     const auto& led_def = datastore::table_def(Folder::work, "sfdbf4");
     const auto& mas_def = datastore::table_def(Folder::work, "sfdbf41");
@@ -103,9 +107,9 @@ inline void make_term(const std::filesystem::path& work, std::string (*day_key)(
     auto mas = new_table(work, "sfdbf41", mas_def);
     const std::string carried = xbase::to_cp949("이월"), meal = xbase::to_cp949("급식");
     const char* paths[] = {"1111 ", "1112 ", "1113 "};
-    std::vector<long> bal(kItems, 0);  // in thousandths
+    std::vector<long> bal(static_cast<std::size_t>(items), 0);  // in thousandths
     for (int k = 0; k < kWindow; ++k) bal[k] = 100000;
-    for (int d = 0; d < kDays; ++d) {
+    for (int d = 0; d < term_days; ++d) {
         const std::string date = day_key(d);
         const int first = d * kShift;
         for (int k = 0; k < kWindow; ++k)
@@ -126,11 +130,11 @@ inline void make_term(const std::filesystem::path& work, std::string (*day_key)(
             bal[item] -= used;
         }
     }
-    const std::string end = day_key(kDays - 1);
-    for (int i = 0; i < kItems; ++i) {
+    const std::string end = day_key(term_days - 1);
+    for (int i = 0; i < items; ++i) {
         mas->append_blank();
         put_key(*mas, item_key(i));
-        const bool met = i < (kDays - 1) * kShift + kWindow + kShift;
+        const bool met = i < (term_days - 1) * kShift + kWindow + kShift;
         if (met || dated == MasterDates::every_item) put_date(*mas, end);
         mas->replace("input", 0.0);
         mas->replace("output", 0.0);

@@ -2,8 +2,9 @@
 // item of a day of 15 dishes of 10 lines (165 list rows), each edit followed
 // by the row change, beside the same line and recipe writes made straight
 // through the engine: the item's line and recipe line deleted and its issue
-// lowered, then the dish's lines and recipe lines written again in order
-// with the item back in its place and its issue raised. The pairs are also
+// lowered, then the dish's day lines written again in order with the item
+// back in its place, its issue raised and, the recipe lacking it now, its
+// recipe line appended (the restore's question answered OK). The pairs are also
 // timed through the window's bar buttons, for information.
 //
 // Both sides end where they began (a pair puts the item back where it was);
@@ -93,30 +94,31 @@ std::vector<std::string> day_lines(const std::string& day) {
 }
 
 // One pair straight on the tables: the writes a delete and a restore make
-// in the lines, the recipe lines and the stock list.
+// in the lines, the recipe lines and the stock list. The restore rewrites
+// the dish's day lines in order with the item back in its place, and the
+// recipe, which lacks the item after the delete, gains its line again (the
+// question answered OK on the other side).
 struct BarePair {
     std::string day, dish, recipe_alias;
     void run() const {
         Table& lines = areas().get("sfdbf2");
         Table& recipe = areas().get(recipe_alias);
         Table& stock = areas().get(planning::stock_list_table);
-        // The dish's lines and recipe lines, in stored order.
+        // The dish's lines in stored order.
         std::vector<std::uint32_t> own;
         for (std::uint32_t rec : core::rows_of_date(lines, "sfdbf2", day)) {
             lines.go(rec);
             if (lines.str("menu") == dish) own.push_back(rec);
         }
-        const std::vector<std::uint32_t> steps = basedata::dish_lines(recipe, dish);
         struct Line {
             std::string key, ssort;
-            double mass, uprice, price, umass;
+            double mass, uprice, price;
         };
         std::vector<Line> seq;
-        for (std::size_t k = 0; k < own.size(); ++k) {
-            lines.go(own[k]);
-            recipe.go(steps[k]);
+        for (std::uint32_t rec : own) {
+            lines.go(rec);
             seq.push_back({basedata::key_of(lines), lines.str("ssort"), lines.num("mass"),
-                           lines.num("uprice"), lines.num("price"), recipe.num("umass")});
+                           lines.num("uprice"), lines.num("price")});
         }
         const Line item = seq[kLine];
         auto issue = [&](double delta) {
@@ -126,43 +128,67 @@ struct BarePair {
             core::put_num(stock, "output", out);
             core::put_num(stock, "outstock", stock.num("instock") + stock.num("input") - out);
         };
-        // Delete.
+        // Delete: the line and the recipe line of the key.
         lines.go(own[kLine]);
         lines.remove();
-        recipe.go(steps[kLine]);
-        recipe.remove();
+        double umass = 0;
+        for (std::uint32_t rec : basedata::dish_lines(recipe, dish)) {
+            recipe.go(rec);
+            if (basedata::key_of(recipe) != item.key) continue;
+            umass = recipe.num("umass");
+            recipe.remove();
+        }
         issue(-item.mass);
         // Restore: the remaining slots in order, the last one appended.
-        std::vector<std::uint32_t> left_lines, left_steps;
+        std::vector<std::uint32_t> left;
         for (std::size_t k = 0; k < own.size(); ++k)
-            if (k != static_cast<std::size_t>(kLine)) {
-                left_lines.push_back(own[k]);
-                left_steps.push_back(steps[k]);
-            }
+            if (k != static_cast<std::size_t>(kLine)) left.push_back(own[k]);
         issue(item.mass);
         for (std::size_t k = 0; k < seq.size(); ++k) {
-            if (k < left_lines.size()) {
-                lines.go(left_lines[k]);
-                recipe.go(left_steps[k]);
+            if (k < left.size()) {
+                lines.go(left[k]);
             } else {
                 lines.append_blank();
                 lines.replace("yyyy", day.substr(0, 4));
                 lines.replace("mm", day.substr(4, 2));
                 lines.replace("dd", day.substr(6, 2));
                 core::put_text(lines, "menu", dish);
-                recipe.append_blank();
-                core::put_text(recipe, "menu", dish);
             }
             core::put_key(lines, seq[k].key);
             core::put_num(lines, "mass", seq[k].mass);
             core::put_num(lines, "uprice", seq[k].uprice);
             core::put_num(lines, "price", seq[k].price);
             core::put_text(lines, "ssort", seq[k].ssort);
-            core::put_key(recipe, seq[k].key);
-            core::put_text(recipe, "ssort", seq[k].ssort);
-            core::put_num(recipe, "umass", seq[k].umass);
+        }
+        bool has = false;
+        for (std::uint32_t rec : basedata::dish_lines(recipe, dish)) {
+            recipe.go(rec);
+            has = has || basedata::key_of(recipe) == item.key;
+        }
+        if (!has) {
+            recipe.append_blank();
+            core::put_text(recipe, "menu", dish);
+            core::put_key(recipe, item.key);
+            core::put_text(recipe, "ssort", item.ssort);
+            core::put_num(recipe, "umass", umass);
         }
     }
+};
+
+// Answers the restore's recipe question OK (the item's recipe line comes
+// back, so that a pair ends where it began); anything else stops the run.
+class RecipeYes : public NoDialogs {
+public:
+    RecipeYes() : NoDialogs("row_edits") {}
+    platform::Answer message(const platform::MessageQuery& q) override {
+        const std::string lead = planning::restore_recipe_question("", "");
+        if (q.text.compare(0, lead.find('\n'), lead, 0, lead.find('\n')) == 0) {
+            ++asked;
+            return platform::Answer::ok;
+        }
+        return NoDialogs::message(q);
+    }
+    int asked = 0;
 };
 
 void run_row_edits_bench(const fs::path& dir) {
@@ -170,8 +196,8 @@ void run_row_edits_bench(const fs::path& dir) {
     platform::set_program_folder(dir);
     core::g().reset();
     core::g().clanguage = "local";
-    NoDialogs none("row_edits");
-    platform::DialogService* before = platform::set_dialogs(&none);
+    RecipeYes yes;
+    platform::DialogService* before = platform::set_dialogs(&yes);
     const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx";
     for (const auto& f : {base, work, tempx}) fs::create_directories(f);
     const std::string day = date_key(0);
@@ -240,8 +266,9 @@ void run_row_edits_bench(const fs::path& dir) {
     std::printf("%-44s %9.4f s   bare  %9.4f s   ratio %6.2f (aim: at most 2)\n",
                 "dish order: 50 bar delete+restore pairs", engine, bare,
                 bare > 0 ? engine / bare : 0.0);
-    std::printf("  (through the window's buttons: %.4f s, %.2f times the engine)\n", window,
-                engine > 0 ? window / engine : 0.0);
+    std::printf("  (through the window's buttons: %.4f s, %.2f times the engine;"
+                " the recipe question answered %d times)\n",
+                window, engine > 0 ? window / engine : 0.0, yes.asked);
     std::fflush(stdout);
     platform::set_dialogs(before);
     areas().close_all();

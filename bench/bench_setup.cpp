@@ -144,7 +144,8 @@ void prepare(const fs::path& program) {
 }
 
 // The backup of everything of those folders, beside cp of the same files
-// (the two tables, morva.ini, the base and the work folder without indexes).
+// (the two tables, morva.ini, the base and the work folder without indexes)
+// followed by a sync of the copies, as the backup syncs each of its own.
 void run_backup_bench(const fs::path& dir) {
     const fs::path program = dir / "backup-program";
     const fs::path copy = dir / "backup-copy";
@@ -187,10 +188,13 @@ void run_backup_bench(const fs::path& dir) {
         xbase::WorkAreas::global().close_all();
         report = datastore::make_backup(datastore::BackupKind::everything, folders);
     });
-    std::printf("%-44s %9.3f s   cp     %9.3f s   ratio %6.2f (aim: at most 1.5)\n",
-                "backup of everything", ours, cp, cp > 0 ? ours / cp : 0.0);
-    std::printf("  cp followed by sync of the copies          %9.3f s   ratio %6.2f\n", cp + synced,
+    // Like with like: the backup syncs every copy, so its aim is against cp
+    // with the copies synced; cp alone (page cache only) for scale.
+    std::printf("%-44s %9.3f s   cp+sync %8.3f s   ratio %6.2f (aim: at most 1.5)\n",
+                "backup of everything (synced)", ours, cp + synced,
                 cp + synced > 0 ? ours / (cp + synced) : 0.0);
+    std::printf("  cp alone, not synced                       %9.3f s   ratio %6.2f\n", cp,
+                cp > 0 ? ours / cp : 0.0);
     if (!report.ok()) std::printf("  %zu files failed\n", report.failed.size());
     std::fflush(stdout);
     xbase::WorkAreas::global().close_all();

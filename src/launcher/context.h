@@ -28,6 +28,7 @@ struct LauncherTab {
     bool mark = false;        // bold and underlined: the launcher's current path
 
     bool used() const { return code.find_first_not_of(' ') != std::string::npos; }
+    bool operator==(const LauncherTab&) const = default;
 };
 
 // The background colour of tab n (1 .. 10): ten distinct colours, none

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "core/day_key.h"
 #include "core/globals.h"
@@ -83,14 +84,16 @@ void each_row_of_week(xbase::Table& source, const WeekShown& week, Body body) {
     if (!date_of(week.key(1)) || !date_of(week.key(7))) return;  // no week to show
     const long first = std::stol(week.key(1));
     const long last = std::stol(week.key(7));
+    const int yyyy = source.field_index("yyyy"), mm = source.field_index("mm"),
+              dd = source.field_index("dd"), n = source.field_index("n");
     source.seek_near(week.key(1));
     for (; !source.eof(); source.skip()) {
-        const std::string key = core::day_key(source);
+        const std::string key = source.str(yyyy) + source.str(mm) + source.str(dd);
         const long number = std::atol(key.c_str());
         if (number < first || number > last) break;
         const int d = column_of(week, key);
         if (d == 0) continue;  // a key that is no date of the week
-        body(d, position_of(source.str("n")), source);
+        body(d, position_of(source.str(n)), source);
     }
 }
 
@@ -98,6 +101,129 @@ void put(xbase::Table& grid, std::uint32_t row, int column, std::string_view dis
     grow_to(grid, row);
     grid.go(row);
     grid.replace(day_fields[static_cast<std::size_t>(column - 1)], dish);
+}
+
+// Where a fill writes: straight into the grid table.
+struct TableSink {
+    xbase::Table& grid;
+    void dish(std::uint32_t row, int column, std::string_view text) {
+        put(grid, row, column, text);
+    }
+    // The row just given a dish carries a band's code and colour.
+    void band(std::uint32_t, const std::string& code, int colour) {
+        grid.replace("id2", code);
+        grid.replace("gcolor", static_cast<double>(colour));
+    }
+};
+
+// Where a fill writes: a picture of the grid in memory, of rows blanked,
+// written to the table afterwards in one pass that writes each row once and
+// only the fields that change.
+struct GridImage {
+    struct Line {
+        std::array<std::string, 7> dishes{};
+        std::string id2;
+        int colour = 0;
+        bool banded = false;
+    };
+    std::vector<Line> lines;
+    Line& at(std::uint32_t row) {
+        if (lines.size() < row) lines.resize(row);
+        return lines[row - 1];
+    }
+    void dish(std::uint32_t row, int column, std::string_view text) {
+        at(row).dishes[static_cast<std::size_t>(column - 1)] = std::string(text);
+    }
+    void band(std::uint32_t row, const std::string& code, int colour) {
+        Line& l = at(row);
+        l.id2 = code;
+        l.colour = colour;
+        l.banded = true;
+    }
+};
+
+template <class Sink>
+void plain_into(Sink& sink, xbase::Table& source, const WeekShown& week) {
+    const int menu = source.field_index("menu");
+    each_row_of_week(source, week, [&](int d, int r, xbase::Table& row) {
+        if (r > 0) sink.dish(static_cast<std::uint32_t>(r), d, row.str(menu));
+    });
+}
+
+template <class Sink>
+void combined_into(Sink& sink, xbase::Table& source, const WeekShown& week,
+                   const std::array<LauncherTab, tab_count>& tabs) {
+    int last_used = 0;
+    for (int t = 1; t <= tab_count; ++t)
+        if (tabs[static_cast<std::size_t>(t - 1)].used()) last_used = t;
+    if (last_used <= 1) {
+        plain_into(sink, source, week);
+        return;
+    }
+    const int menu = source.field_index("menu"), id2 = source.field_index("id2");
+    int highest = 0;
+    for (int t = 2; t <= last_used; ++t) {
+        const LauncherTab& tab = tabs[static_cast<std::size_t>(t - 1)];
+        if (!tab.used()) continue;
+        const std::string prefix = xbase::pad_bytes(tab.code, 5).substr(0, 4);
+        const int band_start = highest;
+        each_row_of_week(source, week, [&](int d, int n, xbase::Table& row) {
+            if (row.str(id2).substr(0, 4) != prefix) return;
+            // A row without a position has no place in the band; counted
+            // from the band's start it would land on the previous band's
+            // last row and overwrite another path's dish.
+            if (n <= 0) return;
+            const int r = n + band_start;
+            if (r > highest) highest = r;
+            sink.dish(static_cast<std::uint32_t>(r), d, row.str(menu));
+            sink.band(static_cast<std::uint32_t>(r), tab.code, tab.colour);
+        });
+    }
+}
+
+// Writes the picture over the grid: its rows as blank_rows and the fill
+// leave them, a row appended for what the grid lacks. A field that holds
+// its value already is not written again.
+void write_image(xbase::Table& grid, const GridImage& image) {
+    std::array<int, 7> day{};
+    std::array<std::size_t, 7> width{};
+    for (std::size_t k = 0; k < 7; ++k) {
+        day[k] = grid.field_index(day_fields[k]);
+        width[k] = static_cast<std::size_t>(grid.field(day[k]).width);
+    }
+    const int id2 = grid.field_index("id2"), gcolor = grid.field_index("gcolor");
+    const auto id2_width = static_cast<std::size_t>(grid.field(id2).width);
+    // Whether the stored field reads as the value padded to its width.
+    auto holds = [](const std::string& stored, const std::string& value, std::size_t w) {
+        if (value.size() > w || stored.size() != w) return stored == xbase::pad_bytes(value, w);
+        if (stored.compare(0, value.size(), value) != 0) return false;
+        return stored.find_first_not_of(' ', value.size()) == std::string::npos;
+    };
+    auto text = [&](int field, std::size_t w, const std::string& value) {
+        if (!holds(grid.str(field), value, w)) grid.replace(field, value);
+    };
+    const std::uint32_t stored = grid.record_count();
+    for (std::uint32_t r = 1; r <= image.lines.size(); ++r) {
+        const GridImage::Line& l = image.lines[r - 1];
+        if (r <= stored) {
+            // As blank_rows leaves it, then the fill's values.
+            grid.go(r);
+            for (std::size_t k = 0; k < 7; ++k) text(day[k], width[k], l.dishes[k]);
+            text(id2, id2_width, l.id2);
+            const double colour = static_cast<double>(l.colour);
+            if (grid.num(gcolor) != colour || xbase::trim(grid.str(gcolor)).empty())
+                grid.replace(gcolor, colour);
+        } else {
+            // A new row: blank but for what the fill put there.
+            grid.append_blank();
+            for (std::size_t k = 0; k < 7; ++k)
+                if (!l.dishes[k].empty()) grid.replace(day[k], l.dishes[k]);
+            if (l.banded) {
+                grid.replace(id2, l.id2);
+                grid.replace(gcolor, static_cast<double>(l.colour));
+            }
+        }
+    }
 }
 
 bool has_table(const std::string& stored_folder, std::string_view name) {
@@ -174,39 +300,14 @@ void grow_to(xbase::Table& grid, std::uint32_t rows) {
 }
 
 void fill_plain(xbase::Table& grid, xbase::Table& source, const WeekShown& week) {
-    each_row_of_week(source, week, [&](int d, int r, xbase::Table& row) {
-        if (r > 0) put(grid, static_cast<std::uint32_t>(r), d, row.str("menu"));
-    });
+    TableSink sink{grid};
+    plain_into(sink, source, week);
 }
 
 void fill_combined(xbase::Table& grid, xbase::Table& source, const WeekShown& week,
                    const std::array<LauncherTab, tab_count>& tabs) {
-    int last_used = 0;
-    for (int t = 1; t <= tab_count; ++t)
-        if (tabs[static_cast<std::size_t>(t - 1)].used()) last_used = t;
-    if (last_used <= 1) {
-        fill_plain(grid, source, week);
-        return;
-    }
-    int highest = 0;
-    for (int t = 2; t <= last_used; ++t) {
-        const LauncherTab& tab = tabs[static_cast<std::size_t>(t - 1)];
-        if (!tab.used()) continue;
-        const std::string prefix = xbase::pad_bytes(tab.code, 5).substr(0, 4);
-        const int band_start = highest;
-        each_row_of_week(source, week, [&](int d, int n, xbase::Table& row) {
-            if (row.str("id2").substr(0, 4) != prefix) return;
-            // A row without a position has no place in the band; counted
-            // from the band's start it would land on the previous band's
-            // last row and overwrite another path's dish.
-            if (n <= 0) return;
-            const int r = n + band_start;
-            if (r > highest) highest = r;
-            put(grid, static_cast<std::uint32_t>(r), d, row.str("menu"));
-            grid.replace("id2", tab.code);
-            grid.replace("gcolor", static_cast<double>(tab.colour));
-        });
-    }
+    TableSink sink{grid};
+    combined_into(sink, source, week, tabs);
 }
 
 OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view command1_caption,
@@ -275,14 +376,18 @@ OpenedSources open_week_sources(const LauncherContext& ctx, std::string_view com
 
 void fill_from(xbase::Table& grid, xbase::Table* source, const LauncherContext& ctx,
                const WeekShown& week) {
-    blank_rows(grid);
+    // The same rows as blank_rows, the fill and grow_to would leave.
+    GridImage image;
+    image.lines.resize(grid.record_count());
     if (source) {
         if (ctx.combined())
-            fill_combined(grid, *source, week, ctx.tabs);
+            combined_into(image, *source, week, ctx.tabs);
         else
-            fill_plain(grid, *source, week);
+            plain_into(image, *source, week);
     }
-    grow_to(grid, min_grid_rows);
+    const auto least = static_cast<std::size_t>(min_grid_rows);
+    if (image.lines.size() < least) image.lines.resize(least);
+    write_image(grid, image);
     grid.go_top();
 }
 

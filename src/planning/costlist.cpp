@@ -171,7 +171,9 @@ void rewrite_cost_rows(Table& t22, std::string_view date, std::string_view code,
         t22.go(day[at]);
         t22.remove();
     }
-    core::drop_blank_rows(t22, "sfdbf22", date);
+    // The date's own blank rows have no meal time: each was taken over or
+    // deleted above. Only the rows of a part of the date are left to look for.
+    core::drop_blank_rows(t22, "sfdbf22", date, false);
 }
 
 std::vector<CostRow> line_cost_rows(const CostSheet& sheet) {

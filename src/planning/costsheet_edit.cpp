@@ -78,12 +78,12 @@ std::vector<std::uint32_t> lines_with(const CostSheet& sheet, std::string_view k
                                       std::string_view dish = {}) {
     Table& lines = areas().get("sfdbf2");
     std::vector<std::uint32_t> out;
-    for (std::uint32_t rec : day_lines(sheet)) {
-        lines.go(rec);
-        if (stored_key(lines) != key) continue;
-        if (!dish.empty() && lines.str("menu") != basedata::dish_key(dish)) continue;
-        out.push_back(rec);
-    }
+    const std::string d = dish.empty() ? std::string() : basedata::dish_key(dish);
+    core::walk_rows_of_date(lines, "sfdbf2", sheet.ymd1, [&](Table& t) {
+        if (stored_key(t) != key) return;
+        if (!dish.empty() && t.str("menu") != d) return;
+        out.push_back(t.recno());
+    });
     return out;
 }
 // The recipe lines of a dish with a key.
@@ -104,10 +104,9 @@ std::vector<std::uint32_t> own_cost_rows(const CostSheet& sheet, std::string_vie
     Table& t22 = areas().get("sfdbf22");
     const std::string path = path_part(sheet.id2);
     std::vector<std::uint32_t> out;
-    for (std::uint32_t rec : core::rows_of_date(t22, "sfdbf22", sheet.ymd1)) {
-        t22.go(rec);
-        if (t22.str("id2").substr(0, 4) == path && stored_key(t22) == key) out.push_back(rec);
-    }
+    core::walk_rows_of_date(t22, "sfdbf22", sheet.ymd1, [&](Table& t) {
+        if (t.str("id2").substr(0, 4) == path && stored_key(t) == key) out.push_back(t.recno());
+    });
     return out;
 }
 

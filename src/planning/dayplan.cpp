@@ -79,29 +79,32 @@ void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
     if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
 
     // The day's rows in position order as they stand before any is
-    // renumbered, so that a row whose position changes is not met again.
-    std::vector<std::uint32_t> rows;
-    if (t.seek(plan.day))
-        for (; !t.eof() && core::day_key(t) == plan.day; t.skip()) rows.push_back(t.recno());
+    // renumbered, so that a row whose position changes is not met again;
+    // each read while the walk stands on it.
+    struct DayRow {
+        std::uint32_t rec;
+        std::string id2, menu, n;
+    };
+    std::vector<DayRow> rows;
+    if (t.seek(plan.day)) {
+        const int y = t.field_index("yyyy"), m = t.field_index("mm"), d = t.field_index("dd"),
+                  id2 = t.field_index("id2"), menu = t.field_index("menu"),
+                  n = t.field_index("n");
+        for (; !t.eof() && t.str(y) + t.str(m) + t.str(d) == plan.day; t.skip())
+            rows.push_back({t.recno(), t.str(id2), t.str(menu), t.str(n)});
+    }
 
     auto ours = [&](std::size_t i, std::size_t bytes) {
-        t.go(rows[i]);
-        return xbase::pad_bytes(t.str("id2"), 5).substr(0, bytes) == code->substr(0, bytes);
+        return xbase::pad_bytes(rows[i].id2, 5).substr(0, bytes) == code->substr(0, bytes);
     };
-    auto half_appended = [&](std::size_t i) {
-        t.go(rows[i]);
-        return blank(t.str("id2")) && blank(t.str("menu"));
-    };
+    auto half_appended = [&](std::size_t i) { return blank(rows[i].id2) && blank(rows[i].menu); };
 
     // The rows the lines go into, in position order: this path's (every row
     // in the work folder), then in a common copy those an append cut short
     // before its code, which are taken over.
     // A row without its position is the newest append, cut short: it comes
     // after the others, where the save had put it.
-    auto numbered = [&](std::size_t i) {
-        t.go(rows[i]);
-        return !blank(t.str("n"));
-    };
+    auto numbered = [&](std::size_t i) { return !blank(rows[i].n); };
     std::vector<std::size_t> slots;
     for (bool with_position : {true, false})
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -118,7 +121,7 @@ void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
         ++k;
         if (used < slots.size()) {
             const std::size_t i = slots[used++];
-            t.go(rows[i]);
+            t.go(rows[i].rec);
             if (code && blank(t.str("id2"))) t.replace("id2", *code);
             after = std::max(after, i + 1);
         } else {
@@ -135,16 +138,21 @@ void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
     // The slots left over go, and in a common copy the rows further on of
     // this path's other meal-time codes.
     for (; used < slots.size(); ++used) {
-        t.go(rows[slots[used]]);
+        t.go(rows[slots[used]].rec);
         if (!t.deleted()) t.remove();
     }
+    // The codes as read before the writes: only taken-over slots, all
+    // before `after`, changed theirs.
     if (code)
         for (std::size_t i = after; i < rows.size(); ++i)
             if (ours(i, 4) && !ours(i, 5)) {
-                t.go(rows[i]);
+                t.go(rows[i].rec);
                 if (!t.deleted()) t.remove();
             }
-    core::drop_blank_rows(t, kPlan, plan.day);
+    // The day's own blank rows were all slots above (a blank row has no
+    // code and no dish), each written or deleted: only the rows of a part of
+    // the date are left to look for.
+    core::drop_blank_rows(t, kPlan, plan.day, false);
     t.flush();
 }
 

@@ -49,7 +49,13 @@ std::string date_of(const Table& t, const Cols& c) {
     return t.str(c.yyyy) + t.str(c.mm) + t.str(c.dd);
 }
 std::string key_of(const Table& t, const Cols& c) {
-    return t.str(c.name) + t.str(c.std1) + t.str(c.std2) + t.str(c.unit);
+    std::string key;
+    key.reserve(44);
+    key += t.str(c.name);
+    key += t.str(c.std1);
+    key += t.str(c.std2);
+    key += t.str(c.unit);
+    return key;
 }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
 std::string padded_key(std::string_view key) { return padded(key, key_length); }
@@ -111,9 +117,10 @@ struct Row {
     RowKind kind = RowKind::receipt;
     double input = 0, output = 0, stock = 0;
     std::string ssort;
+    std::string id2;  // read for carried rows only, by the roll
 };
 
-Row read_row(const Table& t, const Cols& c) {
+Row read_row(const Table& t, const Cols& c, bool with_ssort = true) {
     Row r;
     r.rec = t.recno();
     r.date = date_of(t, c);
@@ -122,60 +129,37 @@ Row read_row(const Table& t, const Cols& c) {
     r.input = t.num(c.input);
     r.output = t.num(c.output);
     r.stock = t.num(c.stock);
-    if (c.ssort >= 0) r.ssort = t.str(c.ssort);
+    if (with_ssort && c.ssort >= 0) r.ssort = t.str(c.ssort);
     return r;
 }
 
 // Zeros of the kind, written into the stored row only where a figure is not
-// zero already.
-void normalise_row(Table& t, const Cols& c, Row& r) {
+// zero already. True when it wrote.
+bool normalise_row(Table& t, const Cols& c, Row& r) {
     const bool keep_input = r.kind == RowKind::adjustment || r.kind == RowKind::receipt;
     const bool keep_output = r.kind == RowKind::adjustment || r.kind == RowKind::meal_use;
     const bool keep_stock = r.kind == RowKind::carried;
     const bool zero_input = !keep_input && r.input != 0;
     const bool zero_output = !keep_output && r.output != 0;
     const bool zero_stock = !keep_stock && r.stock != 0;
-    if (!zero_input && !zero_output && !zero_stock) return;
+    if (!zero_input && !zero_output && !zero_stock) return false;
     if (t.recno() != r.rec) t.go(r.rec);
     if (zero_input) t.replace(c.input, 0.0), r.input = 0;
     if (zero_output) t.replace(c.output, 0.0), r.output = 0;
     if (zero_stock) t.replace(c.stock, 0.0), r.stock = 0;
+    return true;
 }
 
-// How far a read of the ledger goes from its first date.
-enum class Reach {
-    only_date,    // the rows of `from` itself
-    first_later,  // and those of the first later date
-    through_end,  // and every later date
-};
-
-// The rows of the ledger from the first date at or after `from`, in the
-// ledger's order, as far as the reach allows: a roll that stops after one
-// later date must not read the whole rest of the term.
-std::vector<Row> read_from(Table& ledger, const Cols& c, std::string_view from, Reach reach) {
+// The rows of one date, in the ledger's order.
+std::vector<Row> rows_of(Table& ledger, const Cols& c, std::string_view date) {
     core::use_order(ledger, ledger_alias);
     std::vector<Row> rows;
-    std::string later;  // the first date after `from` met
-    ledger.seek_near(from);
-    while (!ledger.eof()) {
+    for (ledger.seek_near(date); !ledger.eof(); ledger.skip(1)) {
         Row r = read_row(ledger, c);
-        if (r.date != from) {
-            if (reach == Reach::only_date) break;
-            if (reach == Reach::first_later && r.date > from) {
-                if (later.empty())
-                    later = r.date;
-                else if (r.date != later)
-                    break;
-            }
-        }
+        if (r.date != date) break;
         rows.push_back(std::move(r));
-        ledger.skip(1);
     }
     return rows;
-}
-
-std::vector<Row> rows_of(Table& ledger, const Cols& c, std::string_view date) {
-    return read_from(ledger, c, date, Reach::only_date);
 }
 
 struct Balance {
@@ -608,55 +592,76 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
             return true;
         });
 
-    // The later dates, grouped, read once.
-    const Reach reach =
-        o.stop == RollStop::after_first_later ? Reach::first_later : Reach::through_end;
-    std::vector<Row> later = read_from(ledger, c, o.date, reach);
-    later.erase(std::remove_if(later.begin(), later.end(),
-                               [&](const Row& row) { return row.date <= o.date; }),
-                later.end());
-    // A row without an item is what an append cut short left: it goes.
-    later.erase(std::remove_if(later.begin(), later.end(),
-                               [&](const Row& row) {
-                                   if (!blank_key_name(row.key)) return false;
-                                   ledger.go(row.rec);
-                                   ledger.remove();
-                                   return true;
-                               }),
-                later.end());
-
+    // The later dates one at a time, each read once: what a roll holds in
+    // memory is one date's rows, however long the term.
+    core::use_order(ledger, ledger_alias);
+    ledger.seek_near(o.date);
+    while (!ledger.eof() && date_of(ledger, c) <= o.date) ledger.skip(1);
     std::string end = o.date;
     bool met_later = false;
-    for (std::size_t i = 0; i < later.size();) {
-        std::size_t j = i;
-        while (j < later.size() && later[j].date == later[i].date) ++j;
-        const std::string date = later[i].date;
-        std::vector<Row*> carried;
-        std::vector<Row*> moves;
-        for (std::size_t k = i; k < j; ++k) {
-            normalise_row(ledger, c, later[k]);
-            (later[k].kind == RowKind::carried ? carried : moves).push_back(&later[k]);
+    std::vector<Row> day;
+    std::vector<Row*> carried, moves;
+    std::vector<Balance*> moved;
+    const std::string code =
+        o.carried_code && c.id2 >= 0
+            ? padded(*o.carried_code, static_cast<std::size_t>(ledger.field(c.id2).width))
+            : std::string();
+    while (!ledger.eof()) {
+        const std::string date = date_of(ledger, c);
+        day.clear();
+        while (!ledger.eof()) {
+            Row row = read_row(ledger, c, o.class_from_rows);
+            if (row.date != date) break;
+            if (row.kind == RowKind::carried && c.id2 >= 0) row.id2 = ledger.str(c.id2);
+            day.push_back(std::move(row));
+            ledger.skip(1);
         }
-        // Carried rows take the non-zero balances in item order.
-        std::size_t next = 0;
+        // The first row of the next date, met before this one's writes.
+        const std::string next = ledger.eof() ? std::string() : date_of(ledger, c);
+        bool moved_off = false;  // the cursor left that row
+        // A row without an item is what an append cut short left: it goes.
+        day.erase(std::remove_if(day.begin(), day.end(),
+                                 [&](const Row& row) {
+                                     if (!blank_key_name(row.key)) return false;
+                                     moved_off = true;
+                                     ledger.go(row.rec);
+                                     ledger.remove();
+                                     return true;
+                                 }),
+                  day.end());
+        carried.clear();
+        moves.clear();
+        for (Row& row : day) {
+            if (normalise_row(ledger, c, row)) moved_off = true;
+            (row.kind == RowKind::carried ? carried : moves).push_back(&row);
+        }
+        // Carried rows take the non-zero balances in item order; one that
+        // holds its item and balance already is left unread and unwritten.
+        std::size_t at = 0;
         for (const auto& [key, b] : run) {
             if (b.stock == 0) continue;
-            if (next < carried.size()) {
-                ledger.go(carried[next++]->rec);
+            if (at < carried.size()) {
+                const Row& row = *carried[at++];
+                if (row.stock == b.stock && row.key == padded_key(key) &&
+                    (!o.carried_code || c.id2 < 0 || row.id2 == code))
+                    continue;
+                moved_off = true;
+                ledger.go(row.rec);
                 put_key(ledger, c, key);
                 put_num(ledger, c.stock, b.stock);
                 if (o.carried_code) put_text(ledger, c.id2, *o.carried_code);
             } else {
+                moved_off = true;
                 append_row(ledger, c, date, key, K("이월"), 0, 0, b.stock, {});
             }
         }
-        for (; next < carried.size(); ++next) {
-            ledger.go(carried[next]->rec);
+        for (; at < carried.size(); ++at) {
+            moved_off = true;
+            ledger.go(carried[at]->rec);
             ledger.remove();
         }
         // Only the items moved on the date have anything to fold.
-        std::vector<Balance*> moved;
-        moved.reserve(moves.size());
+        moved.clear();
         for (const Row* m : moves) {
             if (o.class_from_rows) classes.emplace(m->key, m->ssort);
             Balance& b = run[m->key];
@@ -667,8 +672,12 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         for (Balance* b : moved) b->fold();
         end = date;
         met_later = true;
-        i = j;
-        if (o.stop == RollStop::after_first_later) break;
+        if (o.stop == RollStop::after_first_later || next.empty()) break;
+        // Back to the next date when this one's writes moved the cursor.
+        if (moved_off) {
+            core::use_order(ledger, ledger_alias);
+            ledger.seek_near(next);
+        }
     }
 
     // The running table ends holding the balances.

@@ -133,16 +133,37 @@ Weighted weigh(Table& counts, std::string_view day, const std::string* path, Int
 
 // The edible part of a quantity times a nutrient per 100 g (or per tenth of
 // the unit of a counted item), for every nutrient.
-bool item_values(const NutritionPanel& panel, std::string_view key, double mass, Values& out) {
+// The master's field numbers of the panel's nutrients and of the loss,
+// looked up once for a computation over many items (-1: no such field).
+struct MasterFields {
+    int loss = -1;
+    std::array<int, kPanelNutrients> nutrient{};
+    MasterFields(const Table& f5, const NutritionPanel& panel) : loss(f5.field_index("loss")) {
+        for (int n = 1; n <= kPanelNutrients; ++n) {
+            const std::string& f = panel.dcal_n(n);
+            nutrient[static_cast<std::size_t>(n - 1)] = f.empty() ? -1 : f5.field_index(f);
+        }
+    }
+};
+
+bool item_values(const MasterFields& fields, std::string_view key, double mass, Values& out) {
     out = {};
     if (blank_key_name(key)) return false;
     Table& f5 = areas().get("sfdbf5");
     core::use_order(f5, "sfdbf5");
     if (!f5.seek(xbase::pad_bytes(key, key_length))) return false;
-    const double edible = mass * (100.0 - f5.num("loss")) / 10.0;
-    for (int n = 1; n <= kPanelNutrients; ++n)
-        out[n - 1] = edible * IntakeTable::value(f5, panel, n);
+    // A master without the field fails as a lookup by name does.
+    const double loss = fields.loss >= 0 ? f5.num(fields.loss) : f5.num("loss");
+    const double edible = mass * (100.0 - loss) / 10.0;
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        const int i = fields.nutrient[n];
+        out[n] = edible * (i < 0 ? 0 : f5.num(i));
+    }
     return true;
+}
+
+bool item_values(const NutritionPanel& panel, std::string_view key, double mass, Values& out) {
+    return item_values(MasterFields(areas().get("sfdbf5"), panel), key, mass, out);
 }
 
 void read_nutrients(NutritionPanel& panel) {
@@ -257,8 +278,9 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
             items.emplace_back(stored_key(list), list.num("mass"));
         }
         list.go(at);
+        const MasterFields fields(areas().get("sfdbf5"), panel);
         for (const auto& [key, mass] : items)
-            if (item_values(panel, key, mass, v))
+            if (item_values(fields, key, mass, v))
                 for (int n = 0; n < kPanelNutrients; ++n) sums[n] += v[n];
     } else {
         Table& t22 = areas().get("sfdbf22");
@@ -268,8 +290,9 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
         for (; !t22.eof() && core::day_key(t22) == sheet.ymd1; t22.skip(1))
             if (path_part(t22.str("id2")) == panel.nbld)
                 items.emplace_back(stored_key(t22), t22.num("mass"));
+        const MasterFields fields(areas().get("sfdbf5"), panel);
         for (const auto& [key, mass] : items)
-            if (item_values(panel, key, mass, v))
+            if (item_values(fields, key, mass, v))
                 for (int n = 0; n < kPanelNutrients; ++n) sums[n] += v[n];
     }
     if (panel.head_count != 0)

@@ -116,30 +116,23 @@ std::size_t index_of(const std::vector<Item>& items, int no) {
     return items.size();
 }
 
-// Replaces the working list by the items, numbered 1, 2, ... through the
-// rewrite scratch, which is empty before and after.
+// Replaces the working list by the items, numbered 1, 2, ... The items are
+// in memory already: they go straight in, and the rewrite scratch is left
+// empty as it was (emptied should a run cut short have left rows in it).
 void rewrite_list(const std::vector<Item>& items) {
     Table& scr = scratch(rewrite_alias);
-    scr.zap();
-    int no = 0;
-    for (const Item& it : items) {
-        scr.append_blank();
-        write_item(scr, it);
-        put_text(scr, "no", position_text(++no));
-    }
+    if (scr.record_count() != 0) scr.zap();
     Table& work = areas().get(worklist_alias);
     work.zap();
-    for (std::uint32_t rec = 1; rec <= scr.record_count(); ++rec) {
-        scr.go(rec);
-        Item it = read_item(scr);
+    int no = 0;
+    for (const Item& it : items) {
         work.append_blank();
         write_item(work, it);
-        put_text(work, "no", scr.str("no"));
+        put_text(work, "no", position_text(++no));
     }
     // Written out before its tag is walked again (an exclusive table's index
     // lags its own page splits until then).
     work.flush();
-    scr.zap();
 }
 
 // The dish of the nearest heading at or above index `from` (blank when none).
@@ -169,10 +162,10 @@ std::vector<std::uint32_t> dish_day_lines(const CostSheet& sheet, std::string_vi
     Table& lines = areas().get("sfdbf2");
     std::vector<std::uint32_t> out;
     const std::string d = dish_text(dish);
-    for (std::uint32_t rec : day_lines(sheet)) {
-        lines.go(rec);
-        if (lines.str("menu") == d) out.push_back(rec);
-    }
+    const int menu = lines.field_index("menu");
+    core::walk_rows_of_date(lines, "sfdbf2", sheet.ymd1, [&](Table& t) {
+        if (t.str(menu) == d) out.push_back(t.recno());
+    });
     return out;
 }
 

@@ -213,10 +213,8 @@ void new232(const CostSheet& sheet) {
         Item item;
     };
     std::vector<Line> day;
-    for (std::uint32_t rec : rows_of_date(lines, "sfdbf2", sheet.ymd1)) {
-        lines.go(rec);
-        day.push_back({lines.str("menu"), read_item(lines)});
-    }
+    core::walk_rows_of_date(lines, "sfdbf2", sheet.ymd1,
+                            [&](Table& t) { day.push_back({t.str("menu"), read_item(t)}); });
     std::map<std::string, std::string> short_names;  // one master seek per key
     auto short_name = [&](const std::string& key) -> const std::string& {
         auto [it, added] = short_names.emplace(key, std::string());
@@ -226,14 +224,21 @@ void new232(const CostSheet& sheet) {
 
     std::vector<Item> rows;
     const std::string servings_unit = xbase::K("인분");
-    for (std::uint32_t rec : rows_of_date(plan, "sfdbf1", sheet.ymd1)) {
-        plan.go(rec);
-        const std::string dish = plan.str("menu");
+    struct Dish {
+        std::uint32_t rec;
+        std::string menu;
+        double servings;
+    };
+    std::vector<Dish> dishes;  // in plan order
+    core::walk_rows_of_date(plan, "sfdbf1", sheet.ymd1, [&](Table& t) {
+        dishes.push_back({t.recno(), t.str("menu"), t.num("man")});
+    });
+    for (const auto& [rec, dish, servings] : dishes) {
         Item header;
         header.key =
             xbase::pad_bytes(dish, 20) + std::string(20, ' ') + xbase::pad_bytes(servings_unit, 4);
         header.fss = dish;
-        header.mass = plan.num("man");
+        header.mass = servings;
         header.ssort = "m";
         rows.push_back(header);
         bool any = false;
@@ -244,14 +249,18 @@ void new232(const CostSheet& sheet) {
             rows.push_back(line.item);
         }
         if (!any) {
-            // Built now, listed from the next rebuild on.
+            // Built now, listed from the next rebuild on (from the plan row).
+            plan.go(rec);
             LineSlots fresh;
             new21(sheet, fresh);
         }
     }
+    // The plan left on the day's last dish, as a walk going to each leaves it.
+    if (!dishes.empty()) plan.go(dishes.back().rec);
     if (rows.empty()) rows.emplace_back();
 
-    areas().get(totals_alias).zap();
+    // Dish order keeps no totals: emptied once, then left as it is.
+    if (Table& totals = areas().get(totals_alias); totals.record_count() != 0) totals.zap();
     fill_worklist(rows);
 }
 

@@ -214,6 +214,56 @@ TEST_F(WeekGridTest, CombinedFillStacksTheSiblingsInBandsOfTheirColour) {
     EXPECT_EQ(code(1), "     ");
 }
 
+// fill_from writes each grid row once; its grid must hold byte for byte what
+// blanking, filling and growing leave, week after week, plain and combined,
+// a busier week's rows blanked again and a band's colour taken back.
+TEST_F(WeekGridTest, OnePassFillLeavesTheGridAsBlankFillAndGrowDo) {
+    auto other = make(root() / "tempx2", datastore::Folder::tempx, "menu0000");
+    for (const char* n : {" 1", " 2", " 3", " 4"}) plan(*source_, "20030505", n, "점심", "1111 ");
+    for (const char* n : {" 1", "11", "12"}) plan(*source_, "20030506", n, "저녁", "1112 ");
+    plan(*source_, "20030506", " 0", "영", "1112 ");
+    plan(*source_, "20030513", " 2", "밥", "1111 ");
+    plan(*source_, "20030513", " 2", "죽", "1111 ");  // the later of one position stays
+    launcher::LauncherContext plain;
+    plain.id2 = "1111 ";
+    launcher::LauncherContext combined;
+    combined.id2 = "111 @";
+    combined.tabs[0].code = "111 @";
+    combined.tabs[1].code = "1111 ";
+    combined.tabs[1].colour = 0x00FFCC;
+    combined.tabs[2].code = "1112 ";
+    combined.tabs[2].colour = 0xCCFF00;
+    struct Step {
+        const launcher::LauncherContext* ctx;
+        int days;  // the week stepped by before the fill
+        bool source;
+    } steps[] = {{&combined, 0, true}, {&plain, 0, true},     {&combined, 7, true},
+                 {&combined, -7, true}, {&plain, 14, true},   {&plain, -14, false},
+                 {&combined, 0, true}, {&combined, 7, false}, {&plain, -7, true}};
+    WeekShown w = week_around(2003, 5, 7, 4);
+    for (const Step& step : steps) {
+        if (step.days != 0) {
+            ASSERT_TRUE(launcher::step_week(w, step.days));
+        }
+        launcher::fill_from(*grid_, step.source ? source_.get() : nullptr, *step.ctx, w);
+        EXPECT_EQ(grid_->recno(), 1u);
+        launcher::blank_rows(*other);
+        if (step.source && step.ctx->combined())
+            launcher::fill_combined(*other, *source_, w, step.ctx->tabs);
+        else if (step.source)
+            launcher::fill_plain(*other, *source_, w);
+        launcher::grow_to(*other, launcher::min_grid_rows);
+        ASSERT_EQ(grid_->record_count(), other->record_count()) << w.key(1);
+        for (std::uint32_t r = 1; r <= grid_->record_count(); ++r) {
+            grid_->go(r);
+            other->go(r);
+            for (const auto& f : grid_->fields())
+                EXPECT_EQ(grid_->str(f.name), other->str(f.name)) << w.key(1) << " row " << r
+                                                                  << " " << f.name;
+        }
+    }
+}
+
 // --- the whole fill with its source tables
 
 class WeekGridFillTest : public WeekGridTest {

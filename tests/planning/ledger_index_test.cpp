@@ -127,6 +127,42 @@ TEST_P(Ledger, ZeroBalancesAndDatesWithoutCarriedRows) {
                           row("20030509 두부  0.000 0.000 0.000", blank)}));
 }
 
+// A roll walks the later dates one at a time: a date whose carried rows hold
+// their balances and code already is left unwritten, and the dates after
+// it, and after one it wrote, still roll.
+TEST_P(Ledger, SettledDatesAreLeftAndTheDatesAfterThemStillRoll) {
+    seed_ledger(GetParam());
+    const std::string rice = key("쌀", "일반미");
+    const std::string tofu = key("두부");
+    ledger_row("20030509", rice, "SCH0003", 1, 0, 0, "111");
+    ledger_row("20030510", rice, "이월", 0, 0, 36, "");
+    ledger_row("20030510", tofu, "이월", 0, 0, 12, "");
+    ledger_row("20030511", tofu, "급식", 0, 2, 0, "1111 ");
+    ledger_row("20030512", rice, "이월", 0, 0, 36, "");
+    ledger_row("20030512", tofu, "이월", 0, 0, 10, "");
+    open_date(window());
+    planning::new41(window());
+    const std::size_t rows_after_first = dump(planning::ledger_alias).size();
+
+    // A receipt on the 10th: the 11th's and the 12th's rice carry 4 more.
+    ledger_row("20030510", rice, "SCH0004", 4, 0, 0, "111");
+    open_date(window());
+    planning::new41(window());
+    const Rows rows = dump(planning::ledger_alias);
+    EXPECT_EQ(rows.size(), rows_after_first + 1);
+    for (const char* want : {"20030508 쌀 이월 0.000 0.000 30.000", "20030509 쌀 이월 0.000 0.000 35.000",
+                             "20030509 두부 이월 0.000 0.000 12.000", "20030510 쌀 이월 0.000 0.000 36.000",
+                             "20030511 쌀 이월 0.000 0.000 40.000", "20030511 두부 이월 0.000 0.000 12.000",
+                             "20030512 쌀 이월 0.000 0.000 40.000", "20030512 두부 이월 0.000 0.000 10.000"})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), row(want, mine)), 1) << want;
+    auto& m = t(planning::master_alias);
+    ASSERT_TRUE(m.seek(rice));
+    EXPECT_EQ(m.num("stock"), 40);
+    EXPECT_EQ(m.str("dd"), "12");
+    ASSERT_TRUE(m.seek(tofu));
+    EXPECT_EQ(m.num("stock"), 10);
+}
+
 // After the last booked date every non-zero master stock is carried, a
 // negative one too, with a blank code; new master rows get the mode's class.
 TEST_P(Ledger, DateAfterTheLastCarriesTheMaster) {

@@ -113,9 +113,11 @@ void menulist::build() {
     model_ = new WeekModel(launcher_, this);
     grid_ = make_week_grid(this, model_, [this](int d) { select_day(d); });
     left->addWidget(grid_, 1);
+    // The order period's controls are built when a launcher first shows
+    // them (apply_period): the others never do.
     period_row_ = new QWidget(this);
     period_row_->setObjectName("period");
-    build_period(period_row_);
+    period_row_->hide();
     left->addWidget(period_row_);
     outer->addLayout(left, 1);
 
@@ -258,9 +260,14 @@ void menulist::build_period(QWidget* row) {
 
 void menulist::apply_period() {
     const OrderPeriod& p = launcher_.period;
+    const bool shown = launcher_.ctx.menua == "menu2100";
+    if (format_ == nullptr) {
+        if (!shown) return;
+        build_period(period_row_);
+    }
     const bool was = busy_;
     busy_ = true;
-    period_row_->setVisible(launcher_.ctx.menua == "menu2100");
+    period_row_->setVisible(shown);
     format_->set_value(static_cast<int>(p.format));
     monthly_->setVisible(p.monthly_visible());
     label3_->setText(q(p.label3()));

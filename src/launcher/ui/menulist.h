@@ -45,7 +45,8 @@ public:
     TabRow* pageframe1() const { return tabs_; }
     QLabel* label1() const { return label_; }
     QPushButton* button(int n) const;  // Command1 .. Command6
-    // The order format and period controls (shown on the ordering launcher).
+    // The order format and period controls (shown on the ordering launcher;
+    // null on the others, which never build them).
     QWidget* period_row() const { return period_row_; }
     core::loptiongroup* optiongroup1() const { return format_; }
     core::loptiongroup* optiongroup2() const { return boxes_; }

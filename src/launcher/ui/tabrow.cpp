@@ -46,6 +46,7 @@ TabRow::TabRow(QWidget* parent) : QWidget(parent) {
 }
 
 void TabRow::set_tabs(const std::array<LauncherTab, tab_count>& tabs) {
+    if (tabs == tabs_) return;  // laid out and painted as they are
     tabs_ = tabs;
     lay_out();
     updateGeometry();

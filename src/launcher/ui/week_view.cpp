@@ -29,7 +29,31 @@ QColor colour_of(double gcolor) {
 // ---- the model
 
 WeekModel::WeekModel(Source source, QObject* parent)
-    : QAbstractTableModel(parent), source_(std::move(source)) {}
+    : QAbstractTableModel(parent), source_(std::move(source)) {
+    // Whoever says the cells or the headers changed has them read again.
+    connect(this, &QAbstractItemModel::dataChanged, this, [this] { shown_.reset(); });
+    connect(this, &QAbstractItemModel::headerDataChanged, this, [this] { headers_ = {}; });
+}
+
+const std::vector<WeekModel::Row>& WeekModel::rows() const {
+    if (shown_) return *shown_;
+    shown_.emplace();
+    if (!source_.loaded()) return *shown_;
+    xbase::Table& t = source_.table();
+    const int gcolor = t.field_index("gcolor");
+    std::array<int, 7> day{};
+    for (std::size_t k = 0; k < 7; ++k) day[k] = t.field_index(day_fields[k]);
+    shown_->resize(static_cast<std::size_t>(rows_));
+    for (int r = 0; r < rows_; ++r) {
+        t.go(static_cast<std::uint32_t>(r + 1));
+        Row& row = (*shown_)[static_cast<std::size_t>(r)];
+        const double c = t.num(gcolor);
+        row.background = c == 0 ? QColor(Qt::white) : colour_of(c);
+        for (std::size_t k = 0; k < 7; ++k)
+            row.dishes[k] = platform::to_qstring(std::string(xbase::rtrim(t.str(day[k]))));
+    }
+    return *shown_;
+}
 
 int WeekModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -38,21 +62,20 @@ int WeekModel::columnCount(const QModelIndex& parent) const { return parent.isVa
 QVariant WeekModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_ || !source_.loaded()) return {};
     if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
-    xbase::Table& t = source_.table();
-    t.go(static_cast<std::uint32_t>(index.row() + 1));
-    if (role == Qt::BackgroundRole) {
-        const double c = t.num("gcolor");
-        return QColor(c == 0 ? QColor(Qt::white) : colour_of(c));
-    }
-    const std::string dish(
-        xbase::rtrim(t.str(day_fields[static_cast<std::size_t>(index.column())])));
-    if (role == Qt::ToolTipRole && dish.empty()) return {};
-    return platform::to_qstring(dish);
+    const Row& row = rows()[static_cast<std::size_t>(index.row())];
+    if (role == Qt::BackgroundRole) return row.background;
+    const QString& dish = row.dishes[static_cast<std::size_t>(index.column())];
+    if (role == Qt::ToolTipRole && dish.isEmpty()) return {};
+    return dish;
 }
 
 QVariant WeekModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || section < 0 || section > 6) return {};
-    if (role == Qt::DisplayRole) return platform::to_qstring(source_.header(section + 1));
+    if (role == Qt::DisplayRole) {
+        auto& text = headers_[static_cast<std::size_t>(section)];
+        if (!text) text = platform::to_qstring(source_.header(section + 1));
+        return *text;
+    }
     if (role == Qt::FontRole && source_.marked_day() == section + 1) {
         QFont f;
         f.setBold(true);
@@ -69,6 +92,8 @@ Qt::ItemFlags WeekModel::flags(const QModelIndex& index) const {
 void WeekModel::reload() {
     beginResetModel();
     rows_ = source_.loaded() ? static_cast<int>(source_.table().record_count()) : 0;
+    shown_.reset();
+    headers_ = {};
     endResetModel();
 }
 

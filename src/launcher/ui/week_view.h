@@ -5,8 +5,13 @@
 // with its model and headers, and the week buttons.
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QWidget;
@@ -60,8 +65,18 @@ public:
     void reload();
 
 private:
+    // The rows as the grid shows them, read from the table once after a
+    // reload (or a dataChanged) rather than at every paint.
+    struct Row {
+        std::array<QString, 7> dishes;
+        QColor background;
+    };
+    const std::vector<Row>& rows() const;
+
     Source source_;
     int rows_ = 0;
+    mutable std::optional<std::vector<Row>> shown_;
+    mutable std::array<std::optional<QString>, 7> headers_;
 };
 
 // The work-path tabs "Pageframe1" of `form`.
