@@ -42,6 +42,14 @@ long child_peak_kib(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (rows <= 0) {
+        std::printf("usage: benchmarks [ROWS [tables|index|setup|print|startup|NAME]]\n"
+                    "ROWS is the size of the table benchmarks (1000000 when left out); the\n"
+                    "registered benchmarks (NAME):");
+        for (const auto& b : bench::registered_benches()) std::printf(" %s", b.name.c_str());
+        std::printf("\n");
+        return argc > 1 && std::string(argv[1]) != "--help" ? 2 : 0;
+    }
     if (argc > 5 && (std::string(argv[2]) == "seek-calls" || std::string(argv[2]) == "scan-calls"))
         return bench::run_seek_calls(argv[3], rows, std::atoi(argv[4]), std::atoi(argv[5]),
                                      std::string(argv[2]) == "scan-calls");
