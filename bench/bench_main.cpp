@@ -42,6 +42,11 @@ long child_peak_kib(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (argc > 5 && (std::string(argv[2]) == "seek-calls" || std::string(argv[2]) == "scan-calls"))
+        return bench::run_seek_calls(argv[3], rows, std::atoi(argv[4]), std::atoi(argv[5]),
+                                     std::string(argv[2]) == "scan-calls");
+    if (argc > 4 && std::string(argv[2]) == "browse-peak")
+        return bench::run_browse_peak(argv[3], argv[4]);
     if (rows <= 0) {
         std::printf("usage: benchmarks [ROWS [tables|index|setup|print|startup|NAME]]\n"
                     "ROWS is the size of the table benchmarks (1000000 when left out); the\n"
@@ -50,11 +55,6 @@ int main(int argc, char** argv) {
         std::printf("\n");
         return argc > 1 && std::string(argv[1]) != "--help" ? 2 : 0;
     }
-    if (argc > 5 && (std::string(argv[2]) == "seek-calls" || std::string(argv[2]) == "scan-calls"))
-        return bench::run_seek_calls(argv[3], rows, std::atoi(argv[4]), std::atoi(argv[5]),
-                                     std::string(argv[2]) == "scan-calls");
-    if (argc > 4 && std::string(argv[2]) == "browse-peak")
-        return bench::run_browse_peak(argv[3], argv[4]);
     auto dir = std::filesystem::temp_directory_path() / ("morva-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::printf("rows: %d   folder: temporary\n", rows);
