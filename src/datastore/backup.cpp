@@ -44,13 +44,29 @@ void failed(CopyReport& report, const fs::path& file, int number, const std::str
 }
 
 // A file that is not a table: copied beside its target and renamed over it.
+// A file, or a folder's renames, on the disk. A folder that its file
+// system cannot sync (some network shares) has nothing to sync.
+void sync_path(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    const bool synced = fd >= 0 && xbase::io::sync(fd) == 0;
+    const int saved = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced && !(fd >= 0 && (flags & O_DIRECTORY) && (saved == EINVAL || saved == ENOTSUP)))
+        throw xbase::Error(xbase::errc::file_io,
+                           "Cannot sync " + path.string() + ": " + std::strerror(saved));
+}
+
 void copy_plain(const fs::path& from, const fs::path& to_folder) {
     const std::string name = from.filename().string();
     const fs::path target = xbase::find_nocase(to_folder, name);
     const fs::path temporary = to_folder / ("." + name + ".copy");
     try {
         fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
+        // The copy reaches the disk before it takes the old one's name, so
+        // that a crash leaves the old copy or the new, never an empty file.
+        sync_path(temporary, 0);
         fs::rename(temporary, target);
+        sync_path(to_folder, O_DIRECTORY);
     } catch (...) {
         std::error_code ec;
         fs::remove(temporary, ec);

@@ -171,13 +171,25 @@ TEST_F(Backup, EverythingCopiesTheTopLevelFilesWithoutIndexesAndReopensTheConfig
     put_file(work() / "deeper" / "x.txt", "a sub-folder");
     xbase::WorkAreas::global().use(base(), "huncstmr");  // every table is closed first
 
+    // The plain files are copied without the table store: their syncs are
+    // told by the file the synced descriptor names.
+    bool synced_ini = false;
+    xbase::io::set_hook([&](xbase::io::Op op, int fd) {
+        if (op != xbase::io::Op::sync || fd < 0) return 0;
+        std::error_code ec;
+        const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (p.filename() == ".morva.ini.copy") synced_ini = true;
+        return 0;
+    });
     const auto f = datastore::backup_folders(datastore::backup_root());
     const auto report = datastore::make_backup(BackupKind::everything, f);
+    xbase::io::set_hook({});
     ASSERT_TRUE(report.ok()) << report.failed[0].message;
     const fs::path b = root() / "backup";
     EXPECT_EQ(names_in(b), (std::set<std::string>{"basedata", "lconfig.dbf", "ldefine.dbf",
                                                   "morva.ini", "workdata"}));
     EXPECT_EQ(read_file(b / "morva.ini"), read_file(root() / "morva.ini"));
+    EXPECT_TRUE(synced_ini) << "the copy of morva.ini was renamed into place unsynced";
     EXPECT_EQ(names_in(b / "basedata"),
               (std::set<std::string>{"huncstmr.dbf", "huncstmr.fpt", "notes.txt"}));
     EXPECT_EQ(names_in(b / "workdata" / "1111" / "2003"),
