@@ -73,7 +73,8 @@ int log_list_order() {
     if (!lc) return default_list_order;
     xbase::KeepPlace keep(*lc);
     if (find_list_order(*lc)) {
-        const std::string_view digit = xbase::trim(lc->str("modelid"));
+        const std::string stored = lc->str("modelid");
+        const std::string_view digit = xbase::trim(stored);
         if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '4') return digit[0] - '0';
     }
     write_list_order(*lc, default_list_order);

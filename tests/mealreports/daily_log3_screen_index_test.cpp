@@ -201,4 +201,179 @@ TEST_F(PathLog, ALoadShowsTheStoredTotalsUntilAnEditRecalculates) {
     s->close(-1, -1);
 }
 
+// ---- The screen
+
+TEST_F(PathLog, FromTheChooserASavedDayShowsItsEditsAndTheToolbarComesBackAfterAMove) {
+    {
+        auto s = open();
+        s->set_cell(2, 0, cp("햅쌀"));
+        s->close(-1, -1);
+    }
+    std::vector<bool> shown;
+    core::windows().show_toolbar = [&](bool on) { shown.push_back(on); };
+    core::olist_mark("rep3", 1);
+    core::g().tdir(5) = std::string("left over");
+    auto s = open();
+    EXPECT_EQ(core::g().tdir(5), "");
+    EXPECT_EQ(name(2), "햅쌀");  // loaded, not built
+    EXPECT_TRUE(s->list_order_shown());
+    EXPECT_EQ(shown, std::vector<bool>{false});
+    s->move_day(1, 10, 20);
+    EXPECT_EQ(u(s->caption), "05/08 (목)");  // no "." in the caption: all of it goes
+    EXPECT_EQ(s->menu_code, "menu4231");
+    EXPECT_EQ(core::text_of(core::g().tymd(1)), thursday);
+    EXPECT_FALSE(s->close(30, 40));
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+    EXPECT_EQ(core::olist_state("rep3"), 0);
+    EXPECT_EQ(datastore::window_position("report3"), (datastore::WindowPosition{30, 40}));
+    core::windows().show_toolbar = nullptr;
+}
+
+TEST_F(PathLog, FromTheCostSheetItsOrderGovernsUntilTheDayMoves) {
+    // The cost sheet's list: 무 before 쌀; the log's own order is by name.
+    const auto ex = xbase::OpenMode::exclusive;
+    areas().use(tempx(), "sfdbf23", "sfdbf23", ex, "sfdbf23");
+    areas().use(tempx(), "sfdbf24", "sfdbf24", ex, "sfdbf24");
+    auto& list = t("sfdbf24");
+    int no = 0;
+    for (auto [k, fss, mass] :
+         {std::tuple{key("무"), "무", 6.0}, std::tuple{key("쌀"), "쌀", 30.0}}) {
+        list.append_blank();
+        put_key(list, k);
+        list.replace("fss", cp(fss));
+        list.replace("mass", mass);
+        list.replace("ssort", "5");
+        list.replace("no", "   " + std::to_string(++no));
+    }
+    list.flush();
+    mealreports::store_list_order(1);
+    persons(300, thursday);
+    cost(thursday, key("무"), "무", 6, 0, 0, "5", code);
+    cost(thursday, key("쌀"), "쌀", 30, 0, 0, "5", code);
+    std::vector<bool> shown;
+    core::windows().show_toolbar = [&](bool on) { shown.push_back(on); };
+    auto s = open("menu1200", "급식일지한빛.본관.05/07 (수)");
+    EXPECT_FALSE(s->list_order_shown());
+    EXPECT_EQ(name(2), "무");
+    EXPECT_EQ(name(3), "쌀");
+    s->move_day(1);
+    EXPECT_EQ(u(s->caption), "급식일지한빛.본관.05/08 (목)");
+    EXPECT_EQ(name(2), "무");  // 무 before 쌀 by name too: the moved day is the log's own
+    EXPECT_EQ(t("sfdbf24").record_count(), 2u);  // the cost sheet's list untouched
+    EXPECT_TRUE(shown.empty());
+    s->set_list_order(4);
+    EXPECT_EQ(mealreports::log_list_order(), 4);
+    s->close(-1, -1);
+    core::windows().show_toolbar = nullptr;
+}
+
+TEST_F(PathLog, AStoredListOrderOutsideOneToFourIsRewrittenAsTwo) {
+    mealreports::store_list_order(3);
+    EXPECT_EQ(mealreports::log_list_order(), 3);
+    auto& lc = t("lconfig");
+    for (lc.go_top(); !lc.eof(); lc.skip(1))
+        if (u(lc.str("device")) == "식품재료정렬순서") lc.replace("modelid", "7");
+    lc.flush();
+    EXPECT_EQ(mealreports::log_list_order(), 2);
+    EXPECT_EQ(mealreports::log_list_order(), 2);
+    int records = 0;
+    for (lc.go_top(); !lc.eof(); lc.skip(1))
+        if (!lc.deleted() && u(lc.str("device")) == "식품재료정렬순서" &&
+            u(lc.str("model")).starts_with("급식일지"))
+            ++records;
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(PathLog, EditingScalesByQuantityAndGramsAndRestoresTheLastDeletedLine) {
+    auto s = open();
+    // A line of 2 kg, 10 g each and 2.00 of every nutrient, typed in.
+    s->set_cell(5, 0, cp("콩"));
+    s->set_cell(5, 1, "2.00");
+    s->set_cell(5, 2, "10.00");
+    for (int k = 0; k < mealreports::log_nutrients; ++k) s->set_cell(5, 3 + k, "2.00");
+    s->set_cell(5, 1, "3.00");
+    s->rescaled(5, 1, 2);
+    EXPECT_EQ(cell(5, 2), "15.00");
+    for (int k = 0; k < mealreports::log_nutrients; ++k) EXPECT_EQ(cell(5, 3 + k), "3.00") << k;
+    // Grams per person 15 -> 30: the nutrients double, the quantity stays.
+    s->set_cell(5, 2, "30.00");
+    s->rescaled(5, 2, 15);
+    EXPECT_EQ(cell(5, 1), "3.00");
+    for (int k = 0; k < mealreports::log_nutrients; ++k) EXPECT_EQ(cell(5, 3 + k), "6.00") << k;
+    EXPECT_EQ(std::string(xbase::trim((*s->totals())[2])), cell(38, 3));  // recalculated
+    // A noted 0 scales nothing.
+    s->set_cell(6, 1, "4.00");
+    s->rescaled(6, 1, 0);
+    EXPECT_EQ(cell(6, 2), "");
+
+    const int n = mealreports::log_sheet_rows();
+    ASSERT_TRUE(s->remove(2));  // 쌀
+    ASSERT_TRUE(s->remove(2));  // 무
+    EXPECT_EQ(mealreports::log_sheet_rows(), n - 2);
+    ASSERT_TRUE(s->restore(2));
+    ASSERT_TRUE(s->restore(2));
+    EXPECT_EQ(name(2), "무");
+    EXPECT_EQ(name(3), "무");
+    EXPECT_EQ(mealreports::log_sheet_rows(), n);
+    s->close(-1, -1);
+}
+
+TEST_F(PathLog, RestoreFromAnEmptyStoreChangesNothing) {
+    auto s = open();
+    const auto before = mealreports::read_sheet();
+    EXPECT_FALSE(s->restore(3));
+    const auto after = mealreports::read_sheet();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].f, before[i].f);
+    s->close(-1, -1);
+}
+
+TEST_F(PathLog, APickedFoodstuffOnALineWithoutAQuantityGetsOneTenthOfThePersons) {
+    stuff(key("배추"), "배추", 0, 20, 10);
+    auto s = open();
+    const std::string caption = s->open_pick(5, cp("배추"));
+    EXPECT_EQ(u(caption), "재료선택--식품.--급식일지--");
+    EXPECT_EQ(u(core::g().tdir(5)), "배추");
+    // Cancel: the picker hands tdir(4) back.
+    core::g().tdir(5) = core::g().tdir(4);
+    EXPECT_FALSE(s->pick_returned());
+    EXPECT_TRUE(row(5).blank_name());
+    s->open_pick(5, cp("배추"));
+    core::g().tdir(5) = key("배추") + xbase::pad_bytes(cp("배추"), 20);
+    EXPECT_TRUE(s->pick_returned());
+    EXPECT_EQ(name(5), "배추");
+    EXPECT_EQ(cell(5, 1), "30");
+    EXPECT_EQ(cell(5, 2), "80.00");  // 1000 x 30 / 300 x 0.8
+    EXPECT_EQ(cell(5, 3), "8.00");   // 80 / 10 x 30 / 300 x 10
+    EXPECT_EQ(std::string(xbase::trim((*s->totals())[0])), "66.00");
+    s->close(-1, -1);
+}
+
+TEST_F(PathLog, AfterTheHeadCountsTheScreenHandsOverItsRestartOnTheSameDay) {
+    auto s = open("menu4230", "인쇄하기--급식일지--");
+    s->set_cell(2, 3, "1.23");  // an edit the restart keeps
+    EXPECT_EQ(u(s->open_head_counts()), "급식인원--급식일지--");
+    EXPECT_TRUE(s->head_counts_pending());
+    // The head counts changed meanwhile.
+    tally(code, "2 학년", "2+", "2학년", "9", 100);
+    s->head_counts_returned();
+    EXPECT_FALSE(s->head_counts_pending());
+    EXPECT_EQ(pd(6, 3), "100");
+    core::olist_mark("rep3", 1);
+    ASSERT_TRUE(s->close(-1, -1));
+    auto& g = core::g();
+    EXPECT_EQ(g.tdir(5), "3");
+    EXPECT_EQ(u(core::text_of(g.tdata(5))), "인쇄하기--급식일지--");
+    EXPECT_EQ(core::text_of(g.tdata(6)), "menu4230");
+    EXPECT_EQ(core::text_of(g.tdata(7)), code);
+    EXPECT_EQ(g.tdir(1), "basedata\\");
+    EXPECT_EQ(g.tdir(3), "sfdbf");
+    EXPECT_EQ(core::olist_state("rep3"), 1);  // the registration stays
+    auto again = open(core::text_of(g.tdata(6)).c_str(), "인쇄하기--급식일지--");
+    EXPECT_EQ(pd(6, 3), "100");
+    EXPECT_EQ(again->log.man, 400);
+    EXPECT_EQ(cell(2, 3), "1.23");
+    again->close(-1, -1);
+}
+
 }  // namespace
