@@ -31,6 +31,9 @@ std::string key_text(const core::Value& v) {
 
 std::string T(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 
+// The dish text as the box shows it: its leading blanks kept.
+std::string dishes() { return std::string(xbase::rtrim(core::text_of(core::g().pdata(1, 7)))); }
+
 constexpr int default_list_order = 2;
 
 // Stands lconfig on the list-order record of the log; false when missing.
@@ -196,7 +199,7 @@ void DailyLog3Screen::head_counts_returned() {
 
 printrunner::JobHeader DailyLog3Screen::job_header(std::string_view mode) const {
     printrunner::JobHeader h = job_head(mode);
-    h.line(8) = {T(1, 7)};
+    h.line(8) = {dishes()};
     h.line(9) = nutrient_line(8);
     h.line(10) = nutrient_line(9);
     return h;
@@ -204,7 +207,7 @@ printrunner::JobHeader DailyLog3Screen::job_header(std::string_view mode) const 
 
 std::string DailyLog3Screen::export_text() const {
     std::vector<std::string> lines = export_head();
-    lines.push_back(csv_field(T(1, 7)));
+    lines.push_back(csv_field(dishes()));
     lines.push_back(csv_line(pdata_fields(8, 9)));
     for (std::string& row : export_rows()) lines.push_back(std::move(row));
     return export_lines(lines);
