@@ -58,6 +58,8 @@ TEST_F(Report3, TheRegisteredScreenShowsTheDayAndEscSavesIt) {
     EXPECT_EQ(sheet->horizontalHeaderItem(2)->text(), QString::fromUtf8("총분량"));
     EXPECT_EQ(item(sheet, 1, 1), QString::fromUtf8("쌀"));
     EXPECT_EQ(sheet->item(37, 2)->background().color(), QColor(192, 192, 192));
+    EXPECT_FALSE(sheet->item(1, 1)->font().bold());  // a line
+    EXPECT_TRUE(sheet->item(2, 1)->font().bold());   // a blank row
     EXPECT_EQ(form->dish_box()->text(), QString::fromUtf8("  밥"));
     EXPECT_EQ(form->date_box()->text(), QString::fromUtf8("2003.05.07 (수)"));
     EXPECT_EQ(form->total_box(0)->text(), "10.00");

@@ -327,9 +327,13 @@ void LogWindow::fill_sheet() {
             auto* item = new QTableWidgetItem(q(c > 1 ? xbase::trim(text) : xbase::rtrim(text)));
             if (c > 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setBackground(grey ? QColor(192, 192, 192) : QColor(255, 255, 255));
-            if (r == 0) {
+            // Dish headings and blank rows (no total amount) have a bold name.
+            const bool bold = c == 1 && rows[static_cast<std::size_t>(r)].f[1].find_first_not_of(
+                                            ' ') == std::string::npos;
+            if (r == 0 || bold) {
                 QFont f = item->font();
-                f.setItalic(true);
+                f.setItalic(r == 0);
+                f.setBold(bold);
                 item->setFont(f);
             }
             sheet_->setItem(r, c, item);
