@@ -70,6 +70,8 @@ TEST_F(Report3, TheRegisteredScreenShowsTheDayAndEscSavesIt) {
         EXPECT_NE(form->button(QString::fromUtf8(caption)), nullptr) << caption;
     EXPECT_EQ(form->button(QString::fromUtf8("급식인원"))->toolTip(),
               QString::fromUtf8("급식인원 창을 엽니다."));
+    EXPECT_EQ(form->button(QString::fromUtf8("삽입"))->toolTip(),
+              QString::fromUtf8("현 재료식품 커서 위치에 빈 줄을 삽입합니다."));
 
     QTest::keyClicks(form->dish_box(), "x");
     sheet->setFocus();

@@ -218,7 +218,7 @@ void LogWindow::build() {
     // Commands.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    auto* insert = text_button("삽입", "현 재료식품 커서 위치에 빈줄을 삽입합니다.");
+    auto* insert = text_button("삽입", insert_tooltip());
     auto* remove = text_button("삭제", "현 식품재료 커서의 줄을 삭제합니다.");
     auto* restore = text_button("복구", "삭제하였던 식품재료 줄을 현 위치에 복구합니다.");
     auto* rebuild =

@@ -72,6 +72,8 @@ protected:
 
     // The screen's dish block with the date and place boxes in it.
     virtual QLayout* dish_block(QLineEdit* date, QLineEdit* place) = 0;
+    // The insert command's tooltip, worded apart by the two screens.
+    virtual const char* insert_tooltip() const = 0;
     // Commands of the screen's own, added to the command row before "어제".
     virtual void add_commands(QHBoxLayout* bar) { (void)bar; }
     // The dish block and the screen's own controls brought in line.

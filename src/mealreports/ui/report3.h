@@ -34,6 +34,9 @@ public:
 
 protected:
     QLayout* dish_block(QLineEdit* date, QLineEdit* place) override;
+    const char* insert_tooltip() const override {
+        return "현 재료식품 커서 위치에 빈 줄을 삽입합니다.";
+    }
     void add_commands(QHBoxLayout* bar) override;
     void refresh_own() override;
     void close_log() override;

@@ -23,6 +23,9 @@ public:
 
 protected:
     QLayout* dish_block(QLineEdit* date, QLineEdit* place) override;
+    const char* insert_tooltip() const override {
+        return "현 재료식품 커서 위치에 빈줄을 삽입합니다.";
+    }
     void refresh_own() override;
     void close_log() override;
 
