@@ -1,5 +1,6 @@
 #include "mealreports/daily_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -876,6 +877,127 @@ std::vector<LogRow> load_block(std::string_view day) {
         out.push_back(row_of(w));
     }
     return out;
+}
+
+std::array<std::string, 11> menu_pieces(std::string_view line) {
+    std::array<std::string, 11> out;
+    const std::size_t n = std::min<std::size_t>(line.size() / 10 + 1, 11);
+    const std::string whole =
+        xbase::pad_bytes(line.substr(0, std::min(line.size(), n * 10)), n * 10);
+    for (std::size_t i = 0; i < 11; ++i)
+        out[i] = i < n ? whole.substr(i * 10, 10) : std::string(10, ' ');
+    return out;
+}
+
+std::vector<BlockRow> log_header_block(const std::vector<std::string>& lines, double man,
+                                       const std::array<std::string, log_nutrients>& fields) {
+    const auto pdata_number = [](std::size_t r, std::size_t c) {
+        const core::Value& v = core::g().pdata(r, c);
+        if (const auto* d = std::get_if<double>(&v)) return *d;
+        return xbase::parse_val(core::text_of(v));
+    };
+    const auto text = [](std::size_t r, std::size_t c) { return pdata_text(r, c); };
+    const std::size_t m = lines.size();
+    std::vector<BlockRow> out(m + 7);
+    out[0].put(0, text(1, 8));
+    for (std::size_t i = 0; i < m; ++i) {
+        const auto pieces = menu_pieces(lines[i]);
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            out[i].put(static_cast<int>(k) + 1, pieces[k]);
+    }
+    BlockRow& head = out[m];
+    head.put(0, text(1, 1));
+    head.put(1, whole_figure(std::round(man), 10));
+    for (std::size_t c = 1; c <= 8; ++c)
+        head.put(static_cast<int>(c) + 1, whole_figure(std::round(pdata_number(3, c)), 10));
+    head.put(10, text(3, 9));
+    head.put(11, text(3, 10));
+    BlockRow& slots = out[m + 1];
+    slots.put(0, xbase::pad_bytes(text(2, 1), 10) + "," + xbase::pad_bytes(text(2, 5), 4) + "," +
+                     text(2, 9));
+    slots.put(1, text(1, 2));
+    for (std::size_t c = 1; c <= 10; ++c) slots.put(static_cast<int>(c) + 1, text(4, c));
+    const std::pair<std::size_t, std::size_t> third[3] = {{2, 10}, {3, 9}, {3, 10}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        BlockRow& r = out[m + 2 + i];
+        r.put(0, xbase::pad_bytes(text(2, 2 + i), 6) + "," + xbase::pad_bytes(text(2, 6 + i), 6) +
+                     "," + text(third[i].first, third[i].second));
+        r.put(1, text(1, 3 + i));
+        for (std::size_t c = 1; c <= 10; ++c)
+            r.put(static_cast<int>(c) + 1, whole_figure(std::round(pdata_number(5 + i, c)), 10));
+    }
+    out[m + 5].put(0, text(1, 10));
+    for (std::size_t k = 0; k < log_nutrients; ++k) {
+        out[m + 5].put(3 + static_cast<int>(k), fields[k]);
+        out[m + 6].put(3 + static_cast<int>(k), text(8, k + 1));
+    }
+    for (const LogRow& row : read_sheet()) {
+        BlockRow r;
+        for (int i = 0; i < log_fields; ++i) r.put(i, row.f[static_cast<std::size_t>(i)]);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void load_log_day(const std::vector<LogRow>& rows, std::vector<std::string>& lines, double& man,
+                  std::array<std::string, log_nutrients>& fields,
+                  std::optional<TotalBoxes>& totals) {
+    auto& g = core::g();
+    auto P = [&g](std::size_t r, std::size_t c) -> core::Value& { return g.pdata(r, c); };
+    const auto trimmed = [](std::string_view s) { return std::string(xbase::trim(s)); };
+    const auto rtrimmed = [](std::string_view s) { return std::string(xbase::rtrim(s)); };
+    reset_log_pdata(true);
+    totals.reset();
+    const std::size_t m = lines.size();
+    for (auto& l : lines) l.clear();
+    const auto joined = [](const LogRow& r) {
+        std::string s;
+        for (int i = 1; i <= 11; ++i) s += r.f[static_cast<std::size_t>(i)];
+        return s;
+    };
+    if (!rows.empty()) P(1, 8) = rtrimmed(rows[0].f[0]);
+    for (std::size_t i = 0; i < m && i < rows.size(); ++i) lines[i] = joined(rows[i]);
+    if (rows.size() > m) {
+        const LogRow& r = rows[m];
+        P(1, 1) = trimmed(r.f[0]);
+        man = r.number(1);
+        for (std::size_t c = 1; c <= 8; ++c)
+            P(3, c) = std::trunc(r.number(static_cast<int>(c) + 1));
+        P(3, 9) = trimmed(r.f[10]);
+        P(3, 10) = trimmed(r.f[11]);
+    }
+    if (rows.size() > m + 1) {
+        const LogRow& r = rows[m + 1];
+        P(2, 1) = log_bytes(r.f[0], 0, 10);
+        P(2, 5) = log_bytes(r.f[0], 11, 4);
+        P(2, 9) = log_bytes(r.f[0], 16, 5);
+        P(1, 2) = rtrimmed(r.f[1]);
+        for (std::size_t c = 1; c <= 10; ++c) P(4, c) = trimmed(r.f[c + 1]);
+    }
+    const std::pair<std::size_t, std::size_t> cells[3][3] = {
+        {{2, 2}, {2, 6}, {2, 10}}, {{2, 3}, {2, 7}, {3, 9}}, {{2, 4}, {2, 8}, {3, 10}}};
+    for (std::size_t i = 0; i < 3 && m + 2 + i < rows.size(); ++i) {
+        const LogRow& r = rows[m + 2 + i];
+        P(cells[i][0].first, cells[i][0].second) = log_bytes(r.f[0], 0, 6);
+        P(cells[i][1].first, cells[i][1].second) = log_bytes(r.f[0], 7, 6);
+        P(cells[i][2].first, cells[i][2].second) = log_bytes(r.f[0], 14, 6);
+        P(1, 3 + i) = rtrimmed(r.f[1]);
+        for (std::size_t c = 1; c <= 10; ++c)
+            P(5 + i, c) = std::trunc(r.number(static_cast<int>(c) + 1));
+    }
+    if (rows.size() > m + 5) {
+        P(1, 10) = rtrimmed(rows[m + 5].f[0]);
+        for (std::size_t k = 0; k < log_nutrients; ++k) fields[k] = trimmed(rows[m + 5].f[3 + k]);
+    }
+    if (rows.size() > m + 6)
+        for (std::size_t k = 0; k < log_nutrients; ++k) P(8, k + 1) = trimmed(rows[m + 6].f[3 + k]);
+    std::vector<LogRow> sheet;
+    for (std::size_t i = m + 7; i < rows.size(); ++i) {
+        sheet.push_back(rows[i]);
+        if (rows[i].is_total() && !totals) totals = total_boxes(rows[i]);
+    }
+    write_sheet(sheet);
+    newdata110();
 }
 
 void register_daily_log_rerunner() {

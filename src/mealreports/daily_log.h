@@ -259,6 +259,24 @@ void save_block(std::string_view folder, std::string_view code, std::string_view
                 const std::vector<BlockRow>& rows);
 // The day's rows, aa..qq each, in tag order.
 std::vector<LogRow> load_block(std::string_view day);
+
+// The header records of a saved day: one record per dish line (aa the date
+// text on the first, bb..ll the line in 10-byte pieces), then title and
+// figures, the labels with the approval boxes and the class grid, the
+// place with the nutrient fields, the nutrient names; the sheet's rows
+// follow. A single path keeps one dish line, a combined one three.
+std::vector<BlockRow> log_header_block(const std::vector<std::string>& lines, double man,
+                                       const std::array<std::string, log_nutrients>& fields);
+// The day's block `rows` read back: pdata reset as a load, the header
+// records (each only when present) into pdata, `lines`, `man` and `fields`,
+// the rest onto the sheet, `totals` from its first total line as stored.
+void load_log_day(const std::vector<LogRow>& rows, std::vector<std::string>& lines, double& man,
+                  std::array<std::string, log_nutrients>& fields,
+                  std::optional<TotalBoxes>& totals);
+// Dish-line pieces: the line padded to the next multiple of ten bytes, at
+// most eleven pieces; and the pieces joined back.
+inline constexpr int menu_line_bytes = 110;
+std::array<std::string, 11> menu_pieces(std::string_view line);
 void register_daily_log_rerunner();
 
 }  // namespace mealreports

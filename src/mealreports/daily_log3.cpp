@@ -453,4 +453,23 @@ void DailyLog::recalculate() {
     if (auto boxes = newcal(LogKind::single)) totals = boxes;
 }
 
+// ---- Saved day
+
+std::vector<BlockRow> DailyLog::block() const {
+    return log_header_block({pdata_text(1, 7)}, man, fields);
+}
+
+void DailyLog::save() { save_block(workdata, id2, ymd1, block()); }
+
+bool DailyLog::saved() const { return day_saved(ymd1); }
+
+bool DailyLog::mrep3() {
+    const std::vector<LogRow> rows = load_block(ymd1);
+    if (rows.empty()) return false;
+    std::vector<std::string> lines(1);
+    load_log_day(rows, lines, man, fields, totals);
+    P(1, 7) = std::string(xbase::rtrim(lines[0]));
+    return true;
+}
+
 }  // namespace mealreports

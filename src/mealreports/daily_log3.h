@@ -86,6 +86,14 @@ public:
     // The total line after an edit; the boxes follow while it exists.
     void recalculate();
 
+    // The saved day in sfrep3 (open under log_saved_alias): its block of
+    // rows (the dish text as the one dish line), the save, and the load
+    // (false, nothing touched, without a saved day).
+    std::vector<BlockRow> block() const;
+    void save();
+    bool mrep3();
+    bool saved() const;
+
     // Whether the build reads the cost sheet's own list: opened from it and
     // still on its day, with the list open.
     bool takes_cost_sheet_list() const;

@@ -28,11 +28,7 @@ constexpr const char* intakes_alias = "sfrep3a";
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
-std::string rtrimmed(std::string_view s) { return std::string(xbase::rtrim(s)); }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
-std::string bytes(std::string_view s, std::size_t from, std::size_t n) {
-    return log_bytes(s, from, n);
-}
 
 core::Value& P(std::size_t r, std::size_t c) { return core::g().pdata(r, c); }
 std::string text(std::size_t r, std::size_t c) { return pdata_text(r, c); }
@@ -95,15 +91,6 @@ std::vector<LogPath> log_paths(std::string_view combined_code) {
     core::use_order(*lc, order);
     lc->go(at);
     for (auto& [code, path] : by_code) out.push_back(std::move(path));
-    return out;
-}
-
-std::array<std::string, 11> menu_pieces(std::string_view line) {
-    std::array<std::string, 11> out;
-    const std::size_t n = std::min<std::size_t>((line.size() + 9) / 10, 11);
-    const std::string whole = padded(line.substr(0, std::min(line.size(), n * 10)), n * 10);
-    for (std::size_t i = 0; i < 11; ++i)
-        out[i] = i < n ? whole.substr(i * 10, 10) : std::string(10, ' ');
     return out;
 }
 
@@ -333,43 +320,7 @@ void CombinedLog::newr3() {
 // ---- Saved day
 
 std::vector<BlockRow> CombinedLog::block() const {
-    std::vector<BlockRow> out(10);
-    out[0].put(0, text(1, 8));
-    for (std::size_t m = 0; m < 3; ++m) {
-        const auto pieces = menu_pieces(menu[m]);
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            out[m].put(static_cast<int>(i) + 1, pieces[i]);
-    }
-    out[3].put(0, text(1, 1));
-    out[3].put(1, whole_figure(std::round(man), 10));
-    for (std::size_t c = 1; c <= 8; ++c)
-        out[3].put(static_cast<int>(c) + 1, whole_figure(std::round(number(3, c)), 10));
-    out[3].put(10, text(3, 9));
-    out[3].put(11, text(3, 10));
-    out[4].put(0, padded(text(2, 1), 10) + "," + padded(text(2, 5), 4) + "," + text(2, 9));
-    out[4].put(1, text(1, 2));
-    for (std::size_t c = 1; c <= 10; ++c) out[4].put(static_cast<int>(c) + 1, text(4, c));
-    const std::size_t labels[3][2] = {{2, 2}, {2, 3}, {2, 4}};
-    const std::pair<std::size_t, std::size_t> third[3] = {{2, 10}, {3, 9}, {3, 10}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        BlockRow& r = out[5 + i];
-        r.put(0, padded(text(labels[i][0], labels[i][1]), 6) + "," + padded(text(2, 6 + i), 6) +
-                     "," + text(third[i].first, third[i].second));
-        r.put(1, text(1, 3 + i));
-        for (std::size_t c = 1; c <= 10; ++c)
-            r.put(static_cast<int>(c) + 1, whole_figure(std::round(number(5 + i, c)), 10));
-    }
-    out[8].put(0, text(1, 10));
-    for (std::size_t k = 0; k < log_nutrients; ++k) {
-        out[8].put(3 + static_cast<int>(k), fields[k]);
-        out[9].put(3 + static_cast<int>(k), text(8, k + 1));
-    }
-    for (const LogRow& row : read_sheet()) {
-        BlockRow r;
-        for (int i = 0; i < log_fields; ++i) r.put(i, row.f[static_cast<std::size_t>(i)]);
-        out.push_back(std::move(r));
-    }
-    return out;
+    return log_header_block({menu.begin(), menu.end()}, man, fields);
 }
 
 bool CombinedLog::saved() const { return day_saved(ymd1); }
@@ -379,57 +330,9 @@ void CombinedLog::save() { save_block(workdata, id2, ymd1, block()); }
 bool CombinedLog::mrep3() {
     const std::vector<LogRow> rows = load_block(ymd1);
     if (rows.empty()) return false;
-    reset_log_pdata(true);
-    menu = {};
-    totals.reset();
-    auto joined = [](const LogRow& r) {
-        std::string s;
-        for (int i = 1; i <= 11; ++i) s += r.f[static_cast<std::size_t>(i)];
-        return s;
-    };
-    P(1, 8) = rtrimmed(rows[0].f[0]);
-    for (std::size_t m = 0; m < 3 && m < rows.size(); ++m) menu[m] = joined(rows[m]);
-    if (rows.size() > 3) {
-        const LogRow& r = rows[3];
-        P(1, 1) = trimmed(r.f[0]);
-        man = r.number(1);
-        for (std::size_t c = 1; c <= 8; ++c)
-            P(3, c) = std::trunc(r.number(static_cast<int>(c) + 1));
-        P(3, 9) = trimmed(r.f[10]);
-        P(3, 10) = trimmed(r.f[11]);
-    }
-    if (rows.size() > 4) {
-        const LogRow& r = rows[4];
-        P(2, 1) = bytes(r.f[0], 0, 10);
-        P(2, 5) = bytes(r.f[0], 11, 4);
-        P(2, 9) = bytes(r.f[0], 16, 5);
-        P(1, 2) = rtrimmed(r.f[1]);
-        for (std::size_t c = 1; c <= 10; ++c) P(4, c) = trimmed(r.f[c + 1]);
-    }
-    const std::pair<std::size_t, std::size_t> cells[3][3] = {
-        {{2, 2}, {2, 6}, {2, 10}}, {{2, 3}, {2, 7}, {3, 9}}, {{2, 4}, {2, 8}, {3, 10}}};
-    for (std::size_t i = 0; i < 3 && 5 + i < rows.size(); ++i) {
-        const LogRow& r = rows[5 + i];
-        P(cells[i][0].first, cells[i][0].second) = bytes(r.f[0], 0, 6);
-        P(cells[i][1].first, cells[i][1].second) = bytes(r.f[0], 7, 6);
-        P(cells[i][2].first, cells[i][2].second) = bytes(r.f[0], 14, 6);
-        P(1, 3 + i) = rtrimmed(r.f[1]);
-        for (std::size_t c = 1; c <= 10; ++c)
-            P(5 + i, c) = std::trunc(r.number(static_cast<int>(c) + 1));
-    }
-    if (rows.size() > 8) {
-        P(1, 10) = rtrimmed(rows[8].f[0]);
-        for (std::size_t k = 0; k < log_nutrients; ++k) fields[k] = trimmed(rows[8].f[3 + k]);
-    }
-    if (rows.size() > 9)
-        for (std::size_t k = 0; k < log_nutrients; ++k) P(8, k + 1) = trimmed(rows[9].f[3 + k]);
-    std::vector<LogRow> sheet;
-    for (std::size_t i = 10; i < rows.size(); ++i) {
-        sheet.push_back(rows[i]);
-        if (rows[i].is_total() && !totals) totals = total_boxes(rows[i]);
-    }
-    write_sheet(sheet);
-    newdata110();
+    std::vector<std::string> lines(menu.size());
+    load_log_day(rows, lines, man, fields, totals);
+    std::copy(lines.begin(), lines.end(), menu.begin());
     return true;
 }
 

@@ -41,7 +41,6 @@
 
 namespace mealreports {
 
-inline constexpr int menu_line_bytes = 110;
 inline constexpr int log_line_rows = 38;  // line rows before the total line
 
 // A work-path record visited by the build: its code and trimmed name; slot
@@ -94,9 +93,5 @@ private:
     std::vector<Count> counts_cache_;  // the day's meal counts while a build runs
     static std::vector<Count> counts_of(std::string_view day);
 };
-
-// Menu line pieces: the line padded to the next multiple of ten bytes, at
-// most eleven pieces; and the pieces joined back.
-std::array<std::string, 11> menu_pieces(std::string_view line);
 
 }  // namespace mealreports

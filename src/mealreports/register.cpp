@@ -5,6 +5,7 @@
 #include "mealreports/food_list.h"
 #include "mealreports/ui/mprint.h"
 #include "mealreports/ui/report2.h"
+#include "mealreports/ui/report3.h"
 #include "mealreports/ui/report33.h"
 
 namespace mealreports {
@@ -21,6 +22,9 @@ void register_screens() {
     // The food list and the recipe cards do their whole job as they open.
     core::register_screen(core::screen::report1, [](const core::ScreenArgs& with) {
         report1(core::text_arg(with, 0), core::text_arg(with, 1));
+    });
+    core::register_screen(core::screen::report3, [](const core::ScreenArgs& with) {
+        ui::open_report3(core::text_arg(with, 0), core::text_arg(with, 1));
     });
     core::register_screen(core::screen::report33, [](const core::ScreenArgs& with) {
         ui::open_report33(core::text_arg(with, 0), core::text_arg(with, 1));
