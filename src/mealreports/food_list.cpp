@@ -100,15 +100,7 @@ printrunner::JobHeader header(std::string_view report, std::string_view mode) {
 }
 
 bool hand_over(const printrunner::JobHeader& h, Table& rows, const PrintRoute& route) {
-    std::unique_ptr<printrunner::WaitObserver> own;
-    printrunner::WaitObserver* observer = route.observer;
-    if (!observer) {
-        own = printrunner::make_wait_window();
-        observer = own.get();
-    }
-    return printrunner::hand_over(
-        h, [&](const fs::path& dbf) { copy_rows(rows, dbf); }, platform::program_folder(),
-        *observer, route.runner_folder);
+    return hand_over_print(h, [&](const fs::path& dbf) { copy_rows(rows, dbf); }, route);
 }
 
 }  // namespace

@@ -396,12 +396,6 @@ printrunner::JobHeader MenuSheetScreen::job_header(std::string_view mode) const 
 }
 
 bool MenuSheetScreen::print(std::string_view mode, const PrintRoute& route) {
-    std::unique_ptr<printrunner::WaitObserver> own;
-    printrunner::WaitObserver* observer = route.observer;
-    if (!observer) {
-        own = printrunner::make_wait_window();
-        observer = own.get();
-    }
     auto write_rows = [this](const fs::path& dbf) {
         const std::vector<std::string> marks = row_marks(sheet_, spec_.combined());
         Table& s = table();
@@ -418,8 +412,7 @@ bool MenuSheetScreen::print(std::string_view mode, const PrintRoute& route) {
         out->flush();
         s.go_top();
     };
-    return printrunner::hand_over(job_header(mode), write_rows, platform::program_folder(),
-                                  *observer, route.runner_folder);
+    return hand_over_print(job_header(mode), write_rows, route);
 }
 
 // ---- Export

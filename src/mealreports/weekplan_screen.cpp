@@ -241,13 +241,20 @@ printrunner::JobHeader WeekPlanScreen::job_header(std::string_view mode) const {
     return h;
 }
 
-bool WeekPlanScreen::print(std::string_view mode, const PrintRoute& route) {
+bool hand_over_print(const printrunner::JobHeader& header,
+                     const std::function<void(const fs::path&)>& write_rows,
+                     const PrintRoute& route) {
     std::unique_ptr<printrunner::WaitObserver> own;
     printrunner::WaitObserver* observer = route.observer;
     if (!observer) {
         own = printrunner::make_wait_window();
         observer = own.get();
     }
+    return printrunner::hand_over(header, write_rows, platform::program_folder(), *observer,
+                                  route.runner_folder);
+}
+
+bool WeekPlanScreen::print(std::string_view mode, const PrintRoute& route) {
     auto write_rows = [](const fs::path& dbf) {
         Table& s = areas().get(sheet_alias);
         Table::create(dbf, s.structure());
@@ -264,8 +271,7 @@ bool WeekPlanScreen::print(std::string_view mode, const PrintRoute& route) {
         out->flush();
         s.go_top();
     };
-    return printrunner::hand_over(job_header(mode), write_rows, platform::program_folder(),
-                                  *observer, route.runner_folder);
+    return hand_over_print(job_header(mode), write_rows, route);
 }
 
 // ---- Export

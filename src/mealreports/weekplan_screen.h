@@ -11,6 +11,7 @@
 // "rep2" (or "re23") open in olist. Folders are in stored form.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ struct PrintRoute {
     printrunner::WaitObserver* observer = nullptr;
     std::filesystem::path runner_folder{};
 };
+
+// Hands a print job to the runner along the route: `write_rows` writes the
+// job's rows table; without an observer of the route's, a wait window of
+// its own watches the hand-off.
+bool hand_over_print(const printrunner::JobHeader& header,
+                     const std::function<void(const std::filesystem::path&)>& write_rows,
+                     const PrintRoute& route);
 
 class WeekPlanScreen {
 public:
