@@ -48,19 +48,12 @@ QColor colour_of(double rgb) {
                   static_cast<int>((v >> 16) & 0xff));
 }
 
-QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText(qk(caption));
-    b->setToolTip(qk(tooltip));
-    return b;
-}
-
 constexpr int form_width = 1180;
 constexpr int form_height = 760;
 
 }  // namespace
 
-mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent) {
+mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : WeekSheetForm(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -94,29 +87,7 @@ void mprint::build() {
     v->setSpacing(4);
 
     // Title and the four approval boxes.
-    auto* head = new QHBoxLayout;
-    title_ = new QLabel(qk("식단표"), this);
-    QFont big = title_->font();
-    big.setPointSize(big.pointSize() + 8);
-    big.setBold(true);
-    title_->setFont(big);
-    title_->setAlignment(Qt::AlignCenter);
-    head->addWidget(title_, 1);
-    auto* approvals = new QGridLayout;
-    approvals->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QLabel(this);
-        boxes_[i]->setFrameShape(QFrame::Box);
-        boxes_[i]->setAlignment(Qt::AlignCenter);
-        boxes_[i]->setMinimumWidth(64);
-        auto* sign = new QLabel(this);
-        sign->setFrameShape(QFrame::Box);
-        sign->setFixedHeight(36);
-        approvals->addWidget(boxes_[i], 0, i);
-        approvals->addWidget(sign, 1, i);
-    }
-    head->addLayout(approvals);
-    v->addLayout(head);
+    v->addLayout(build_heading(qk("식단표"), 8));
 
     // The place box and the period.
     auto* boxes = new QHBoxLayout;
@@ -134,38 +105,21 @@ void mprint::build() {
     boxes->addWidget(last_);
     v->addLayout(boxes);
 
-    grid_ = new QTableWidget(this);
+    // The seven days share the width; each shows its twenty bytes whole.
+    const int cell = build_grid(20) + 12;
     grid_->setColumnCount(7);
     grid_->setHorizontalHeaderLabels(
         {qk("일"), qk("월"), qk("화"), qk("수"), qk("목"), qk("금"), qk("토")});
     grid_->verticalHeader()->setVisible(false);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    // A fixed-pitch font in which a Korean syllable is two figures wide: a
-    // cell shows its twenty bytes whole.
-    QFont mono = grid_->font();
-    mono.setFamily("NanumGothicCoding");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(9);
-    grid_->setFont(mono);
-    // The seven days share the width; each shows its twenty bytes whole.
-    const int cell = QFontMetrics(mono).horizontalAdvance(QString(20, '0')) + 12;
     grid_->horizontalHeader()->setMinimumSectionSize(cell);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
 
     // Options and commands.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
-    auto* group = new QButtonGroup(this);
-    const char* names[] = {"5일", "6일", "7일"};
-    for (int i = 0; i < 3; ++i) {
-        days_[i] = new QRadioButton(qk(names[i]), this);
-        group->addButton(days_[i], 5 + i);
-        bar->addWidget(days_[i]);
-    }
+    auto* group = build_days();
+    for (auto* r : days_) bar->addWidget(r);
     bar->addSpacing(10);
     check_ = new core::lcheckbox(this);
     check_->setText(qk("Check1"));
@@ -310,16 +264,6 @@ void mprint::press_export() {
     }
 }
 
-QPushButton* mprint::button(const QString& caption) const {
-    for (auto* b : findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
-}
-
-QRadioButton* mprint::days_option(int days) const {
-    return days >= 5 && days <= 7 ? days_[days - 5] : nullptr;
-}
-
 void mprint::close_screen() {
     if (closed_) return;
     closed_ = true;
@@ -347,16 +291,7 @@ bool mprint::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
-    // Enter moves on to the next row, as Tab moves on to the next day.
-    if (watched == grid_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int r = grid_->currentRow();
-            if (r + 1 < grid_->rowCount()) grid_->setCurrentCell(r + 1, grid_->currentColumn());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+    return WeekSheetForm::eventFilter(watched, e);
 }
 
 mprint* open_mprint(const core::ScreenArgs& with) {
