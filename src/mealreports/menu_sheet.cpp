@@ -109,12 +109,6 @@ std::string node_name(std::string_view code) {
     return out;
 }
 
-std::string cr_lf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
 }  // namespace
 
 std::string header_cell(std::string_view date, int weekday) {

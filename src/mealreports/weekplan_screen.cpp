@@ -52,12 +52,6 @@ std::vector<std::uint32_t> days_records(Table& lc, std::string_view id1) {
     return out;
 }
 
-std::string cr_lf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
 }  // namespace
 
 // ---- Settings
