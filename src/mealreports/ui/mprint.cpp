@@ -54,10 +54,6 @@ constexpr int form_height = 760;
 }  // namespace
 
 mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : WeekSheetForm(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
     setProperty("help_topic", 2510);
     screen_ = std::make_unique<MenuSheetScreen>(core::text_arg(with, 0));
     build();
@@ -71,13 +67,7 @@ mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : WeekSheetForm(pa
 }
 
 mprint::~mprint() {
-    if (!closed_) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed_) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 

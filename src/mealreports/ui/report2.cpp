@@ -59,10 +59,6 @@ std::vector<std::pair<int, const char*>> band_labels(bool combined) {
 
 report2::report2(const std::string& caption, bool combined, QWidget* parent)
     : WeekSheetForm(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
     setProperty("help_topic", 2550);
     screen_ = std::make_unique<WeekPlanScreen>(caption, combined);
     build();
@@ -79,13 +75,7 @@ report2::report2(const std::string& caption, bool combined, QWidget* parent)
 }
 
 report2::~report2() {
-    if (!closed_) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed_) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 

@@ -24,7 +24,12 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-WeekSheetForm::WeekSheetForm(QWidget* parent) : QDialog(parent) {}
+WeekSheetForm::WeekSheetForm(QWidget* parent) : QDialog(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+}
 
 QHBoxLayout* WeekSheetForm::build_heading(const QString& title, int grow) {
     auto* head = new QHBoxLayout;

@@ -3,10 +3,12 @@
 // What the windows that show a week as seven editable day columns share: the
 // title over the four approval boxes, the grid in its fixed-pitch font with
 // Enter moving down a row, the working-days options and the lookup of a
-// command by its caption.
+// command by its caption; the window modeless and deleted on closing, and
+// its screen closed even when the window goes without its closing.
 
 #include <QDialog>
 #include <QString>
+#include <exception>
 
 class QButtonGroup;
 class QEvent;
@@ -32,7 +34,18 @@ public:
     bool closed() const { return closed_; }
 
 protected:
+    // A modeless window of its own that is deleted when it closes.
     explicit WeekSheetForm(QWidget* parent);
+
+    // The screen's closing for a window destroyed without it (the program
+    // ends): what fails has nobody left to be reported to.
+    template <class Screen>
+    static void close_unreported(Screen& screen) noexcept {
+        try {
+            screen.close(-1, -1);
+        } catch (const std::exception&) {
+        }
+    }
 
     // The title, its font grown by `grow` points, beside the four approval
     // boxes, each over its signing box.
