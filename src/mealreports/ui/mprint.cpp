@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/form_close.h"
 #include "core/lbase.h"
@@ -46,6 +47,15 @@ QColor colour_of(double rgb) {
     if (v == 0) return QColor(255, 255, 255);
     return QColor(static_cast<int>(v & 0xff), static_cast<int>((v >> 8) & 0xff),
                   static_cast<int>((v >> 16) & 0xff));
+}
+
+// Runs a change of the sheet; what it raises is reported.
+void reported(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const std::exception& e) {
+        core::report_screen_error(e, "mprint");
+    }
 }
 
 constexpr int form_width = 1180;
@@ -143,28 +153,13 @@ void mprint::build() {
             [](const QPoint&) { datastore::choose_spreadsheet_program(); });
     connect(close, &QPushButton::clicked, this, [this] { close_screen(); });
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (filling_) return;
-        try {
-            screen_->set_days(id);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_days(id); });
     });
     connect(check_, &QCheckBox::toggled, this, [this](bool on) {
-        if (filling_) return;
-        try {
-            screen_->set_check(on);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_check(on); });
     });
     connect(lines_, &QSpinBox::valueChanged, this, [this](int n) {
-        if (filling_) return;
-        try {
-            screen_->set_min_lines(n);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_min_lines(n); });
     });
     connect(place_, &QLineEdit::textEdited, this,
             [this](const QString& t) { screen_->place = platform::from_qstring(t); });
