@@ -93,12 +93,8 @@ void run_daylog3_bench(const fs::path& root) {
     fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [&](xbase::Table& t) {
         for (const auto& d : days)
             for (int n = 1; n <= kDishes; ++n) {
-                t.append_blank();
-                put_date(t, d);
-                t.replace("n", " " + std::to_string(n));
-                t.replace("menu", xbase::to_cp949("요리") + std::to_string(n));
+                put_dish(t, d, n, code);
                 t.replace("man", 300.0);
-                t.replace("id2", code);
             }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {

@@ -146,6 +146,30 @@ inline void put_date(xbase::Table& t, const std::string& key) {
     t.replace("dd", key.substr(6, 2));
 }
 
+// A day plan row: dish `d` ("요리d", numbered in two bytes) of path `code`
+// on `day`.
+inline void put_dish(xbase::Table& t, const std::string& day, int d, const std::string& code) {
+    t.append_blank();
+    put_date(t, day);
+    t.replace("n", (d < 10 ? " " : "") + std::to_string(d));
+    t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
+    t.replace("id2", code);
+}
+
+// Cost line `i` of a day: foodstuff `name`, in kg on odd lines and ea on
+// even ones, 1.5 + i of it, the first three lines of sort 1, the rest 5.
+inline void put_cost_line(xbase::Table& t, const std::string& day, const std::string& name,
+                          int i, const std::string& code) {
+    t.append_blank();
+    put_date(t, day);
+    t.replace("foodstuffs", name);
+    t.replace("unit", i % 2 ? "kg" : "ea");
+    t.replace("fss", name);
+    t.replace("mass", 1.5 + i);
+    t.replace("ssort", i < 3 ? "1" : "5");
+    t.replace("id2", code);
+}
+
 // The folders of a meal-service run below `dir`, made anew, with the global
 // state reset and every table closed.
 struct MealFolders {

@@ -55,12 +55,8 @@ void run_menu_sheet_bench(const fs::path& dir) {
         for (int n = 0; n < kDays; ++n)
             for (const auto& c : kTabs)
                 for (int d = 1; d <= dishes_on(n); ++d) {
-                    t.append_blank();
-                    put_date(t, day_key(n));
-                    t.replace("n", " " + std::to_string(d));
-                    t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
+                    put_dish(t, day_key(n), d, c);
                     t.replace("man", 100.0);
-                    t.replace("id2", c);
                     ++plan_rows;
                 }
     });

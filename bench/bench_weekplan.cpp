@@ -61,29 +61,16 @@ void run_path(const fs::path& dir, const std::vector<std::string>& codes, bool c
         for (int n = 0; n < days; ++n)
             if (meal_day(n))
                 for (const auto& c : codes)
-                    for (int d = 1; d <= kDishes; ++d) {
-                        t.append_blank();
-                        put_date(t, day_key(n));
-                        t.replace("n", (d < 10 ? " " : "") + std::to_string(d));
-                        t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
-                        t.replace("id2", c);
-                    }
+                    for (int d = 1; d <= kDishes; ++d) put_dish(t, day_key(n), d, c);
     });
     fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {
         for (int n = 0; n < days; ++n)
             if (meal_day(n))
                 for (const auto& c : codes)
                     for (int i = 0; i < kLines; ++i) {
-                        t.append_blank();
-                        put_date(t, day_key(n));
-                        t.replace("foodstuffs", food(i));
-                        t.replace("unit", i % 2 ? "kg" : "ea");
-                        t.replace("fss", food(i));
-                        t.replace("mass", 1.5 + i);
+                        put_cost_line(t, day_key(n), food(i), i, c);
                         t.replace("uprice", 1000.0 + i);
                         t.replace("price", (1.5 + i) * (1000.0 + i));
-                        t.replace("ssort", i < 3 ? "1" : "5");
-                        t.replace("id2", c);
                     }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
