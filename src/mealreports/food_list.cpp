@@ -68,16 +68,11 @@ Table& scratch(std::string_view name) {
 }
 
 void copy_rows(Table& from, const fs::path& dbf) {
-    Table::create(dbf, from.structure());
-    auto out = Table::open(dbf, xbase::OpenMode::exclusive);
     const auto& fields = from.fields();
-    for (std::uint32_t r = 1; r <= from.record_count(); ++r) {
-        from.go(r);
-        out->append_blank();
+    write_job_rows(from, dbf, [&](Table& out, std::uint32_t, std::uint32_t) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            out->replace(static_cast<int>(i), from.str(static_cast<int>(i)));
-    }
-    out->flush();
+            out.replace(static_cast<int>(i), from.str(static_cast<int>(i)));
+    });
 }
 
 // The header: Title with the layout, the mode and the institution; Line1 to
