@@ -75,12 +75,7 @@ void run_daylog_bench(const fs::path& root) {
                 for (int i = 0; i < kLines; ++i) put_cost_line(t, day_key(n), food(i), i, c);
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
-        for (int n = 0; n < kDays; ++n)
-            for (const auto& c : codes)
-                for (const auto& r : datastore::meal_count_rows()) {
-                    put_meal_count(t, r, day_key(n), 10);
-                    t.replace("id2", c);
-                }
+        for (int n = 0; n < kDays; ++n) put_meal_counts(t, day_key(n), codes, 10);
     });
     make_catalogue_table(work, Folder::work, "sfrep3");
     make_catalogue_table(bare, Folder::work, "sfrep3");

@@ -113,11 +113,7 @@ void run_daylog3_bench(const fs::path& root) {
             }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
-        for (const auto& d : days)
-            for (const auto& r : datastore::meal_count_rows()) {
-                put_meal_count(t, r, d, 10);
-                t.replace("id2", code);
-            }
+        for (const auto& d : days) put_meal_counts(t, d, {code}, 10);
     });
     for (const char* name : {"sfdbf2", "sfdbf4a1"}) make_catalogue_table(work, Folder::work, name);
     for (const char* name : {"sfrep31", "sfrep311", "sfrep312", "sfrep32"})

@@ -88,6 +88,16 @@ inline void put_meal_count(xbase::Table& t, const datastore::MealCountRow& r,
     t.replace("stock", stock);
 }
 
+// The meal-count rows of `day` for each path of `codes`, `stock` in each.
+inline void put_meal_counts(xbase::Table& t, const std::string& day,
+                            const std::vector<std::string>& codes, double stock) {
+    for (const auto& c : codes)
+        for (const auto& r : datastore::meal_count_rows()) {
+            put_meal_count(t, r, day, stock);
+            t.replace("id2", c);
+        }
+}
+
 // The work path `path` of institution 1, hall 1: serving lines 1 to 7,
 // meal times 1 to 3.
 inline std::string work_path_code(int path) {

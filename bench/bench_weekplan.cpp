@@ -75,12 +75,7 @@ void run_path(const fs::path& dir, const std::vector<std::string>& codes, bool c
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
         for (int n = 0; n < days; ++n)
-            if (meal_day(n))
-                for (const auto& c : codes)
-                    for (const auto& r : datastore::meal_count_rows()) {
-                        put_meal_count(t, r, day_key(n), 10);
-                        t.replace("id2", c);
-                    }
+            if (meal_day(n)) put_meal_counts(t, day_key(n), codes, 10);
     });
     make_catalogue_table(work, Folder::work, "sfrep2");
     make_catalogue_table(bare, Folder::work, "sfrep2");
