@@ -37,43 +37,17 @@ constexpr int kBlock = 51;  // rows of a saved day: 10 header rows and the sheet
 
 std::string day_key(int n) {
     using namespace std::chrono;
-    const year_month_day d{sys_days{year_month_day{year{2003}, month{3}, day{3}}} + days{n}};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
-}
-
-void put_date(xbase::Table& t, const std::string& key) {
-    t.replace("yyyy", key.substr(0, 4));
-    t.replace("mm", key.substr(4, 2));
-    t.replace("dd", key.substr(6, 2));
+    return day_key_from(year{2003} / 3 / 3, n);
 }
 
 void run_daylog_bench(const fs::path& root) {
     const fs::path dir = root / "daylog";
-    platform::set_program_folder(dir);
-    core::g().reset();
+    const MealFolders folders = make_meal_folders(dir);
+    const fs::path &base = folders.base, &work = folders.work, &tempx = folders.tempx,
+                   &bare = folders.bare;
     auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    fs::remove_all(dir);
-    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx",
-                   bare = dir / "bare";
-    for (const auto& f : {base, work, tempx, bare}) fs::create_directories(f);
     const std::vector<std::string> codes{"1111 ", "1112 ", "1113 "};
-    make_catalogue_table(dir, Folder::program, "ldefine");
-    fill_catalogue_table(dir, Folder::program, "lconfig", "lconfig", [&](xbase::Table& t) {
-        for (const auto& c : codes) {
-            t.append_blank();
-            t.replace("id1", "g ");
-            t.replace("device", xbase::to_cp949("작업경로"));
-            t.replace("id2", c);
-            t.replace("model", "time" + c.substr(3, 1));
-        }
-    });
-    make_catalogue_table(dir, Folder::program, "olist");
-    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    open_work_path_tables(dir, codes, [](const std::string& c) { return "time" + c.substr(3, 1); });
     {
         datastore::SetupContext ctx;
         datastore::sfdo52(ctx);  // the nutrient columns
@@ -93,35 +67,15 @@ void run_daylog_bench(const fs::path& root) {
     fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [&](xbase::Table& t) {
         for (int n = 0; n < kDays; ++n)
             for (const auto& c : codes)
-                for (int d = 1; d <= kDishes; ++d) {
-                    t.append_blank();
-                    put_date(t, day_key(n));
-                    t.replace("n", " " + std::to_string(d));
-                    t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
-                    t.replace("id2", c);
-                }
+                for (int d = 1; d <= kDishes; ++d) put_dish(t, day_key(n), d, c);
     });
     fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {
         for (int n = 0; n < kDays; ++n)
             for (const auto& c : codes)
-                for (int i = 0; i < kLines; ++i) {
-                    t.append_blank();
-                    put_date(t, day_key(n));
-                    t.replace("foodstuffs", food(i));
-                    t.replace("unit", i % 2 ? "kg" : "ea");
-                    t.replace("fss", food(i));
-                    t.replace("mass", 1.5 + i);
-                    t.replace("ssort", i < 3 ? "1" : "5");
-                    t.replace("id2", c);
-                }
+                for (int i = 0; i < kLines; ++i) put_cost_line(t, day_key(n), food(i), i, c);
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
-        for (int n = 0; n < kDays; ++n)
-            for (const auto& c : codes)
-                for (const auto& r : datastore::meal_count_rows()) {
-                    put_meal_count(t, r, day_key(n), 10);
-                    t.replace("id2", c);
-                }
+        for (int n = 0; n < kDays; ++n) put_meal_counts(t, day_key(n), codes, 10);
     });
     make_catalogue_table(work, Folder::work, "sfrep3");
     make_catalogue_table(bare, Folder::work, "sfrep3");

@@ -33,26 +33,16 @@ constexpr int kFoods = 3000;
 constexpr int kDishes = 6;
 constexpr int kSheetRows = 39;
 
-void put_date(xbase::Table& t, const std::string& key) {
-    t.replace("yyyy", key.substr(0, 4));
-    t.replace("mm", key.substr(4, 2));
-    t.replace("dd", key.substr(6, 2));
-}
-
 std::string food(int i) { return xbase::to_cp949("식품") + std::to_string(1000 + i); }
 // Foods of day n: 40 different ones spread over the master.
 int food_of(int n, int j) { return (n * 53 + j * 71) % kFoods; }
 
 void run_daylog3_bench(const fs::path& root) {
     const fs::path dir = root / "daylog3";
-    platform::set_program_folder(dir);
-    core::g().reset();
+    const MealFolders folders = make_meal_folders(dir);
+    const fs::path &base = folders.base, &work = folders.work, &tempx = folders.tempx,
+                   &bare = folders.bare;
     auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    fs::remove_all(dir);
-    const fs::path base = dir / "basedata", work = dir / "workdata", tempx = dir / "tempx",
-                   bare = dir / "bare";
-    for (const auto& f : {base, work, tempx, bare}) fs::create_directories(f);
     const std::string code = "1111 ";
     const std::vector<std::string> days = school_days(kDays);
     fill_catalogue_table(dir, Folder::program, "lconfig", "lconfig", [&](xbase::Table& t) {
@@ -103,12 +93,8 @@ void run_daylog3_bench(const fs::path& root) {
     fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [&](xbase::Table& t) {
         for (const auto& d : days)
             for (int n = 1; n <= kDishes; ++n) {
-                t.append_blank();
-                put_date(t, d);
-                t.replace("n", " " + std::to_string(n));
-                t.replace("menu", xbase::to_cp949("요리") + std::to_string(n));
+                put_dish(t, d, n, code);
                 t.replace("man", 300.0);
-                t.replace("id2", code);
             }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {
@@ -127,11 +113,7 @@ void run_daylog3_bench(const fs::path& root) {
             }
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
-        for (const auto& d : days)
-            for (const auto& r : datastore::meal_count_rows()) {
-                put_meal_count(t, r, d, 10);
-                t.replace("id2", code);
-            }
+        for (const auto& d : days) put_meal_counts(t, d, {code}, 10);
     });
     for (const char* name : {"sfdbf2", "sfdbf4a1"}) make_catalogue_table(work, Folder::work, name);
     for (const char* name : {"sfrep31", "sfrep311", "sfrep312", "sfrep32"})

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "printrunner/handoff.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -86,6 +88,16 @@ inline void put_meal_count(xbase::Table& t, const datastore::MealCountRow& r,
     t.replace("stock", stock);
 }
 
+// The meal-count rows of `day` for each path of `codes`, `stock` in each.
+inline void put_meal_counts(xbase::Table& t, const std::string& day,
+                            const std::vector<std::string>& codes, double stock) {
+    for (const auto& c : codes)
+        for (const auto& r : datastore::meal_count_rows()) {
+            put_meal_count(t, r, day, stock);
+            t.replace("id2", c);
+        }
+}
+
 // The work path `path` of institution 1, hall 1: serving lines 1 to 7,
 // meal times 1 to 3.
 inline std::string work_path_code(int path) {
@@ -126,6 +138,86 @@ public:
 private:
     const char* bench_;
 };
+
+// The date key of day `n` counted from `first`.
+inline std::string day_key_from(std::chrono::year_month_day first, int n) {
+    using namespace std::chrono;
+    const year_month_day d{sys_days{first} + days{n}};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+    return buf;
+}
+
+// The date fields of a plan, cost or count row from an eight-digit key.
+inline void put_date(xbase::Table& t, const std::string& key) {
+    t.replace("yyyy", key.substr(0, 4));
+    t.replace("mm", key.substr(4, 2));
+    t.replace("dd", key.substr(6, 2));
+}
+
+// A day plan row: dish `d` ("요리d", numbered in two bytes) of path `code`
+// on `day`.
+inline void put_dish(xbase::Table& t, const std::string& day, int d, const std::string& code) {
+    t.append_blank();
+    put_date(t, day);
+    t.replace("n", (d < 10 ? " " : "") + std::to_string(d));
+    t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
+    t.replace("id2", code);
+}
+
+// Cost line `i` of a day: foodstuff `name`, in kg on odd lines and ea on
+// even ones, 1.5 + i of it, the first three lines of sort 1, the rest 5.
+inline void put_cost_line(xbase::Table& t, const std::string& day, const std::string& name,
+                          int i, const std::string& code) {
+    t.append_blank();
+    put_date(t, day);
+    t.replace("foodstuffs", name);
+    t.replace("unit", i % 2 ? "kg" : "ea");
+    t.replace("fss", name);
+    t.replace("mass", 1.5 + i);
+    t.replace("ssort", i < 3 ? "1" : "5");
+    t.replace("id2", code);
+}
+
+// The folders of a meal-service run below `dir`, made anew, with the global
+// state reset and every table closed.
+struct MealFolders {
+    std::filesystem::path base, work, tempx, bare;
+};
+
+inline MealFolders make_meal_folders(const std::filesystem::path& dir) {
+    platform::set_program_folder(dir);
+    core::g().reset();
+    xbase::WorkAreas::global().close_all();
+    std::filesystem::remove_all(dir);
+    MealFolders f{dir / "basedata", dir / "workdata", dir / "tempx", dir / "bare"};
+    for (const auto& d : {f.base, f.work, f.tempx, f.bare}) std::filesystem::create_directories(d);
+    return f;
+}
+
+// The program's ldefine, olist and lconfig in `dir`, lconfig holding a
+// work-path record ("g ") for each code named `model(code)`; ldefine and
+// lconfig left open.
+inline void open_work_path_tables(const std::filesystem::path& dir,
+                                  const std::vector<std::string>& codes,
+                                  const std::function<std::string(const std::string&)>& model) {
+    using datastore::Folder;
+    make_catalogue_table(dir, Folder::program, "ldefine");
+    fill_catalogue_table(dir, Folder::program, "lconfig", "lconfig", [&](xbase::Table& t) {
+        for (const auto& c : codes) {
+            t.append_blank();
+            t.replace("id1", "g ");
+            t.replace("device", xbase::to_cp949("작업경로"));
+            t.replace("id2", c);
+            t.replace("model", model(c));
+        }
+    });
+    make_catalogue_table(dir, Folder::program, "olist");
+    auto& areas = xbase::WorkAreas::global();
+    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+}
 
 // A wait for the print hand-off that nobody leaves, without a window.
 struct PatientWait : printrunner::WaitObserver {

@@ -33,21 +33,11 @@ const std::vector<std::string> kTabs = {"1111 ", "1112 ", "1113 "};
 
 std::string day_key(int n) {
     using namespace std::chrono;
-    const year_month_day d{sys_days{year_month_day{year{2003}, month{3}, day{2}}} + days{n}};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return buf;
+    return day_key_from(year{2003} / 3 / 2, n);
 }
 
 // 8 dishes a day and path, 9 on every third day: 4,500 rows.
 int dishes_on(int n) { return n % 3 == 0 ? 9 : 8; }
-
-struct Patient : printrunner::WaitObserver {
-    void waiting() override {}
-    bool cancelled() override { return false; }
-    void done() override {}
-};
 
 void run_menu_sheet_bench(const fs::path& dir) {
     widgets();
@@ -58,33 +48,15 @@ void run_menu_sheet_bench(const fs::path& dir) {
     fs::remove_all(dir);
     const fs::path work = dir / "workdata", tempx = dir / "tempx";
     for (const auto& f : {work, tempx}) fs::create_directories(f);
-    make_catalogue_table(dir, Folder::program, "ldefine");
-    fill_catalogue_table(dir, Folder::program, "lconfig", "lconfig", [&](xbase::Table& t) {
-        for (const auto& c : kTabs) {
-            t.append_blank();
-            t.replace("id1", "g ");
-            t.replace("device", xbase::to_cp949("작업경로"));
-            t.replace("id2", c);
-            t.replace("model", xbase::to_cp949("조식반"));
-        }
-    });
-    make_catalogue_table(dir, Folder::program, "olist");
-    areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-    areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    open_work_path_tables(dir, kTabs,
+                          [](const std::string&) { return xbase::to_cp949("조식반"); });
     std::size_t plan_rows = 0;
     fill_catalogue_table(work, Folder::work, "sfdbf1", "sfdbf1", [&](xbase::Table& t) {
         for (int n = 0; n < kDays; ++n)
             for (const auto& c : kTabs)
                 for (int d = 1; d <= dishes_on(n); ++d) {
-                    t.append_blank();
-                    const std::string key = day_key(n);
-                    t.replace("yyyy", key.substr(0, 4));
-                    t.replace("mm", key.substr(4, 2));
-                    t.replace("dd", key.substr(6, 2));
-                    t.replace("n", " " + std::to_string(d));
-                    t.replace("menu", xbase::to_cp949("요리") + std::to_string(d));
+                    put_dish(t, day_key(n), d, c);
                     t.replace("man", 100.0);
-                    t.replace("id2", c);
                     ++plan_rows;
                 }
     });
@@ -108,7 +80,7 @@ void run_menu_sheet_bench(const fs::path& dir) {
     const fs::path runner_folder = fs::path(MORVA_BENCH_MORVA95).parent_path();
     setenv("MORVA_HOME", dir.c_str(), 1);
     setenv("MORVA_PRINT_PDF", (dir / "sheet.pdf").c_str(), 1);
-    Patient patient;
+    PatientWait patient;
     mealreports::PrintRoute route;
     route.observer = &patient;
     route.runner_folder = runner_folder;

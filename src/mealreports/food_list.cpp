@@ -68,16 +68,11 @@ Table& scratch(std::string_view name) {
 }
 
 void copy_rows(Table& from, const fs::path& dbf) {
-    Table::create(dbf, from.structure());
-    auto out = Table::open(dbf, xbase::OpenMode::exclusive);
     const auto& fields = from.fields();
-    for (std::uint32_t r = 1; r <= from.record_count(); ++r) {
-        from.go(r);
-        out->append_blank();
+    write_job_rows(from, dbf, [&](Table& out, std::uint32_t, std::uint32_t) {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            out->replace(static_cast<int>(i), from.str(static_cast<int>(i)));
-    }
-    out->flush();
+            out.replace(static_cast<int>(i), from.str(static_cast<int>(i)));
+    });
 }
 
 // The header: Title with the layout, the mode and the institution; Line1 to
@@ -100,15 +95,7 @@ printrunner::JobHeader header(std::string_view report, std::string_view mode) {
 }
 
 bool hand_over(const printrunner::JobHeader& h, Table& rows, const PrintRoute& route) {
-    std::unique_ptr<printrunner::WaitObserver> own;
-    printrunner::WaitObserver* observer = route.observer;
-    if (!observer) {
-        own = printrunner::make_wait_window();
-        observer = own.get();
-    }
-    return printrunner::hand_over(
-        h, [&](const fs::path& dbf) { copy_rows(rows, dbf); }, platform::program_folder(),
-        *observer, route.runner_folder);
+    return hand_over_print(h, [&](const fs::path& dbf) { copy_rows(rows, dbf); }, route);
 }
 
 }  // namespace

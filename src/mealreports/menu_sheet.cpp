@@ -109,12 +109,6 @@ std::string node_name(std::string_view code) {
     return out;
 }
 
-std::string cr_lf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
 }  // namespace
 
 std::string header_cell(std::string_view date, int weekday) {
@@ -396,30 +390,17 @@ printrunner::JobHeader MenuSheetScreen::job_header(std::string_view mode) const 
 }
 
 bool MenuSheetScreen::print(std::string_view mode, const PrintRoute& route) {
-    std::unique_ptr<printrunner::WaitObserver> own;
-    printrunner::WaitObserver* observer = route.observer;
-    if (!observer) {
-        own = printrunner::make_wait_window();
-        observer = own.get();
-    }
     auto write_rows = [this](const fs::path& dbf) {
         const std::vector<std::string> marks = row_marks(sheet_, spec_.combined());
         Table& s = table();
-        Table::create(dbf, s.structure());
-        auto out = Table::open(dbf, xbase::OpenMode::exclusive);
-        const std::uint32_t n = s.record_count();
-        for (std::uint32_t r = 1; r <= n; ++r) {
-            s.go(r);
-            out->append_blank();
-            for (const char* f : sheet_fields) out->replace(f, s.str(f));
-            out->replace("id2", r - 1 < marks.size() ? marks[r - 1] : std::string());
-            out->replace("gcolor", s.num("gcolor"));
-        }
-        out->flush();
+        write_job_rows(s, dbf, [&](Table& out, std::uint32_t r, std::uint32_t) {
+            for (const char* f : sheet_fields) out.replace(f, s.str(f));
+            out.replace("id2", r - 1 < marks.size() ? marks[r - 1] : std::string());
+            out.replace("gcolor", s.num("gcolor"));
+        });
         s.go_top();
     };
-    return printrunner::hand_over(job_header(mode), write_rows, platform::program_folder(),
-                                  *observer, route.runner_folder);
+    return hand_over_print(job_header(mode), write_rows, route);
 }
 
 // ---- Export

@@ -90,4 +90,10 @@ std::string day_header(std::string_view date, int weekday) {
            K("일월화수목금토").substr(static_cast<std::size_t>(weekday - 1) * 2, 2) + ")";
 }
 
+std::string cr_lf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
 }  // namespace mealreports

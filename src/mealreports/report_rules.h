@@ -15,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mealreports {
 
@@ -39,5 +40,8 @@ std::string week_text(std::string_view saturday, std::string_view ymd8);
 // "05/04(일)": month/day and the weekday letter of weekday k (1 Sunday to
 // 7 Saturday), Korean in either language.
 std::string day_header(std::string_view date, int weekday);
+
+// The lines of a spreadsheet export, each ended with CR LF.
+std::string cr_lf(const std::vector<std::string>& lines);
 
 }  // namespace mealreports

@@ -52,12 +52,6 @@ std::vector<std::uint32_t> days_records(Table& lc, std::string_view id1) {
     return out;
 }
 
-std::string cr_lf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
 }  // namespace
 
 // ---- Settings
@@ -241,31 +235,44 @@ printrunner::JobHeader WeekPlanScreen::job_header(std::string_view mode) const {
     return h;
 }
 
-bool WeekPlanScreen::print(std::string_view mode, const PrintRoute& route) {
+bool hand_over_print(const printrunner::JobHeader& header,
+                     const std::function<void(const fs::path&)>& write_rows,
+                     const PrintRoute& route) {
     std::unique_ptr<printrunner::WaitObserver> own;
     printrunner::WaitObserver* observer = route.observer;
     if (!observer) {
         own = printrunner::make_wait_window();
         observer = own.get();
     }
+    return printrunner::hand_over(header, write_rows, platform::program_folder(), *observer,
+                                  route.runner_folder);
+}
+
+void write_job_rows(Table& from, const fs::path& dbf,
+                    const std::function<void(Table& out, std::uint32_t r, std::uint32_t n)>& fill) {
+    Table::create(dbf, from.structure());
+    auto out = Table::open(dbf, xbase::OpenMode::exclusive);
+    const std::uint32_t n = from.record_count();
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        from.go(r);
+        out->append_blank();
+        fill(*out, r, n);
+    }
+    out->flush();
+}
+
+bool WeekPlanScreen::print(std::string_view mode, const PrintRoute& route) {
     auto write_rows = [](const fs::path& dbf) {
         Table& s = areas().get(sheet_alias);
-        Table::create(dbf, s.structure());
-        auto out = Table::open(dbf, xbase::OpenMode::exclusive);
-        const std::uint32_t n = s.record_count();
-        for (std::uint32_t r = 1; r <= n; ++r) {
-            s.go(r);
-            out->append_blank();
+        write_job_rows(s, dbf, [&s](Table& out, std::uint32_t r, std::uint32_t n) {
             // The layouts shade the rows marked here: the last and the one
             // two above it (the day totals and the week figures).
-            if (r == n || r + 2 == n) out->replace("fn", "*");
-            for (const char* f : day_fields) out->replace(f, unfill(s.str(f)));
-        }
-        out->flush();
+            if (r == n || r + 2 == n) out.replace("fn", "*");
+            for (const char* f : day_fields) out.replace(f, unfill(s.str(f)));
+        });
         s.go_top();
     };
-    return printrunner::hand_over(job_header(mode), write_rows, platform::program_folder(),
-                                  *observer, route.runner_folder);
+    return hand_over_print(job_header(mode), write_rows, route);
 }
 
 // ---- Export

@@ -10,12 +10,15 @@
 // common folder) and leaves the day plans "sfdbf1" of tdir(2) open; it marks
 // "rep2" (or "re23") open in olist. Folders are in stored form.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "mealreports/weekplan.h"
 #include "printrunner/handoff.h"
+#include "xbase/table.h"
 
 namespace mealreports {
 
@@ -25,6 +28,19 @@ struct PrintRoute {
     printrunner::WaitObserver* observer = nullptr;
     std::filesystem::path runner_folder{};
 };
+
+// Hands a print job to the runner along the route: `write_rows` writes the
+// job's rows table; without an observer of the route's, a wait window of
+// its own watches the hand-off.
+bool hand_over_print(const printrunner::JobHeader& header,
+                     const std::function<void(const std::filesystem::path&)>& write_rows,
+                     const PrintRoute& route);
+
+// The job's rows table `dbf` in `from`'s structure: a row for each of its
+// `n` rows in order, filled by `fill(out, r, n)` with `from` at row r.
+void write_job_rows(xbase::Table& from, const std::filesystem::path& dbf,
+                    const std::function<void(xbase::Table& out, std::uint32_t r,
+                                             std::uint32_t n)>& fill);
 
 class WeekPlanScreen {
 public:

@@ -23,14 +23,7 @@ using mealreports::DayDish;
 using mealreports::DishAmount;
 using Lines = std::vector<std::string>;
 
-class NoWait : public printrunner::WaitObserver {
-public:
-    void waiting() override {}
-    bool cancelled() override { return false; }
-    void done() override {}
-};
-
-class FoodList : public WeekFolder {
+class FoodList : public WeekFolder, protected QuietRunner {
 protected:
     void SetUp() override {
         WeekFolder::SetUp();
@@ -38,10 +31,6 @@ protected:
             datastore::make_catalogue_template(tempx(), name);
         areas().use(work(), "sfdbf2", "sfdbf2", xbase::OpenMode::shared, "sfdbf2");
         core::g().ymda = wednesday;
-        testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");
-        fs::permissions(bin / "morva95p", fs::perms::owner_all);
-        route.observer = &no_wait;
-        route.runner_folder = bin.path();
     }
     // A line of sfdbf2: the dish's use of a foodstuff on the day.
     static void use(const std::string& dish, const std::string& k, double mass, double price) {
@@ -75,9 +64,6 @@ protected:
     std::string title() const {
         return u(printrunner::read_header_value(root() / "doprint.txt", "Title"));
     }
-    testsupport::ScratchDir bin;
-    NoWait no_wait;
-    mealreports::PrintRoute route;
 };
 
 std::string text_of(const std::vector<DishAmount>& amounts) {

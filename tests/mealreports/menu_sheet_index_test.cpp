@@ -40,13 +40,6 @@ using mealreports::Sheet;
 using mealreports::SheetSpec;
 using Lines = std::vector<std::string>;
 
-class NoWait : public printrunner::WaitObserver {
-public:
-    void waiting() override {}
-    bool cancelled() override { return false; }
-    void done() override {}
-};
-
 // A sheet row as one line: kind (H header, F a block's first row, B
 // another), the trimmed code, the colour, then the seven cells trimmed.
 std::string row_line(const Sheet& s, std::size_t r) {
@@ -254,7 +247,7 @@ TEST_F(MenuSheet, RebuildReadsTheLineCountAndTheTabsAgainAndDropsTheEdits) {
 
 // ---- Print and export
 
-class MenuSheetPrint : public MenuSheet {
+class MenuSheetPrint : public MenuSheet, protected QuietRunner {
 protected:
     void SetUp() override {
         MenuSheet::SetUp();
@@ -265,10 +258,6 @@ protected:
         tree("g ", "1122 ", "중");
         tree("g ", "111  ", "1라인");
         tree("g ", "1111 ", "중식");
-        testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");
-        fs::permissions(bin / "morva95p", fs::perms::owner_all);
-        route.observer = &no_wait;
-        route.runner_folder = bin.path();
     }
     std::string rendered() {
         const fs::path pdf = root() / "job.pdf";
@@ -286,9 +275,6 @@ protected:
         }
         return out;
     }
-    testsupport::ScratchDir bin;
-    NoWait no_wait;
-    mealreports::PrintRoute route;
 };
 
 TEST_F(MenuSheetPrint, ThePrintShowsTheHeadingAndTheDishesUnderTheirWeekdays) {
@@ -367,11 +353,7 @@ TEST_F(MenuSheetPrint, AnInstitutionNameBeginningWithThePlaceTextLeavesThePlaceE
 
 TEST_F(MenuSheetPrint, TheExportHoldsTheHeaderAndOneLineARowAndOpensTheWorkbook) {
     const fs::path seen = bin / "args.txt";
-    testsupport::write_file(
-        bin / "sheet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
-                           ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
-    fs::permissions(bin / "sheet", fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", (bin / "sheet").string()));
+    ASSERT_NO_FATAL_FAILURE(recording_spreadsheet(bin / "sheet", seen));
     range(tuesday, wednesday);
     dish_on(wednesday, 1, "잡곡밥");
     auto s = std::make_unique<MenuSheetScreen>(cp("x"));
@@ -379,8 +361,7 @@ TEST_F(MenuSheetPrint, TheExportHoldsTheHeaderAndOneLineARowAndOpensTheWorkbook)
     s->set_min_lines(2);
     s->set_cell(2, 3, cp("  떡  "));
     const fs::path file = s->export_sheet();
-    for (int i = 0; i < 100 && !fs::exists(seen); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wait_for_file(seen);
     EXPECT_EQ(testsupport::read_file(seen), "[" + (root() / "excel" / "menusht").string() + "]\n");
     EXPECT_EQ(file, root() / "excel" / "menusht.txt");
     const std::string bytes = testsupport::read_file(file);
@@ -468,11 +449,7 @@ TEST_F(MenuSheet, TheRegisteredScreenShowsTheSheetInItsColoursAndEscClosesIt) {
         testsupport::DialogScript dialogs;
         dialogs->answer("화면의 자료를 지우고 다시 작성합니다.", platform::Answer::cancel);
         form->press_rebuild();
-        ASSERT_EQ(dialogs->asked().size(), 1u);
-        EXPECT_EQ(dialogs->asked()[0].buttons, platform::Buttons::ok_cancel);
-        EXPECT_EQ(dialogs->asked()[0].icon, platform::Icon::question);
-        EXPECT_EQ(dialogs->asked()[0].default_answer, platform::Answer::cancel);
-        EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+        ASSERT_NO_FATAL_FAILURE(expect_one_ok_cancel_question(dialogs));
     }
     EXPECT_EQ(form->grid()->item(2, 3)->text(), QString::fromUtf8("아주아주긴이름의반찬"));
     form->grid()->setFocus();

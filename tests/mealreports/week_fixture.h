@@ -9,13 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "datastore/catalogue.h"
+#include "datastore/morva_ini.h"
+#include "mealreports/weekplan_screen.h"
 #include "planning/day_fixture.h"
+#include "support/scratch.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -154,6 +159,54 @@ protected:
     // A dialog nobody expected fails the test instead of waiting for a user.
     testsupport::DialogScript no_dialogs_;
 };
+
+// A wait for the print hand-off that never waits.
+class AtOnceWait : public printrunner::WaitObserver {
+public:
+    void waiting() override {}
+    bool cancelled() override { return false; }
+    void done() override {}
+};
+
+// A print route to a stand-in runner in `bin` that ends at once: the job it
+// is handed stays in the program folder for the test to read or render.
+struct QuietRunner {
+    QuietRunner() {
+        testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");
+        fs::permissions(bin / "morva95p", fs::perms::owner_all);
+        route.observer = &no_wait;
+        route.runner_folder = bin.path();
+    }
+    testsupport::ScratchDir bin;
+    AtOnceWait no_wait;
+    mealreports::PrintRoute route;
+};
+
+// A stand-in spreadsheet program `program`, set as the Excel program: it
+// writes the arguments it is started with, "[arg]" a line, into `seen`.
+inline void recording_spreadsheet(const fs::path& program, const fs::path& seen) {
+    testsupport::write_file(
+        program, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
+                     ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+}
+
+// Waits up to two seconds for a started program to leave `file`.
+inline void wait_for_file(const fs::path& file) {
+    for (int i = 0; i < 100 && !fs::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// The one question asked: OK and Cancel, the question icon, Cancel the
+// default, under the program's name.
+inline void expect_one_ok_cancel_question(testsupport::DialogScript& dialogs) {
+    ASSERT_EQ(dialogs->asked().size(), 1u);
+    EXPECT_EQ(dialogs->asked()[0].buttons, platform::Buttons::ok_cancel);
+    EXPECT_EQ(dialogs->asked()[0].icon, platform::Icon::question);
+    EXPECT_EQ(dialogs->asked()[0].default_answer, platform::Answer::cancel);
+    EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+}
 
 // A cell as UTF-8 without its trailing blanks.
 inline std::string u(std::string_view cp949) { return xbase::from_cp949(xbase::rtrim(cp949)); }

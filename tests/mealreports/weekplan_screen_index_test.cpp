@@ -50,13 +50,6 @@ Lines split(const std::string& text, const std::string& by) {
     return out;
 }
 
-class NoWait : public printrunner::WaitObserver {
-public:
-    void waiting() override {}
-    bool cancelled() override { return false; }
-    void done() override {}
-};
-
 class WeekScreen : public WeekFolder {
 protected:
     void SetUp() override {
@@ -240,17 +233,13 @@ TEST_F(WeekScreen, TitleApprovalBoxesAndPlaceText) {
 
 // ---- Print and export
 
-class WeekPrint : public WeekScreen {
+class WeekPrint : public WeekScreen, protected QuietRunner {
 protected:
     void SetUp() override {
         WeekScreen::SetUp();
         tree("g ", "11   ", "본관식당");
         tree("g ", "111  ", "1라인");
         tree("g ", "1111 ", "중식");
-        testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");
-        fs::permissions(bin / "morva95p", fs::perms::owner_all);
-        route.observer = &no_wait;
-        route.runner_folder = bin.path();
     }
     // The handed-over job rendered by the real runner; its text by pdftotext.
     std::string rendered(std::string* title = nullptr) {
@@ -260,9 +249,6 @@ protected:
         EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));
         return testsupport::pdf_text(pdf, true);
     }
-    testsupport::ScratchDir bin;
-    NoWait no_wait;
-    mealreports::PrintRoute route;
 };
 
 TEST_F(WeekPrint, ThePrintShowsTheHeadingDaysAndFoodCells) {
@@ -319,16 +305,11 @@ TEST_F(WeekPrint, SevenDaysPrintAllTheColumns) {
 
 TEST_F(WeekPrint, TheExportWritesTwoLinesARowAndStartsTheProgramOnTheWorkbook) {
     const fs::path seen = bin / "args.txt";
-    testsupport::write_file(
-        bin / "sheet", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + seen.string() +
-                           ".part'\nmv '" + seen.string() + ".part' '" + seen.string() + "'\n");
-    fs::permissions(bin / "sheet", fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", (bin / "sheet").string()));
+    ASSERT_NO_FATAL_FAILURE(recording_spreadsheet(bin / "sheet", seen));
     auto s = open();
     s->free_text = cp("메모");
     const fs::path file = s->export_sheet();
-    for (int i = 0; i < 100 && !fs::exists(seen); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wait_for_file(seen);
     EXPECT_EQ(testsupport::read_file(seen), "[" + (root() / "excel" / "weekplan").string() + "]\n");
     EXPECT_EQ(file, root() / "excel" / "wkplan2.txt");
     const Lines lines = split(testsupport::read_file(file), "\r\n");
@@ -428,11 +409,7 @@ TEST_F(WeekScreen, RebuildAsksFirstAndCancelKeepsTheSheet) {
         testsupport::DialogScript dialogs;
         dialogs->answer(question, platform::Answer::cancel);
         form->press_rebuild();
-        ASSERT_EQ(dialogs->asked().size(), 1u);
-        EXPECT_EQ(dialogs->asked()[0].buttons, platform::Buttons::ok_cancel);
-        EXPECT_EQ(dialogs->asked()[0].icon, platform::Icon::question);
-        EXPECT_EQ(dialogs->asked()[0].default_answer, platform::Answer::cancel);
-        EXPECT_EQ(dialogs->asked()[0].title, "morva95");
+        ASSERT_NO_FATAL_FAILURE(expect_one_ok_cancel_question(dialogs));
     }
     EXPECT_EQ(form->grid()->item(1, 2)->text(), QString::fromUtf8("edited"));
     {

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/form_close.h"
 #include "core/lbase.h"
@@ -48,11 +49,13 @@ QColor colour_of(double rgb) {
                   static_cast<int>((v >> 16) & 0xff));
 }
 
-QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText(qk(caption));
-    b->setToolTip(qk(tooltip));
-    return b;
+// Runs a change of the sheet; what it raises is reported.
+void reported(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const std::exception& e) {
+        core::report_screen_error(e, "mprint");
+    }
 }
 
 constexpr int form_width = 1180;
@@ -60,11 +63,7 @@ constexpr int form_height = 760;
 
 }  // namespace
 
-mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : WeekSheetForm(parent) {
     setProperty("help_topic", 2510);
     screen_ = std::make_unique<MenuSheetScreen>(core::text_arg(with, 0));
     build();
@@ -78,13 +77,7 @@ mprint::mprint(const core::ScreenArgs& with, QWidget* parent) : QDialog(parent) 
 }
 
 mprint::~mprint() {
-    if (!closed_) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed_) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 
@@ -94,29 +87,7 @@ void mprint::build() {
     v->setSpacing(4);
 
     // Title and the four approval boxes.
-    auto* head = new QHBoxLayout;
-    title_ = new QLabel(qk("식단표"), this);
-    QFont big = title_->font();
-    big.setPointSize(big.pointSize() + 8);
-    big.setBold(true);
-    title_->setFont(big);
-    title_->setAlignment(Qt::AlignCenter);
-    head->addWidget(title_, 1);
-    auto* approvals = new QGridLayout;
-    approvals->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QLabel(this);
-        boxes_[i]->setFrameShape(QFrame::Box);
-        boxes_[i]->setAlignment(Qt::AlignCenter);
-        boxes_[i]->setMinimumWidth(64);
-        auto* sign = new QLabel(this);
-        sign->setFrameShape(QFrame::Box);
-        sign->setFixedHeight(36);
-        approvals->addWidget(boxes_[i], 0, i);
-        approvals->addWidget(sign, 1, i);
-    }
-    head->addLayout(approvals);
-    v->addLayout(head);
+    v->addLayout(build_heading(qk("식단표"), 8));
 
     // The place box and the period.
     auto* boxes = new QHBoxLayout;
@@ -134,38 +105,21 @@ void mprint::build() {
     boxes->addWidget(last_);
     v->addLayout(boxes);
 
-    grid_ = new QTableWidget(this);
+    // The seven days share the width; each shows its twenty bytes whole.
+    const int cell = build_grid(20) + 12;
     grid_->setColumnCount(7);
     grid_->setHorizontalHeaderLabels(
         {qk("일"), qk("월"), qk("화"), qk("수"), qk("목"), qk("금"), qk("토")});
     grid_->verticalHeader()->setVisible(false);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    // A fixed-pitch font in which a Korean syllable is two figures wide: a
-    // cell shows its twenty bytes whole.
-    QFont mono = grid_->font();
-    mono.setFamily("NanumGothicCoding");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(9);
-    grid_->setFont(mono);
-    // The seven days share the width; each shows its twenty bytes whole.
-    const int cell = QFontMetrics(mono).horizontalAdvance(QString(20, '0')) + 12;
     grid_->horizontalHeader()->setMinimumSectionSize(cell);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
 
     // Options and commands.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
-    auto* group = new QButtonGroup(this);
-    const char* names[] = {"5일", "6일", "7일"};
-    for (int i = 0; i < 3; ++i) {
-        days_[i] = new QRadioButton(qk(names[i]), this);
-        group->addButton(days_[i], 5 + i);
-        bar->addWidget(days_[i]);
-    }
+    auto* group = build_days();
+    for (auto* r : days_) bar->addWidget(r);
     bar->addSpacing(10);
     check_ = new core::lcheckbox(this);
     check_->setText(qk("Check1"));
@@ -199,28 +153,13 @@ void mprint::build() {
             [](const QPoint&) { datastore::choose_spreadsheet_program(); });
     connect(close, &QPushButton::clicked, this, [this] { close_screen(); });
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (filling_) return;
-        try {
-            screen_->set_days(id);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_days(id); });
     });
     connect(check_, &QCheckBox::toggled, this, [this](bool on) {
-        if (filling_) return;
-        try {
-            screen_->set_check(on);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_check(on); });
     });
     connect(lines_, &QSpinBox::valueChanged, this, [this](int n) {
-        if (filling_) return;
-        try {
-            screen_->set_min_lines(n);
-        } catch (const std::exception& e) {
-            core::report_screen_error(e, "mprint");
-        }
+        if (!filling_) reported([&] { screen_->set_min_lines(n); });
     });
     connect(place_, &QLineEdit::textEdited, this,
             [this](const QString& t) { screen_->place = platform::from_qstring(t); });
@@ -310,16 +249,6 @@ void mprint::press_export() {
     }
 }
 
-QPushButton* mprint::button(const QString& caption) const {
-    for (auto* b : findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
-}
-
-QRadioButton* mprint::days_option(int days) const {
-    return days >= 5 && days <= 7 ? days_[days - 5] : nullptr;
-}
-
 void mprint::close_screen() {
     if (closed_) return;
     closed_ = true;
@@ -347,16 +276,7 @@ bool mprint::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
-    // Enter moves on to the next row, as Tab moves on to the next day.
-    if (watched == grid_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int r = grid_->currentRow();
-            if (r + 1 < grid_->rowCount()) grid_->setCurrentCell(r + 1, grid_->currentColumn());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+    return WeekSheetForm::eventFilter(watched, e);
 }
 
 mprint* open_mprint(const core::ScreenArgs& with) {

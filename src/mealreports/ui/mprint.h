@@ -6,24 +6,20 @@
 // box, the minimum line count and the commands. Modeless; one at a time.
 // Esc, the close box and "종료" close it.
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
 #include "core/screens.h"
 #include "mealreports/menu_sheet.h"
+#include "mealreports/ui/week_sheet_form.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QSpinBox;
-class QTableWidget;
 
 namespace mealreports::ui {
 
-class mprint : public QDialog {
+class mprint : public WeekSheetForm {
     Q_OBJECT
 public:
     // WITH the caption (and the menu code, not used further). Builds the
@@ -32,16 +28,11 @@ public:
     ~mprint() override;
 
     MenuSheetScreen& screen() { return *screen_; }
-    QTableWidget* grid() const { return grid_; }
-    QPushButton* button(const QString& caption) const;
-    QRadioButton* days_option(int days) const;
     QCheckBox* check_box() const { return check_; }
     QSpinBox* lines_box() const { return lines_; }
     QLineEdit* place_box() const { return place_; }
     QLineEdit* first_box() const { return first_; }
     QLineEdit* last_box() const { return last_; }
-    QLabel* title_label() const { return title_; }
-    QLabel* approval_label(int i) const { return boxes_[i]; }
 
     // The grid and the boxes brought in line with the sheet.
     void refresh();
@@ -49,7 +40,6 @@ public:
     void press_print(bool preview);
     void press_export();
     void close_screen();
-    bool closed() const { return closed_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -59,15 +49,9 @@ protected:
 private:
     void build();
     std::unique_ptr<MenuSheetScreen> screen_;
-    QTableWidget* grid_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* boxes_[4] = {};
     QLineEdit *place_ = nullptr, *first_ = nullptr, *last_ = nullptr;
     QCheckBox* check_ = nullptr;
     QSpinBox* lines_ = nullptr;
-    QRadioButton* days_[3] = {};
-    bool filling_ = false;
-    bool closed_ = false;
 };
 
 // The registry's opener: an open menu sheet is closed first. A sheet that

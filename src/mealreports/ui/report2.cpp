@@ -45,13 +45,6 @@ QPointer<report2> g_open;
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QString qk(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip) {
-    auto* b = new core::lcommandbutton(parent);
-    b->setText(qk(caption));
-    b->setToolTip(qk(tooltip));
-    return b;
-}
-
 using core::picture_button;
 
 // Band labels beside the grid, one syllable a row: (row, syllable).
@@ -64,11 +57,8 @@ std::vector<std::pair<int, const char*>> band_labels(bool combined) {
 
 }  // namespace
 
-report2::report2(const std::string& caption, bool combined, QWidget* parent) : QDialog(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+report2::report2(const std::string& caption, bool combined, QWidget* parent)
+    : WeekSheetForm(parent) {
     setProperty("help_topic", 2550);
     screen_ = std::make_unique<WeekPlanScreen>(caption, combined);
     build();
@@ -85,13 +75,7 @@ report2::report2(const std::string& caption, bool combined, QWidget* parent) : Q
 }
 
 report2::~report2() {
-    if (!closed_) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed_) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 
@@ -103,29 +87,7 @@ void report2::build() {
     v->setSpacing(4);
 
     // Title and the four approval boxes.
-    auto* head = new QHBoxLayout;
-    title_ = new QLabel(this);
-    QFont big = title_->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    title_->setFont(big);
-    title_->setAlignment(Qt::AlignCenter);
-    head->addWidget(title_, 1);
-    auto* approvals = new QGridLayout;
-    approvals->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QLabel(this);
-        boxes_[i]->setFrameShape(QFrame::Box);
-        boxes_[i]->setAlignment(Qt::AlignCenter);
-        boxes_[i]->setMinimumWidth(64);
-        auto* sign = new QLabel(this);
-        sign->setFrameShape(QFrame::Box);
-        sign->setFixedHeight(36);
-        approvals->addWidget(boxes_[i], 0, i);
-        approvals->addWidget(sign, 1, i);
-    }
-    head->addLayout(approvals);
-    v->addLayout(head);
+    v->addLayout(build_heading(QString(), 6));
 
     // The week, free and place boxes.
     auto* boxes = new QHBoxLayout;
@@ -155,14 +117,8 @@ void report2::build() {
     auto_->setText(qk("자동작성"));
     auto_->setToolTip(combined ? qk("이 창을 열때마다 새로작성 여부를 지정합니다.")
                                : qk("이 창을 열때 마다 새로작성 여부를 지정합니다."));
-    auto* group = new QButtonGroup(this);
-    const char* names[] = {"5일", "6일", "7일"};
     const char* tips[] = {"5일/주 급식", "6일/주 급식", "7일/주 급식"};
-    for (int i = 0; i < 3; ++i) {
-        days_[i] = new QRadioButton(qk(names[i]), this);
-        days_[i]->setToolTip(qk(tips[i]));
-        group->addButton(days_[i], 5 + i);
-    }
+    auto* group = build_days(tips);
     auto* back = text_button(this, "전번주", "전번 주로 이동합니다.");
     auto* on = text_button(this, "다음주", "다음 주로 이동합니다.");
     auto* close = text_button(this, "종료", "이 창을 닫습니다.");
@@ -178,22 +134,11 @@ void report2::build() {
     bar->addWidget(close);
     v->addLayout(bar);
 
-    grid_ = new QTableWidget(this);
+    // The four parts of a food cell line up as its bytes do.
+    const int cell = build_grid(cell_width) + 10;
     grid_->setColumnCount(8);
     grid_->setColumnHidden(0, true);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    // A fixed-pitch font in which a Korean syllable is two figures wide, so
-    // that the four parts of a food cell line up as its bytes do.
-    QFont mono = grid_->font();
-    mono.setFamily("NanumGothicCoding");
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(9);
-    grid_->setFont(mono);
-    const int cell = QFontMetrics(mono).horizontalAdvance(QString(cell_width, '0')) + 10;
     for (int c = 1; c <= 7; ++c) grid_->setColumnWidth(c, cell);
-    grid_->installEventFilter(this);
     v->addWidget(grid_, 1);
 
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
@@ -329,16 +274,6 @@ void report2::press_week(int direction) {
     refresh();
 }
 
-QPushButton* report2::button(const QString& caption) const {
-    for (auto* b : findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
-}
-
-QRadioButton* report2::days_option(int days) const {
-    return days >= 5 && days <= 7 ? days_[days - 5] : nullptr;
-}
-
 void report2::close_screen() {
     if (closed_) return;
     closed_ = true;
@@ -358,19 +293,6 @@ void report2::closeEvent(QCloseEvent* e) {
 }
 
 void report2::reject() { close_screen(); }
-
-bool report2::eventFilter(QObject* watched, QEvent* e) {
-    // Enter moves on to the next row, as Tab moves on to the next day.
-    if (watched == grid_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int r = grid_->currentRow();
-            if (r + 1 < grid_->rowCount()) grid_->setCurrentCell(r + 1, grid_->currentColumn());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
-}
 
 report2* open_report2(const std::string& caption, bool combined) {
     if (current_report2()) g_open->close_screen();

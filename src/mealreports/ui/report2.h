@@ -6,23 +6,18 @@
 // columns with the band labels beside it. Modeless; one at a time. Every
 // close (종료, the close box, Esc, the registry's closing) saves the week.
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
+#include "mealreports/ui/week_sheet_form.h"
 #include "mealreports/weekplan_screen.h"
 
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
 
 namespace mealreports::ui {
 
-class report2 : public QDialog {
+class report2 : public WeekSheetForm {
     Q_OBJECT
 public:
     // Opens the tables and shows the week; raises what that raises.
@@ -30,15 +25,10 @@ public:
     ~report2() override;
 
     WeekPlanScreen& screen() { return *screen_; }
-    QTableWidget* grid() const { return grid_; }
-    QPushButton* button(const QString& caption) const;
-    QRadioButton* days_option(int days) const;
     QCheckBox* auto_box() const { return auto_; }
     QLineEdit* place_box() const { return place_; }
     QLineEdit* week_box() const { return week_; }
     QLineEdit* free_box() const { return free_; }
-    QLabel* title_label() const { return title_; }
-    QLabel* approval_label(int i) const { return boxes_[i]; }
 
     // The grid and the labels brought in line with the sheet.
     void refresh();
@@ -50,25 +40,17 @@ public:
     void press_auto(bool on);
     void press_week(int direction);
     void close_screen();
-    bool closed() const { return closed_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;  // Esc: the closing, which saves the week
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
     void report(const std::exception& e);
     std::unique_ptr<WeekPlanScreen> screen_;
-    QTableWidget* grid_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* boxes_[4] = {};
     QLineEdit *week_ = nullptr, *free_ = nullptr, *place_ = nullptr;
     QCheckBox* auto_ = nullptr;
-    QRadioButton* days_[3] = {};
-    bool filling_ = false;
-    bool closed_ = false;
 };
 
 // The registry's openers: close an open weekly plan first, then open one.
