@@ -25,10 +25,9 @@ using orderfixture::cp;
 using orderfixture::key;
 using printfixture::shows;
 using printfixture::split_crlf;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class MonthlySheet : public printfixture::PrintFolder {
 protected:

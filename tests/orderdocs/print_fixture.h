@@ -72,6 +72,9 @@ public:
     std::vector<Job> jobs;
 };
 
+// The UTF-8 text of CP949 bytes, to compare with the tests' literals.
+inline std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
+
 // The lines of a CR LF text export.
 inline std::vector<std::string> split_crlf(const std::string& text) {
     std::vector<std::string> out;

@@ -23,11 +23,10 @@ namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using platform::Answer;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class SurveySheet : public printfixture::PrintFolder {
 protected:

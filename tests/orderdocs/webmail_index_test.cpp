@@ -40,11 +40,10 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::utf8;
 using Lines = std::vector<std::string>;
 using xbase::K;
 using xbase::pad_bytes;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 // A data line's fields after "Line<n>=" for a stored key and figures.
 std::string line(int n, const std::string& date, const std::string& k, const char* quantity,

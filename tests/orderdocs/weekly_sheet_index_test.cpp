@@ -28,10 +28,9 @@ namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 using printfixture::split_crlf;
 
