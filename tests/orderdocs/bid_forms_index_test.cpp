@@ -249,10 +249,7 @@ TEST_F(RowDocuments, SpreadsheetExports) {
     auto& m = master();
     m.set_order("sfdbf5");
     ASSERT_TRUE(m.seek(key("쌀")));
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     open();
     s.delivery_box = "05.04";
     testsupport::DialogScript dialogs;  // no dialog expected
@@ -432,10 +429,7 @@ TEST_F(RowDocuments, LandscapeHeaderAndExport) {
     EXPECT_TRUE(jobs()[0].title.starts_with("sford111;preview;" + cp("   한빛 품의서;")))
         << jobs()[0].title;
 
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));

@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "datastore/catalogue.h"
+#include "datastore/morva_ini.h"
 #include "orderdocs/print_frame.h"
 #include "ordering/order_fixture.h"
 #include "printrunner/handoff.h"
@@ -156,6 +157,17 @@ protected:
         c.replace("model", orderfixture::cp(model));
         c.replace("modelid", orderfixture::cp(modelid));
         c.flush();
+    }
+    // A program in bin that exits at once, to stand for the spreadsheet program.
+    fs::path quiet_program() {
+        const fs::path program = bin / "sheet";
+        testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+    // That program named in morva.ini as the one the exports start.
+    void office_program() {
+        ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", quiet_program().string()));
     }
     const std::vector<Job>& jobs() {
         runner.collect();

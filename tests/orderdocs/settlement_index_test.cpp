@@ -134,10 +134,7 @@ TEST_F(Settlement, PrintsOneJobWithItsTitleAndExportsTheSupplierLast) {
     EXPECT_EQ(utf8(orderdocs::settlement_title(true, dayfixture::path_code)), "업체별 결산서");
 
     fs::create_directories(root() / "excel");
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));

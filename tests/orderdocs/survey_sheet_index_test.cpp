@@ -254,10 +254,7 @@ TEST_F(SurveySheet, PrintedHeaderShowsTheConfiguredMarkets) {
 TEST_F(SurveySheet, SpreadsheetExport) {
     order("200305", "20030505", key("쌀"), "SCH0001", 10, 20000);
     fs::create_directories(root() / "excel");
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     open();
     choose("SCH0001");
     type("쌀", 1900, 1800);

@@ -102,10 +102,7 @@ protected:
     }
     void spreadsheet_program() {
         fs::create_directories(root() / "excel");
-        const fs::path program = bin / "sheet";
-        testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-        fs::permissions(program, fs::perms::owner_all);
-        ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+        ASSERT_NO_FATAL_FAILURE(office_program());
     }
     orderdocs::PrintScreen s;
 };

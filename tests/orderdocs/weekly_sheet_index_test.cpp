@@ -407,9 +407,7 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
 
 TEST_F(WeeklySheet, AMissingProgramAsksForIt) {
     open();
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
+    const fs::path program = quiet_program();
     testsupport::DialogScript dialogs;
     dialogs->give_open_file(program.string());
     EXPECT_FALSE(s.export_sheet());
