@@ -16,6 +16,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/morva_ini.h"
 #include "orderdocs/print_frame.h"
+#include "orderdocs/print_screen.h"
 #include "ordering/order_fixture.h"
 #include "printrunner/handoff.h"
 #include "support/print_pdf.h"
@@ -138,6 +139,12 @@ protected:
         ASSERT_TRUE(l.seek(xbase::pad_bytes(code, 7)));
         rec = l.recno();
         l.set_order("ctn1");
+    }
+    // The supplier box set to the supplier of a code, as the user picks it.
+    static void choose_supplier(orderdocs::PrintScreen& s, const std::string& code) {
+        std::uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
+        s.choose_supplier(rec);
     }
     // n foodstuffs ordered on Monday, not yet allocated.
     void many(int n) {

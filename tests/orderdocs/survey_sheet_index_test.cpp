@@ -42,11 +42,7 @@ protected:
         ASSERT_TRUE(s.choose_document(orderdocs::survey_sheet));
         ASSERT_EQ(s.repdbf, "sfrep16");
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // What the clerk types into the grid: the prices of the row of a name.
     static void type(const std::string& name, double m1, double m2) {
         auto& d = t("sfrep16");

@@ -73,11 +73,7 @@ protected:
         ASSERT_TRUE(s.choose_document(document));
         ASSERT_EQ(s.repdbf, "sfrep172");
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // sfrep172: "fss|std|unit|transfer|order|require|uprice|price|stock|
     // ctname1|price1", trimmed, the key fields and the note left out.
     static Rows sheet() {

@@ -46,11 +46,7 @@ protected:
         week_of(first, last);
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // sfrep11: "foodstuffs|unit|weekdayN...|sum|uprice|price", trimmed.
     static Rows sheet() {
         auto& d = t("sfrep11");
