@@ -90,6 +90,38 @@ inline std::vector<std::string> split_crlf(const std::string& text) {
     return out;
 }
 
+// A paged print tried on a number of items: the job titles it hands over,
+// each job's leading text, and the rows of each.
+struct PageCase {
+    int items;
+    std::vector<std::string> titles;
+    std::vector<std::size_t> rows;
+};
+// The same for one of several documents.
+struct DocumentPageCase {
+    std::size_t document;
+    int items;
+    std::vector<std::string> titles;
+    std::vector<std::size_t> rows;
+};
+
+// The jobs of a paged print, one a page: job p's title begins with
+// titles[p] and it holds rows[p] rows; a numbered job is one printed page
+// that shows its "[p/n]" text, an unnumbered one shows none.
+inline void expect_pages(const std::vector<Job>& j, const std::vector<std::string>& titles,
+                         const std::vector<std::size_t>& rows, bool numbered = true) {
+    ASSERT_EQ(j.size(), titles.size());
+    ASSERT_EQ(rows.size(), titles.size());
+    for (std::size_t p = 0; p < j.size(); ++p) {
+        EXPECT_TRUE(j[p].title.starts_with(titles[p])) << j[p].title;
+        EXPECT_EQ(j[p].names.size(), rows[p]) << "page " << p + 1;
+        const std::string mark =
+            orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
+        EXPECT_EQ(shows(j[p].text, mark), numbered) << j[p].text;
+        if (numbered) EXPECT_EQ(j[p].pages, 1) << "a page job is one printed page";
+    }
+}
+
 class PrintFolder : public orderfixture::OrderFolder {
 protected:
     void SetUp() override {

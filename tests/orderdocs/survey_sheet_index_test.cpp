@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::PageCase;
 using printfixture::shows;
 using printfixture::utf8;
 using Rows = std::vector<std::string>;
@@ -185,12 +186,6 @@ TEST_F(SurveySheet, BlocksNumberOnAndMarkOnlyWithPrices) {
     EXPECT_EQ(sheet().size(), 3u);
 }
 
-struct PageCase {
-    int items;
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
 class SurveyPages : public SurveySheet, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(SurveyPages, FirstPageOf48ThenPagesOf53NotFilled) {
@@ -199,14 +194,7 @@ TEST_P(SurveyPages, FirstPageOf48ThenPagesOf53NotFilled) {
     open();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
-        EXPECT_TRUE(shows(
-            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
-    }
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
     if (j.size() == 2) {
         EXPECT_EQ(j[1].names, Rows{"item048"});
     }

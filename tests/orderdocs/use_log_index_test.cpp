@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::DocumentPageCase;
 using printfixture::shows;
 using printfixture::utf8;
 using Rows = std::vector<std::string>;
@@ -194,17 +195,10 @@ TEST_F(UseLog, TheDayIsTheStartBox) {
     EXPECT_EQ(s.id1, 2);
 }
 
-struct PageCase {
-    std::size_t document;
-    int items;
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
-class UseLogPages : public UseLog, public ::testing::WithParamInterface<PageCase> {};
+class UseLogPages : public UseLog, public ::testing::WithParamInterface<DocumentPageCase> {};
 
 TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
-    const PageCase& c = GetParam();
+    const DocumentPageCase& c = GetParam();
     carried(c.items);
     // The first foodstuff after the first page is bought from a supplier.
     char first_further[16];
@@ -215,14 +209,7 @@ TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
     s.regrid1();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
-        EXPECT_TRUE(shows(
-            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
-    }
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
     EXPECT_TRUE(shows(j[0].text, "식품구입및 사용일지"));
     EXPECT_TRUE(shows(j[0].text, "[2003.05.05.월]"));
     if (j.size() == 2) {
@@ -243,10 +230,12 @@ TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
 INSTANTIATE_TEST_SUITE_P(
     RowCounts, UseLogPages,
     ::testing::Values(
-        PageCase{orderdocs::use_log, 48, {"sford7211;prompt;"}, {48}},
-        PageCase{orderdocs::use_log, 49, {"sford7211;prompt;", "sford7212;printer;"}, {48, 53}},
-        PageCase{orderdocs::haccp_log, 41, {"sford7221;prompt;"}, {41}},
-        PageCase{orderdocs::haccp_log, 42, {"sford7221;prompt;", "sford7222;printer;"}, {41, 44}}));
+        DocumentPageCase{orderdocs::use_log, 48, {"sford7211;prompt;"}, {48}},
+        DocumentPageCase{
+            orderdocs::use_log, 49, {"sford7211;prompt;", "sford7212;printer;"}, {48, 53}},
+        DocumentPageCase{orderdocs::haccp_log, 41, {"sford7221;prompt;"}, {41}},
+        DocumentPageCase{
+            orderdocs::haccp_log, 42, {"sford7221;prompt;", "sford7222;printer;"}, {41, 44}}));
 
 TEST_F(UseLog, HeaderAndTheSupplierColumnOfTheHaccpLog) {
     day_of_cases();

@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::PageCase;
 using printfixture::shows;
 using printfixture::utf8;
 using Rows = std::vector<std::string>;
@@ -109,12 +110,7 @@ TEST_F(WeeklySheet, ScopesDaysAndMarkerRows) {
 
 // ---------------------------------------------------------------- pages
 
-struct PageCase {
-    int items;  // data rows; the separator row follows
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
+// The items are data rows; the separator row follows.
 class WeeklyPages : public WeeklySheet, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(WeeklyPages, PagesAreJobsOfTheirOwn) {
@@ -123,14 +119,11 @@ TEST_P(WeeklyPages, PagesAreJobsOfTheirOwn) {
     open();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
+    // The page text also stands in the header's first line.
     for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
         const std::string mark =
             orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
-        EXPECT_TRUE(shows(j[p].text, mark)) << j[p].text;
         EXPECT_NE(j[p].line1.find(mark + ";"), std::string::npos);
     }
     // The second page begins with row 46, the separator row, after the
