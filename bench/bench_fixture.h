@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_registry.h"
+#include "core/globals.h"
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "printrunner/handoff.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -126,6 +129,18 @@ public:
 private:
     const char* bench_;
 };
+
+// The program started afresh in `folder`: the widgets up, no table open, the
+// global state reset and the school's name set; its work areas.
+inline xbase::WorkAreas& fresh_program(const std::filesystem::path& folder) {
+    widgets();
+    platform::set_program_folder(folder);
+    auto& areas = xbase::WorkAreas::global();
+    areas.close_all();
+    core::g().reset();
+    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    return areas;
+}
 
 // A wait for the print hand-off that nobody leaves, without a window.
 struct PatientWait : printrunner::WaitObserver {

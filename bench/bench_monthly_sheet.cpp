@@ -99,12 +99,7 @@ void report(const char* what, double pages, double one) {
 }
 
 void run_monthly_sheet_bench(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const OrderFolders folders = make_order_folders(scratch);
     for (const char* name : {"mdn2", "mdn21", "sfrep141", "ctdfood1", "sfrep14"})
         datastore::make_catalogue_template(folders.tempx, name);

@@ -68,12 +68,7 @@ struct Patient : printrunner::WaitObserver {
 // The program folder of both: settings, suppliers, the master, the tempx
 // templates and the supplier list; the work folder's tables empty.
 OrderFolders program_folder(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const OrderFolders f = make_order_folders(scratch);
     fill_catalogue_table(f.base, Folder::base, "huncstmr", "huncstmr", [](xbase::Table& t) {
         for (int i = 0; i < kSuppliers; ++i) {

@@ -54,12 +54,7 @@ void fill_sheet(xbase::Table& sheet) {
 }
 
 void run_weekly_sheet_bench(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const fs::path tempx = scratch / "tempx";
     fs::create_directories(tempx);
     for (const char* name : {"sfrep11", "sfrep111"})
