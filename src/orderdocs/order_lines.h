@@ -57,6 +57,10 @@ void new14(const OrderPrint& s);
 std::string display_name(xbase::Table* master_row, std::string_view foodstuffs,
                          std::string_view std1);
 
+// Each huncstmr1 row in name order, " 비 할당" first, made current for
+// `visit`; the record pointer and order of huncstmr1 are put back afterwards.
+void for_each_supplier(const std::function<void()>& visit);
+
 // One block per supplier (both scope boxes on): for each huncstmr1 row in
 // name order, " 비 할당" first, new14 runs with that row current and, when
 // the supplier has lines (sfrep141 holds rows), `block` is called; the

@@ -211,18 +211,7 @@ void newrep72(std::string_view day, const OrderPrint& s) {
         log.flush();
     };
     if (blocks) {
-        Table& scope = t("huncstmr1");
-        const std::string saved_order = scope.order();
-        const std::uint32_t saved_row = scope.recno();
-        core::use_order(scope, "ctn1");
-        std::vector<std::uint32_t> suppliers;
-        for (scope.go_top(); !scope.eof(); scope.skip(1)) suppliers.push_back(scope.recno());
-        for (std::uint32_t rec : suppliers) {
-            scope.go(rec);
-            new722(day, s);
-        }
-        scope.set_order(saved_order);
-        scope.go(saved_row);
+        for_each_supplier([&] { new722(day, s); });
         rest();
     } else if (!s.all_suppliers) {
         new722(day, s);
