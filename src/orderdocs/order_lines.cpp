@@ -206,6 +206,16 @@ void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& b
     });
 }
 
+void for_each_scope_block(const OrderPrint& s,
+                          const std::function<void(bool per_supplier)>& block) {
+    if (s.all_suppliers && s.by_group) {
+        for_each_supplier_block(s, [&] { block(true); });
+    } else {
+        new14(s);
+        block(false);
+    }
+}
+
 void block_total_row(Table& doc, const DocColumns& c, std::string_view supplier_short_name,
                      bool show_name) {
     doc.append_blank();

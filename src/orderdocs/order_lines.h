@@ -66,6 +66,10 @@ void for_each_supplier(const std::function<void()>& visit);
 // the supplier has lines (sfrep141 holds rows), `block` is called; the
 // record pointer and order of huncstmr1 are put back afterwards.
 void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& block);
+// The blocks of the chosen scope: with both scope boxes on, one per
+// supplier as above; else the one new14 makes of the scope, called even
+// when it holds no lines. `block` learns whether it is a supplier's.
+void for_each_scope_block(const OrderPrint& s, const std::function<void(bool per_supplier)>& block);
 
 // The columns of a document table that the marker rows and the totals pass
 // write.

@@ -143,21 +143,16 @@ void newrep61(const OrderPrint& s) {
     doc.set_order("");
     doc.zap();
     int number = 0;
-    if (s.all_suppliers && s.by_group) {
-        for_each_supplier_block(s, [&] {
-            block_rows(doc, number);
-            if (!s.prices) return;
-            const std::string name(xbase::rtrim(t("huncstmr1").str("ctname1")));
-            doc.append_blank();
-            core::put_text(doc, "foodstuffs", "*****" + (s.supplier_name ? name : std::string()));
-            core::put_text(doc, "unit", "****");
-            for (const char* f : {"market1", "market2", "lastuprice"}) core::put_num(doc, f, 0);
-            doc.flush();
-        });
-    } else {
-        new14(s);
+    for_each_scope_block(s, [&](bool per_supplier) {
         block_rows(doc, number);
-    }
+        if (!per_supplier || !s.prices) return;
+        const std::string name(xbase::rtrim(t("huncstmr1").str("ctname1")));
+        doc.append_blank();
+        core::put_text(doc, "foodstuffs", "*****" + (s.supplier_name ? name : std::string()));
+        core::put_text(doc, "unit", "****");
+        for (const char* f : {"market1", "market2", "lastuprice"}) core::put_num(doc, f, 0);
+        doc.flush();
+    });
     doc.go_top();
 }
 
