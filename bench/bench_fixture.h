@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_registry.h"
 #include "core/globals.h"
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
@@ -217,6 +218,48 @@ inline void open_work_path_tables(const std::filesystem::path& dir,
     auto& areas = xbase::WorkAreas::global();
     areas.use(dir, "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
     areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+}
+
+// The program started afresh in `folder`: the widgets up, no table open, the
+// global state reset and the school's name set; its work areas.
+inline xbase::WorkAreas& fresh_program(const std::filesystem::path& folder) {
+    widgets();
+    platform::set_program_folder(folder);
+    auto& areas = xbase::WorkAreas::global();
+    areas.close_all();
+    core::g().reset();
+    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    return areas;
+}
+
+// Order-document rows in supplier blocks of 50 foodstuffs ("품목0000" on, kg,
+// 2,000.00 a unit, 3,000 in all), each block closed by its total row and a
+// separator row: `separator` fills the separator row's own cells,
+// `quantity` the quantity cells of the foodstuff row i.
+inline void fill_supplier_blocks(xbase::Table& rows, int count,
+                                 const std::function<void(xbase::Table&)>& separator,
+                                 const std::function<void(xbase::Table&, int i)>& quantity) {
+    for (int i = 0; i < count; ++i) {
+        rows.append_blank();
+        if (i % 52 == 50) {
+            rows.replace("foodstuffs", xbase::to_cp949("*****한빛상사"));
+            rows.replace("unit", xbase::to_cp949("소계"));
+            rows.replace("price", "    1,234,000");
+            continue;
+        }
+        if (i % 52 == 51) {
+            separator(rows);
+            continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d", i);
+        rows.replace("foodstuffs", xbase::to_cp949("품목") + name);
+        rows.replace("unit", "kg");
+        quantity(rows, i);
+        rows.replace("uprice", "    2,000.00");
+        rows.replace("price", "        3,000");
+    }
+    rows.flush();
 }
 
 // A wait for the print hand-off that nobody leaves, without a window.

@@ -69,28 +69,13 @@ void fill_month(xbase::Table& items, xbase::Table& names, xbase::Table& lines) {
 // The bid form's rows: blocks of 50 foodstuffs, each closed by its total and
 // separator rows.
 void fill_bid_form(xbase::Table& rows) {
-    for (int i = 0; i < kBidRows; ++i) {
-        rows.append_blank();
-        if (i % 52 == 50) {
-            rows.replace("foodstuffs", xbase::to_cp949("*****한빛상사"));
-            rows.replace("unit", xbase::to_cp949("소계"));
-            rows.replace("price", "    1,234,000");
-            continue;
-        }
-        if (i % 52 == 51) {
-            rows.replace("mass", "*****");
-            rows.replace("uprice", "*****");
-            continue;
-        }
-        char name[16];
-        std::snprintf(name, sizeof name, "%04d", i);
-        rows.replace("foodstuffs", xbase::to_cp949("품목") + name);
-        rows.replace("unit", "kg");
-        rows.replace("mass", "        1.500");
-        rows.replace("uprice", "    2,000.00");
-        rows.replace("price", "        3,000");
-    }
-    rows.flush();
+    fill_supplier_blocks(
+        rows, kBidRows,
+        [](xbase::Table& r) {
+            r.replace("mass", "*****");
+            r.replace("uprice", "*****");
+        },
+        [](xbase::Table& r, int) { r.replace("mass", "        1.500"); });
 }
 
 void report(const char* what, double pages, double one) {
@@ -99,12 +84,7 @@ void report(const char* what, double pages, double one) {
 }
 
 void run_monthly_sheet_bench(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const OrderFolders folders = make_order_folders(scratch);
     for (const char* name : {"mdn2", "mdn21", "sfrep141", "ctdfood1", "sfrep14"})
         datastore::make_catalogue_template(folders.tempx, name);

@@ -58,22 +58,10 @@ void line(const char* what, double ours, const char* beside, double bare, bool a
     std::fflush(stdout);
 }
 
-// A wait that nobody leaves, without a window.
-struct Patient : printrunner::WaitObserver {
-    void waiting() override {}
-    bool cancelled() override { return false; }
-    void done() override {}
-};
-
 // The program folder of both: settings, suppliers, the master, the tempx
 // templates and the supplier list; the work folder's tables empty.
 OrderFolders program_folder(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const OrderFolders f = make_order_folders(scratch);
     fill_catalogue_table(f.base, Folder::base, "huncstmr", "huncstmr", [](xbase::Table& t) {
         for (int i = 0; i < kSuppliers; ++i) {
@@ -101,7 +89,7 @@ OrderFolders program_folder(const fs::path& scratch) {
 }
 
 // The real runner beside the benchmarks, writing every page into one PDF.
-orderdocs::PrintRoute runner_route(const fs::path& scratch, Patient& patient) {
+orderdocs::PrintRoute runner_route(const fs::path& scratch, PatientWait& patient) {
     setenv("MORVA_HOME", scratch.c_str(), 1);
     setenv("MORVA_PRINT_PDF", (scratch / "pages.pdf").c_str(), 1);
     orderdocs::PrintRoute route;
@@ -172,7 +160,7 @@ void run_use_log_bench(const fs::path& scratch) {
     areas.use(f.tempx, "sfrep172", "sfrep172", xbase::OpenMode::exclusive);
     areas.use(f.tempx, "sfrep173", "sfrep173", xbase::OpenMode::exclusive, "sfrep173");
 
-    Patient patient;
+    PatientWait patient;
     const orderdocs::PrintRoute route = runner_route(scratch, patient);
     orderdocs::OrderPrint boxes;
     boxes.all_suppliers = boxes.by_group = boxes.prices = boxes.supplier_name = true;
@@ -238,7 +226,7 @@ void run_settlement_bench(const fs::path& scratch) {
     areas.use(f.tempx, "sfrep141", "sfrep141", xbase::OpenMode::exclusive, "sfrep141");
     areas.use(f.tempx, "sfrep18", "sfrep18", xbase::OpenMode::exclusive);
 
-    Patient patient;
+    PatientWait patient;
     const orderdocs::PrintRoute route = runner_route(scratch, patient);
     orderdocs::OrderPrint boxes;
     boxes.all_suppliers = true;

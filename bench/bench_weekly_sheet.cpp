@@ -29,37 +29,19 @@ constexpr int kRows = 1100;
 // The sheet's rows: blocks of 50 foodstuffs, each closed by its total and
 // separator rows.
 void fill_sheet(xbase::Table& sheet) {
-    for (int i = 0; i < kRows; ++i) {
-        sheet.append_blank();
-        if (i % 52 == 50) {
-            sheet.replace("foodstuffs", xbase::to_cp949("*****한빛상사"));
-            sheet.replace("unit", xbase::to_cp949("소계"));
-            sheet.replace("price", "    1,234,000");
-            continue;
-        }
-        if (i % 52 == 51) {
-            for (int d = 1; d <= 7; ++d) sheet.replace("weekday" + std::to_string(d), "*****");
-            continue;
-        }
-        char name[16];
-        std::snprintf(name, sizeof name, "%04d", i);
-        sheet.replace("foodstuffs", xbase::to_cp949("품목") + name);
-        sheet.replace("unit", "kg");
-        sheet.replace("weekday" + std::to_string(2 + i % 5), "        1.500");
-        sheet.replace("sum", "        1.500");
-        sheet.replace("uprice", "    2,000.00");
-        sheet.replace("price", "        3,000");
-    }
-    sheet.flush();
+    fill_supplier_blocks(
+        sheet, kRows,
+        [](xbase::Table& r) {
+            for (int d = 1; d <= 7; ++d) r.replace("weekday" + std::to_string(d), "*****");
+        },
+        [](xbase::Table& r, int i) {
+            r.replace("weekday" + std::to_string(2 + i % 5), "        1.500");
+            r.replace("sum", "        1.500");
+        });
 }
 
 void run_weekly_sheet_bench(const fs::path& scratch) {
-    widgets();
-    platform::set_program_folder(scratch);
-    auto& areas = xbase::WorkAreas::global();
-    areas.close_all();
-    core::g().reset();
-    core::g().ldata(1) = xbase::to_cp949("한빛초등학교");
+    auto& areas = fresh_program(scratch);
     const fs::path tempx = scratch / "tempx";
     fs::create_directories(tempx);
     for (const char* name : {"sfrep11", "sfrep111"})

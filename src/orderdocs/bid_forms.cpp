@@ -101,12 +101,7 @@ void newrep41(const OrderPrint& s) {
     Table& doc = scratch("sfrep14");
     doc.set_order("");
     doc.zap();
-    if (s.all_suppliers && s.by_group) {
-        for_each_supplier_block(s, [&] { append_block(doc, s, true); });
-    } else {
-        new14(s);
-        append_block(doc, s, false);
-    }
+    for_each_scope_block(s, [&](bool walk) { append_block(doc, s, walk); });
     totals_pass(doc, columns(), s.prices);
     doc.go_top();
 }
@@ -115,12 +110,7 @@ void newrep31(const OrderPrint& s) {
     Table& doc = scratch("sfrep13");
     doc.set_order("");
     doc.zap();
-    if (s.all_suppliers && s.by_group) {
-        for_each_supplier_block(s, [&] { append_lines(doc, s, true); });
-    } else {
-        new14(s);
-        append_lines(doc, s, false);
-    }
+    for_each_scope_block(s, [&](bool walk) { append_lines(doc, s, walk); });
     totals_pass(doc, {half("1"), half("2")}, half("2"), s.prices);
     doc.go_top();
 }

@@ -184,7 +184,7 @@ void new14(const OrderPrint& s) {
     doc.go_top();
 }
 
-void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& block) {
+void for_each_supplier(const std::function<void()>& visit) {
     Table& scope = t("huncstmr1");
     const std::string saved_order = scope.order();
     const std::uint32_t saved_row = scope.recno();
@@ -193,12 +193,27 @@ void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& b
     for (scope.go_top(); !scope.eof(); scope.skip(1)) rows.push_back(scope.recno());
     for (std::uint32_t rec : rows) {
         scope.go(rec);
-        new14(s);
-        if (t("sfrep141").record_count() == 0) continue;
-        block();
+        visit();
     }
     scope.set_order(saved_order);
     scope.go(saved_row);
+}
+
+void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& block) {
+    for_each_supplier([&] {
+        new14(s);
+        if (t("sfrep141").record_count() != 0) block();
+    });
+}
+
+void for_each_scope_block(const OrderPrint& s,
+                          const std::function<void(bool per_supplier)>& block) {
+    if (s.all_suppliers && s.by_group) {
+        for_each_supplier_block(s, [&] { block(true); });
+    } else {
+        new14(s);
+        block(false);
+    }
 }
 
 void block_total_row(Table& doc, const DocColumns& c, std::string_view supplier_short_name,

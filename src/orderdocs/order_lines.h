@@ -57,11 +57,19 @@ void new14(const OrderPrint& s);
 std::string display_name(xbase::Table* master_row, std::string_view foodstuffs,
                          std::string_view std1);
 
+// Each huncstmr1 row in name order, " 비 할당" first, made current for
+// `visit`; the record pointer and order of huncstmr1 are put back afterwards.
+void for_each_supplier(const std::function<void()>& visit);
+
 // One block per supplier (both scope boxes on): for each huncstmr1 row in
 // name order, " 비 할당" first, new14 runs with that row current and, when
 // the supplier has lines (sfrep141 holds rows), `block` is called; the
 // record pointer and order of huncstmr1 are put back afterwards.
 void for_each_supplier_block(const OrderPrint& s, const std::function<void()>& block);
+// The blocks of the chosen scope: with both scope boxes on, one per
+// supplier as above; else the one new14 makes of the scope, called even
+// when it holds no lines. `block` learns whether it is a supplier's.
+void for_each_scope_block(const OrderPrint& s, const std::function<void(bool per_supplier)>& block);
 
 // The columns of a document table that the marker rows and the totals pass
 // write.

@@ -311,9 +311,14 @@ bool print_job(std::string_view alias, const printrunner::JobHeader& header,
 // ---- Paged documents
 
 bool print_pages(const PagedDocument& p, PrintMode mode, const PrintRoute& route) {
+    return print_pages(p, paged_rows(areas().get(p.d.table), p.d, mode), mode, route);
+}
+
+bool print_pages(const PagedDocument& p, const PagedRows& paged, PrintMode mode,
+                 const PrintRoute& route) {
     auto& g = core::g();
     Table& doc = areas().get(p.d.table);
-    const auto [recs, pages] = paged_rows(doc, p.d, mode);
+    const auto& [recs, pages] = paged;
     std::string text = p.opening;
     bool handed = true;
     for (const Page& page : pages) {
@@ -327,7 +332,7 @@ bool print_pages(const PagedDocument& p, PrintMode mode, const PrintRoute& route
             continue;
         }
         std::string alias = p.d.table;
-        if (page.count > 1) {
+        if (page.count > 1 || p.single_page_copied) {
             Table& rows = areas().get(p.d.page_table);
             const std::string saved = rows.order();
             rows.set_order("");

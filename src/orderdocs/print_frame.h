@@ -151,6 +151,8 @@ struct PagedDocument {
     std::string opening;  // the export's first lines, each with its CR LF
     std::function<std::string(const xbase::Table& doc)> line;  // without CR LF
     bool prices = false;
+    // A single page printed from the page table too, not the document table.
+    bool single_page_copied = false;
 };
 
 // The document's pages (paged_rows), pdata(1, 10) set to each page text:
@@ -158,6 +160,9 @@ struct PagedDocument {
 // in PrintMode::excel the export file, a page-text line before each page's
 // rows. False when the user left a wait: the later pages are not sent.
 bool print_pages(const PagedDocument& p, PrintMode mode, const PrintRoute& route);
+// The same over rows and pages the document worked out itself.
+bool print_pages(const PagedDocument& p, const PagedRows& rows, PrintMode mode,
+                 const PrintRoute& route);
 
 // ---- Spreadsheet export
 

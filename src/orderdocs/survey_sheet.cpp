@@ -143,21 +143,16 @@ void newrep61(const OrderPrint& s) {
     doc.set_order("");
     doc.zap();
     int number = 0;
-    if (s.all_suppliers && s.by_group) {
-        for_each_supplier_block(s, [&] {
-            block_rows(doc, number);
-            if (!s.prices) return;
-            const std::string name(xbase::rtrim(t("huncstmr1").str("ctname1")));
-            doc.append_blank();
-            core::put_text(doc, "foodstuffs", "*****" + (s.supplier_name ? name : std::string()));
-            core::put_text(doc, "unit", "****");
-            for (const char* f : {"market1", "market2", "lastuprice"}) core::put_num(doc, f, 0);
-            doc.flush();
-        });
-    } else {
-        new14(s);
+    for_each_scope_block(s, [&](bool per_supplier) {
         block_rows(doc, number);
-    }
+        if (!per_supplier || !s.prices) return;
+        const std::string name(xbase::rtrim(t("huncstmr1").str("ctname1")));
+        doc.append_blank();
+        core::put_text(doc, "foodstuffs", "*****" + (s.supplier_name ? name : std::string()));
+        core::put_text(doc, "unit", "****");
+        for (const char* f : {"market1", "market2", "lastuprice"}) core::put_num(doc, f, 0);
+        doc.flush();
+    });
     doc.go_top();
 }
 
@@ -230,44 +225,26 @@ bool prnrep61(PrintMode mode, const SurveyPrint& w, const PrintRoute& route) {
         recs.push_back(doc.recno());
     }
     doc.flush();
-    std::vector<Page> pages = page_model(rows, d, mode);
-    if (pages.size() > 1) pages.back().end = rows;  // the last page is not filled
+    PagedRows paged{std::move(recs), page_model(rows, d, mode)};
+    // The last page is not filled.
+    if (paged.pages.size() > 1) paged.pages.back().end = rows;
 
-    std::string text;
+    PagedDocument printer(d);
+    printer.prices = w.header.boxes.prices;
+    printer.single_page_copied = true;
     if (mode == PrintMode::excel)
-        text = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) + "; " +
-               P(1, 8) + "\r\n";
-    Table& page = scratch(page_table);
-    bool handed = true;
-    for (const Page& p : pages) {
-        g.pdata(1, 10) = page_text(p.number, p.count);
-        if (mode == PrintMode::excel) {
-            text += " " + P(1, 10) + "\r\n";
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                doc.go(recs[i]);
-                text += " " + doc.str("no") + "; " + doc.str("foodstuffs") + "; " + doc.str("std") +
-                        "; " + doc.str("unit") + ";" + number12(doc.num("market1")) + ";" +
-                        number12(doc.num("market2")) + ";" + number12(doc.num("lastuprice")) +
-                        "\r\n";
-            }
-            continue;
-        }
-        page.set_order("");
-        page.zap();
-        for (std::size_t i = p.first; i < p.end; ++i) {
-            doc.go(recs[i]);
-            page.append_blank();
-            for (const char* f : printed_fields) core::put_text(page, f, doc.str(f));
-        }
-        page.flush();
-        if (!print_job(page_table, doform(p.layout, p.mode, w.header.boxes.prices), route)) {
-            handed = false;
-            break;
-        }
-    }
-    if (mode == PrintMode::excel) write_export(d.export_file, text);
-    doc.go_top();
-    return handed;
+        printer.opening = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) +
+                          "; " + P(1, 8) + "\r\n";
+    printer.line = [](const Table& doc) {
+        return " " + doc.str("no") + "; " + doc.str("foodstuffs") + "; " + doc.str("std") + "; " +
+               doc.str("unit") + ";" + number12(doc.num("market1")) + ";" +
+               number12(doc.num("market2")) + ";" + number12(doc.num("lastuprice"));
+    };
+    printer.copy = [](const Table& doc, Table& page) {
+        for (const char* f : printed_fields) core::put_text(page, f, doc.str(f));
+    };
+    scratch(page_table);
+    return print_pages(printer, paged, mode, route);
 }
 
 }  // namespace orderdocs

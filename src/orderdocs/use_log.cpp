@@ -74,13 +74,18 @@ std::vector<std::uint32_t> live_rows(Table& tab) {
     return recs;
 }
 
-// A row of sfrep173 appended to sfrep172, field by field.
-void append_copy(Table& from, Table& to, bool with_supplier = true) {
-    to.append_blank();
+// The fields of one log row copied into the current row of another table.
+void copy_fields(const Table& from, Table& to, bool with_supplier = true) {
     for (const auto& f : from.fields()) {
         if (!with_supplier && xbase::ascii_iequals(f.name, "ctname1")) continue;
         core::put_text(to, f.name, from.str(f.name));
     }
+}
+
+// A row of sfrep173 appended to sfrep172, field by field.
+void append_copy(Table& from, Table& to, bool with_supplier = true) {
+    to.append_blank();
+    copy_fields(from, to, with_supplier);
 }
 
 bool is_block_total(const Table& r) {
@@ -206,18 +211,7 @@ void newrep72(std::string_view day, const OrderPrint& s) {
         log.flush();
     };
     if (blocks) {
-        Table& scope = t("huncstmr1");
-        const std::string saved_order = scope.order();
-        const std::uint32_t saved_row = scope.recno();
-        core::use_order(scope, "ctn1");
-        std::vector<std::uint32_t> suppliers;
-        for (scope.go_top(); !scope.eof(); scope.skip(1)) suppliers.push_back(scope.recno());
-        for (std::uint32_t rec : suppliers) {
-            scope.go(rec);
-            new722(day, s);
-        }
-        scope.set_order(saved_order);
-        scope.go(saved_row);
+        for_each_supplier([&] { new722(day, s); });
         rest();
     } else if (!s.all_suppliers) {
         new722(day, s);
@@ -274,51 +268,28 @@ bool prnrep72(std::size_t document, PrintMode mode, const UseLogPrint& w, const 
     g.pdata(1, 8) = w.start_box;
     auto P = [&](int r, int c) { return core::text_of(g.pdata(r, c)); };
 
-    Table& log = scratch(log_table);
-    const auto [recs, pages] = paged_rows(log, d, mode);
+    scratch(log_table);
+    scratch(day_table, day_table);
     const bool with_supplier = document == haccp_log;
-
-    std::string text;
+    PagedDocument paged(d);
+    paged.prices = w.header.boxes.prices;
     if (mode == PrintMode::excel)
-        text = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) + "; " +
-               P(1, 8) + "\r\n";
-    Table& page = scratch(day_table, day_table);
-    bool handed = true;
-    for (const Page& p : pages) {
-        g.pdata(1, 10) = page_text(p.number, p.count);
-        if (mode == PrintMode::excel) {
-            text += " " + P(1, 10) + "\r\n";
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                log.go(recs[i]);
-                const std::string standard(xbase::trim(std::string(xbase::trim(log.str("std"))) +
-                                                       " " +
-                                                       std::string(xbase::trim(log.str("note")))));
-                text += " " + log.str("fss") + "; " + standard + "; " + log.str("unit") + ";" +
-                        log.str("transfer") + ";" + log.str("order") + ";" + log.str("require") +
-                        ";" + log.str("uprice") + ";" + log.str("price") + ";" + log.str("stock");
-                if (with_supplier) text += ";" + log.str("ctname1");
-                text += "\r\n";
-            }
-            continue;
-        }
-        std::string alias = log_table;
-        if (p.count > 1) {
-            page.set_order("");
-            page.zap();
-            for (std::size_t i = p.first; i < p.end; ++i) {
-                log.go(recs[i]);
-                append_copy(log, page, with_supplier);
-            }
-            alias = day_table;
-        }
-        if (!print_job(alias, doform(p.layout, p.mode, w.header.boxes.prices), route)) {
-            handed = false;
-            break;
-        }
-    }
-    if (mode == PrintMode::excel) write_export(d.export_file, text);
-    log.go_top();
-    return handed;
+        paged.opening = K(d.export_tag) + "; " + g.ldata(1) + "; " + P(1, 6) + "; " + P(1, 7) +
+                        "; " + P(1, 8) + "\r\n";
+    paged.line = [with_supplier](const Table& log) {
+        const std::string standard(xbase::trim(std::string(xbase::trim(log.str("std"))) + " " +
+                                               std::string(xbase::trim(log.str("note")))));
+        std::string line = " " + log.str("fss") + "; " + standard + "; " + log.str("unit") + ";" +
+                           log.str("transfer") + ";" + log.str("order") + ";" + log.str("require") +
+                           ";" + log.str("uprice") + ";" + log.str("price") + ";" +
+                           log.str("stock");
+        if (with_supplier) line += ";" + log.str("ctname1");
+        return line;
+    };
+    paged.copy = [with_supplier](const Table& log, Table& page) {
+        copy_fields(log, page, with_supplier);
+    };
+    return print_pages(paged, mode, route);
 }
 
 }  // namespace orderdocs

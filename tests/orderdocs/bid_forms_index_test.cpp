@@ -23,12 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::DocumentPageCase;
+using printfixture::PageCase;
 using printfixture::shows;
 using printfixture::split_crlf;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class RowDocuments : public printfixture::PrintFolder {
 protected:
@@ -104,39 +105,24 @@ TEST_F(RowDocuments, NoOrderGivesTheGrandTotalAloneOnOnePage) {
 
 // ---------------------------------------------------------------- pages
 
-struct PageCase {
-    std::size_t document;
-    int items;  // data rows; the separator row follows
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
-class RowPages : public RowDocuments, public ::testing::WithParamInterface<PageCase> {};
+// The items are data rows; the separator row follows.
+class RowPages : public RowDocuments, public ::testing::WithParamInterface<DocumentPageCase> {};
 
 TEST_P(RowPages, EveryPageIsAJobOfItsOwn) {
-    const PageCase& c = GetParam();
+    const DocumentPageCase& c = GetParam();
     many(c.items);
     open();
     choose(c.document);
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        // The statements carry no page text: the runner numbers their pages.
-        const bool statement = c.document == orderdocs::portrait_statement ||
-                               c.document == orderdocs::landscape_statement;
-        const std::string mark =
-            orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
-        EXPECT_EQ(shows(j[p].text, mark), !statement) << j[p].text;
-        // A page job is one printed page, signatures included; the
-        // statement's 80 rows run over several.
-        if (statement)
-            EXPECT_GE(j[p].pages, 2);
-        else
-            EXPECT_EQ(j[p].pages, 1);
-    }
+    // The statements carry no page text: the runner numbers their pages.
+    const bool statement =
+        c.document == orderdocs::portrait_statement || c.document == orderdocs::landscape_statement;
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows, !statement));
+    // A page job is one printed page, signatures included; the statement's
+    // 80 rows run over several.
+    if (statement)
+        for (const auto& job : j) EXPECT_GE(job.pages, 2);
     // A last page of one row: the separator row and 53 blank rows.
     if (c.items + 1 == 46) {
         EXPECT_EQ(j[1].names, Rows(54, ""));
@@ -149,27 +135,26 @@ TEST_P(RowPages, EveryPageIsAJobOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     RowCounts, RowPages,
-    ::testing::Values(PageCase{orderdocs::portrait_bid_form, 44, {"sford311;prompt;"}, {45}},
-                      PageCase{orderdocs::portrait_bid_form,
-                               45,
-                               {"sford3111;prompt;", "sford3113;printer;"},
-                               {45, 54}},
-                      PageCase{orderdocs::portrait_bid_form,
-                               98,
-                               {"sford3111;prompt;", "sford3113;printer;"},
-                               {45, 54}},
-                      PageCase{orderdocs::portrait_bid_form,
-                               99,
-                               {"sford3111;prompt;", "sford3112;printer;", "sford3113;printer;"},
-                               {45, 54, 54}},
-                      PageCase{orderdocs::inspection_sheet,
-                               45,
-                               {"sford7111;prompt;", "sford7113;printer;"},
-                               {45, 54}},
-                      PageCase{orderdocs::haccp_inspection_sheet, 44, {"sford712;prompt;"}, {45}},
-                      // The statements are one job, paged by the runner.
-                      PageCase{orderdocs::portrait_statement, 79, {"sford5113;prompt;"}, {80}},
-                      PageCase{orderdocs::landscape_statement, 79, {"sford5213;prompt;"}, {80}}));
+    ::testing::Values(
+        DocumentPageCase{orderdocs::portrait_bid_form, 44, {"sford311;prompt;"}, {45}},
+        DocumentPageCase{orderdocs::portrait_bid_form,
+                         45,
+                         {"sford3111;prompt;", "sford3113;printer;"},
+                         {45, 54}},
+        DocumentPageCase{orderdocs::portrait_bid_form,
+                         98,
+                         {"sford3111;prompt;", "sford3113;printer;"},
+                         {45, 54}},
+        DocumentPageCase{orderdocs::portrait_bid_form,
+                         99,
+                         {"sford3111;prompt;", "sford3112;printer;", "sford3113;printer;"},
+                         {45, 54, 54}},
+        DocumentPageCase{
+            orderdocs::inspection_sheet, 45, {"sford7111;prompt;", "sford7113;printer;"}, {45, 54}},
+        DocumentPageCase{orderdocs::haccp_inspection_sheet, 44, {"sford712;prompt;"}, {45}},
+        // The statements are one job, paged by the runner.
+        DocumentPageCase{orderdocs::portrait_statement, 79, {"sford5113;prompt;"}, {80}},
+        DocumentPageCase{orderdocs::landscape_statement, 79, {"sford5213;prompt;"}, {80}}));
 
 // ---------------------------------------------------------------- header values
 
@@ -250,10 +235,7 @@ TEST_F(RowDocuments, SpreadsheetExports) {
     auto& m = master();
     m.set_order("sfdbf5");
     ASSERT_TRUE(m.seek(key("쌀")));
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     open();
     s.delivery_box = "05.04";
     testsupport::DialogScript dialogs;  // no dialog expected
@@ -364,29 +346,17 @@ TEST_F(RowDocuments, LandscapeLinesHoldTwoFoodstuffsAndTheMarkersOnTheRight) {
     EXPECT_EQ(jobs()[0].names.size(), 33u);
 }
 
-struct LandscapeCase {
-    int items;  // foodstuffs, two a line; the separator line follows
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
-class LandscapePages : public RowDocuments, public ::testing::WithParamInterface<LandscapeCase> {};
+// The items are foodstuffs, two a line; the separator line follows.
+class LandscapePages : public RowDocuments, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(LandscapePages, EveryPageIsAJobOfItsOwn) {
-    const LandscapeCase& c = GetParam();
+    const PageCase& c = GetParam();
     many(c.items);
     open();
     choose(orderdocs::landscape_bid_form);
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_TRUE(shows(
-            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
-        EXPECT_EQ(j[p].pages, 1) << "a page job is one printed page";
-    }
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
     // Line 34 of the form opens the second page: foodstuffs 66 and 67.
     if (j.size() > 1) {
         EXPECT_EQ(j[1].names[0], c.items > 66 ? "item066" : "");
@@ -397,12 +367,12 @@ TEST_P(LandscapePages, EveryPageIsAJobOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     LineCounts, LandscapePages,
-    ::testing::Values(
-        LandscapeCase{64, {"sford111;prompt;"}, {33}},
-        LandscapeCase{66, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
-        LandscapeCase{68, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
-        LandscapeCase{
-            140, {"sford1111;prompt;", "sford1112;printer;", "sford1113;printer;"}, {33, 37, 37}}));
+    ::testing::Values(PageCase{64, {"sford111;prompt;"}, {33}},
+                      PageCase{66, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
+                      PageCase{68, {"sford1111;prompt;", "sford1113;printer;"}, {33, 37}},
+                      PageCase{140,
+                               {"sford1111;prompt;", "sford1112;printer;", "sford1113;printer;"},
+                               {33, 37, 37}}));
 
 TEST_F(RowDocuments, LandscapeHeaderAndExport) {
     order("200305", "20030505", key("쌀"), "", 2, 4000);
@@ -433,10 +403,7 @@ TEST_F(RowDocuments, LandscapeHeaderAndExport) {
     EXPECT_TRUE(jobs()[0].title.starts_with("sford111;preview;" + cp("   한빛 품의서;")))
         << jobs()[0].title;
 
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));

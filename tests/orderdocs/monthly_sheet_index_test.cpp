@@ -25,10 +25,9 @@ using orderfixture::cp;
 using orderfixture::key;
 using printfixture::shows;
 using printfixture::split_crlf;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class MonthlySheet : public printfixture::PrintFolder {
 protected:
@@ -188,10 +187,7 @@ TEST_F(MonthlySheet, NoFoodstuffGivesPageOneOfNone) {
     EXPECT_TRUE(shows(jobs()[0].text, "[1/0]"));
     EXPECT_EQ(jobs()[0].names.size(), 41u);
 
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
     const Rows l = split_crlf(testsupport::read_file(root() / "excel" / "order21.txt"));
@@ -259,10 +255,7 @@ TEST_F(MonthlySheet, WithBothBoxesTheCellsCountTheChosenSupplierOnly) {
 
 TEST_F(MonthlySheet, SpreadsheetExport) {
     foodstuffs(10);
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     open();
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());

@@ -14,7 +14,9 @@
 
 #include "core/globals.h"
 #include "datastore/catalogue.h"
+#include "datastore/morva_ini.h"
 #include "orderdocs/print_frame.h"
+#include "orderdocs/print_screen.h"
 #include "ordering/order_fixture.h"
 #include "printrunner/handoff.h"
 #include "support/print_pdf.h"
@@ -72,6 +74,9 @@ public:
     std::vector<Job> jobs;
 };
 
+// The UTF-8 text of CP949 bytes, to compare with the tests' literals.
+inline std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
+
 // The lines of a CR LF text export.
 inline std::vector<std::string> split_crlf(const std::string& text) {
     std::vector<std::string> out;
@@ -83,6 +88,38 @@ inline std::vector<std::string> split_crlf(const std::string& text) {
         at = end + 2;
     }
     return out;
+}
+
+// A paged print tried on a number of items: the job titles it hands over,
+// each job's leading text, and the rows of each.
+struct PageCase {
+    int items;
+    std::vector<std::string> titles;
+    std::vector<std::size_t> rows;
+};
+// The same for one of several documents.
+struct DocumentPageCase {
+    std::size_t document;
+    int items;
+    std::vector<std::string> titles;
+    std::vector<std::size_t> rows;
+};
+
+// The jobs of a paged print, one a page: job p's title begins with
+// titles[p] and it holds rows[p] rows; a numbered job is one printed page
+// that shows its "[p/n]" text, an unnumbered one shows none.
+inline void expect_pages(const std::vector<Job>& j, const std::vector<std::string>& titles,
+                         const std::vector<std::size_t>& rows, bool numbered = true) {
+    ASSERT_EQ(j.size(), titles.size());
+    ASSERT_EQ(rows.size(), titles.size());
+    for (std::size_t p = 0; p < j.size(); ++p) {
+        EXPECT_TRUE(j[p].title.starts_with(titles[p])) << j[p].title;
+        EXPECT_EQ(j[p].names.size(), rows[p]) << "page " << p + 1;
+        const std::string mark =
+            orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
+        EXPECT_EQ(shows(j[p].text, mark), numbered) << j[p].text;
+        if (numbered) EXPECT_EQ(j[p].pages, 1) << "a page job is one printed page";
+    }
 }
 
 class PrintFolder : public orderfixture::OrderFolder {
@@ -135,6 +172,12 @@ protected:
         rec = l.recno();
         l.set_order("ctn1");
     }
+    // The supplier box set to the supplier of a code, as the user picks it.
+    static void choose_supplier(orderdocs::PrintScreen& s, const std::string& code) {
+        std::uint32_t rec = 0;
+        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
+        s.choose_supplier(rec);
+    }
     // n foodstuffs ordered on Monday, not yet allocated.
     void many(int n) {
         for (int i = 0; i < n; ++i) {
@@ -153,6 +196,17 @@ protected:
         c.replace("model", orderfixture::cp(model));
         c.replace("modelid", orderfixture::cp(modelid));
         c.flush();
+    }
+    // A program in bin that exits at once, to stand for the spreadsheet program.
+    fs::path quiet_program() {
+        const fs::path program = bin / "sheet";
+        testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+    // That program named in morva.ini as the one the exports start.
+    void office_program() {
+        ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", quiet_program().string()));
     }
     const std::vector<Job>& jobs() {
         runner.collect();

@@ -21,10 +21,9 @@ namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class Settlement : public printfixture::PrintFolder {
 protected:
@@ -135,10 +134,7 @@ TEST_F(Settlement, PrintsOneJobWithItsTitleAndExportsTheSupplierLast) {
     EXPECT_EQ(utf8(orderdocs::settlement_title(true, dayfixture::path_code)), "업체별 결산서");
 
     fs::create_directories(root() / "excel");
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     testsupport::DialogScript dialogs;  // no dialog expected
     EXPECT_TRUE(s.export_sheet());
     EXPECT_FALSE(fs::exists(root() / "doprint.dbf"));

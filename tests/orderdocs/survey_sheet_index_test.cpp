@@ -22,12 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::PageCase;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using platform::Answer;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 class SurveySheet : public printfixture::PrintFolder {
 protected:
@@ -43,11 +43,7 @@ protected:
         ASSERT_TRUE(s.choose_document(orderdocs::survey_sheet));
         ASSERT_EQ(s.repdbf, "sfrep16");
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // What the clerk types into the grid: the prices of the row of a name.
     static void type(const std::string& name, double m1, double m2) {
         auto& d = t("sfrep16");
@@ -190,12 +186,6 @@ TEST_F(SurveySheet, BlocksNumberOnAndMarkOnlyWithPrices) {
     EXPECT_EQ(sheet().size(), 3u);
 }
 
-struct PageCase {
-    int items;
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
 class SurveyPages : public SurveySheet, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(SurveyPages, FirstPageOf48ThenPagesOf53NotFilled) {
@@ -204,14 +194,7 @@ TEST_P(SurveyPages, FirstPageOf48ThenPagesOf53NotFilled) {
     open();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
-        EXPECT_TRUE(shows(
-            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
-    }
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
     if (j.size() == 2) {
         EXPECT_EQ(j[1].names, Rows{"item048"});
     }
@@ -255,10 +238,7 @@ TEST_F(SurveySheet, PrintedHeaderShowsTheConfiguredMarkets) {
 TEST_F(SurveySheet, SpreadsheetExport) {
     order("200305", "20030505", key("쌀"), "SCH0001", 10, 20000);
     fs::create_directories(root() / "excel");
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+    ASSERT_NO_FATAL_FAILURE(office_program());
     open();
     choose("SCH0001");
     type("쌀", 1900, 1800);

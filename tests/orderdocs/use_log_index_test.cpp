@@ -24,11 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::DocumentPageCase;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 constexpr const char* monday = "20030505";
 
@@ -74,11 +74,7 @@ protected:
         ASSERT_TRUE(s.choose_document(document));
         ASSERT_EQ(s.repdbf, "sfrep172");
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // sfrep172: "fss|std|unit|transfer|order|require|uprice|price|stock|
     // ctname1|price1", trimmed, the key fields and the note left out.
     static Rows sheet() {
@@ -103,10 +99,7 @@ protected:
     }
     void spreadsheet_program() {
         fs::create_directories(root() / "excel");
-        const fs::path program = bin / "sheet";
-        testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-        fs::permissions(program, fs::perms::owner_all);
-        ASSERT_TRUE(datastore::morva_ini_set("OfficeFile", "Excel", program.string()));
+        ASSERT_NO_FATAL_FAILURE(office_program());
     }
     orderdocs::PrintScreen s;
 };
@@ -202,17 +195,10 @@ TEST_F(UseLog, TheDayIsTheStartBox) {
     EXPECT_EQ(s.id1, 2);
 }
 
-struct PageCase {
-    std::size_t document;
-    int items;
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
-class UseLogPages : public UseLog, public ::testing::WithParamInterface<PageCase> {};
+class UseLogPages : public UseLog, public ::testing::WithParamInterface<DocumentPageCase> {};
 
 TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
-    const PageCase& c = GetParam();
+    const DocumentPageCase& c = GetParam();
     carried(c.items);
     // The first foodstuff after the first page is bought from a supplier.
     char first_further[16];
@@ -223,14 +209,7 @@ TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
     s.regrid1();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
-    for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
-        EXPECT_TRUE(shows(
-            j[p].text, orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()))));
-    }
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
     EXPECT_TRUE(shows(j[0].text, "식품구입및 사용일지"));
     EXPECT_TRUE(shows(j[0].text, "[2003.05.05.월]"));
     if (j.size() == 2) {
@@ -251,10 +230,12 @@ TEST_P(UseLogPages, FirstPageThenFilledFurtherPages) {
 INSTANTIATE_TEST_SUITE_P(
     RowCounts, UseLogPages,
     ::testing::Values(
-        PageCase{orderdocs::use_log, 48, {"sford7211;prompt;"}, {48}},
-        PageCase{orderdocs::use_log, 49, {"sford7211;prompt;", "sford7212;printer;"}, {48, 53}},
-        PageCase{orderdocs::haccp_log, 41, {"sford7221;prompt;"}, {41}},
-        PageCase{orderdocs::haccp_log, 42, {"sford7221;prompt;", "sford7222;printer;"}, {41, 44}}));
+        DocumentPageCase{orderdocs::use_log, 48, {"sford7211;prompt;"}, {48}},
+        DocumentPageCase{
+            orderdocs::use_log, 49, {"sford7211;prompt;", "sford7212;printer;"}, {48, 53}},
+        DocumentPageCase{orderdocs::haccp_log, 41, {"sford7221;prompt;"}, {41}},
+        DocumentPageCase{
+            orderdocs::haccp_log, 42, {"sford7221;prompt;", "sford7222;printer;"}, {41, 44}}));
 
 TEST_F(UseLog, HeaderAndTheSupplierColumnOfTheHaccpLog) {
     day_of_cases();

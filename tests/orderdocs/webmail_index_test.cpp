@@ -40,11 +40,10 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::utf8;
 using Lines = std::vector<std::string>;
 using xbase::K;
 using xbase::pad_bytes;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 // A data line's fields after "Line<n>=" for a stored key and figures.
 std::string line(int n, const std::string& date, const std::string& k, const char* quantity,
@@ -92,9 +91,7 @@ protected:
         week_of();
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
         ASSERT_TRUE(s.choose_document(orderdocs::webmail_data));
-        std::uint32_t rec = 0;
-        supplier_record(code, rec);
-        s.choose_supplier(rec);
+        ASSERT_NO_FATAL_FAILURE(choose_supplier(s, code));
         s.boxes.prices = prices;
         s.boxes.all_suppliers = all;
         s.boxes_changed(true);
@@ -215,9 +212,7 @@ TEST_F(WebMailTest, TheAddressIsTheMarkedMailRowElseTheWebRowAndIsStored) {
     EXPECT_EQ(orderdocs::default_file_name(K("한빛초등"), K("A/S C:\\센터")), K("한빛초등ASC.txt"));
 
     // Without a mail row the marked web row gives the address.
-    std::uint32_t rec = 0;
-    supplier_record("SCH0002", rec);
-    s.choose_supplier(rec);
+    ASSERT_NO_FATAL_FAILURE(choose_supplier(s, "SCH0002"));
     w.fill();
     EXPECT_EQ(w.to, "shop.duri.example");
     EXPECT_EQ(ini("SCH0002To"), "shop.duri.example");
@@ -390,9 +385,7 @@ TEST_F(WebMailTest, TheOrderPrintScreenOpensTheComposerWhichClosesAfterTheMailBu
     EXPECT_EQ(f->command(5)->toolTip(),
               QString::fromUtf8("화면의 자료를 E-Mail용 Data형식으로 바꾸고 E-mail창을 엽니다."));
     EXPECT_FALSE(f->command(5)->icon().isNull());
-    std::uint32_t rec = 0;
-    supplier_record("SCH0001", rec);
-    f->screen().choose_supplier(rec);
+    ASSERT_NO_FATAL_FAILURE(choose_supplier(f->screen(), "SCH0001"));
     f->box(1)->click();  // prices on: handed over at once
     EXPECT_EQ(std::get<double>(core::g().tdata(4)), 1.0);
     EXPECT_EQ(std::get<double>(core::g().tdata(5)), 0.0);

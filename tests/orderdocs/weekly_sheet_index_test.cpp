@@ -27,11 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using orderfixture::cp;
 using orderfixture::key;
+using printfixture::PageCase;
 using printfixture::shows;
+using printfixture::utf8;
 using Rows = std::vector<std::string>;
 using xbase::K;
-
-std::string utf8(std::string_view s) { return xbase::from_cp949(s); }
 
 using printfixture::split_crlf;
 
@@ -47,11 +47,7 @@ protected:
         week_of(first, last);
         ASSERT_TRUE(s.open(K("인쇄하기--발주서--학교")));
     }
-    void choose(const std::string& code) {
-        std::uint32_t rec = 0;
-        ASSERT_NO_FATAL_FAILURE(supplier_record(code, rec));
-        s.choose_supplier(rec);
-    }
+    void choose(const std::string& code) { choose_supplier(s, code); }
     // sfrep11: "foodstuffs|unit|weekdayN...|sum|uprice|price", trimmed.
     static Rows sheet() {
         auto& d = t("sfrep11");
@@ -114,12 +110,7 @@ TEST_F(WeeklySheet, ScopesDaysAndMarkerRows) {
 
 // ---------------------------------------------------------------- pages
 
-struct PageCase {
-    int items;  // data rows; the separator row follows
-    Rows titles;
-    std::vector<std::size_t> rows;
-};
-
+// The items are data rows; the separator row follows.
 class WeeklyPages : public WeeklySheet, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(WeeklyPages, PagesAreJobsOfTheirOwn) {
@@ -128,14 +119,11 @@ TEST_P(WeeklyPages, PagesAreJobsOfTheirOwn) {
     open();
     ASSERT_TRUE(s.print(orderdocs::PrintMode::print, route));
     const auto& j = jobs();
-    ASSERT_EQ(j.size(), c.titles.size());
+    ASSERT_NO_FATAL_FAILURE(printfixture::expect_pages(j, c.titles, c.rows));
+    // The page text also stands in the header's first line.
     for (std::size_t p = 0; p < j.size(); ++p) {
-        EXPECT_TRUE(j[p].title.starts_with(c.titles[p])) << j[p].title;
-        EXPECT_EQ(j[p].names.size(), c.rows[p]);
-        EXPECT_EQ(j[p].pages, 1);
         const std::string mark =
             orderdocs::page_text(static_cast<int>(p) + 1, static_cast<int>(j.size()));
-        EXPECT_TRUE(shows(j[p].text, mark)) << j[p].text;
         EXPECT_NE(j[p].line1.find(mark + ";"), std::string::npos);
     }
     // The second page begins with row 46, the separator row, after the
@@ -408,9 +396,7 @@ TEST_F(WeeklySheet, SpreadsheetExport) {
 
 TEST_F(WeeklySheet, AMissingProgramAsksForIt) {
     open();
-    const fs::path program = bin / "sheet";
-    testsupport::write_file(program, "#!/bin/sh\nexit 0\n");
-    fs::permissions(program, fs::perms::owner_all);
+    const fs::path program = quiet_program();
     testsupport::DialogScript dialogs;
     dialogs->give_open_file(program.string());
     EXPECT_FALSE(s.export_sheet());
