@@ -19,7 +19,7 @@ struct Device {
 };
 
 std::string device_text(const Device& d, std::string_view language) {
-    return core::changedefine("haccp", d.keyword, d.english, xbase::K(d.korean.c_str()), language);
+    return core::changedefine("haccp", d.keyword, d.english, xbase::to_cp949(d.korean), language);
 }
 
 bool english() { return core::g().clanguage.starts_with("english"); }
