@@ -103,8 +103,7 @@ int line_count(int page) {
 
 void store_line_count(int page, int lines) {
     const int fallback = default_line_count(page);
-    store(lines_device(page), "", two_digits(fallback), "",
-          two_digits(std::clamp(lines, 0, 99)));
+    store(lines_device(page), "", two_digits(fallback), "", two_digits(std::clamp(lines, 0, 99)));
 }
 
 ExportOptions export_options() {

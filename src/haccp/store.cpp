@@ -1,5 +1,6 @@
 #include "haccp/store.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "datastore/catalogue.h"
@@ -46,8 +47,8 @@ void open_attribute_tables(const fs::path& base, std::string_view recipe) {
                            "recipe table name " + std::string(recipe));
     open_made(base, dish_file(recipe), datastore::Folder::base, datastore::hc_dish_table,
               dish_alias, xbase::OpenMode::shared, true);
-    open_made(base, foodstuff_file(recipe), datastore::Folder::base,
-              datastore::hc_foodstuff_table, foodstuff_alias, xbase::OpenMode::shared, true);
+    open_made(base, foodstuff_file(recipe), datastore::Folder::base, datastore::hc_foodstuff_table,
+              foodstuff_alias, xbase::OpenMode::shared, true);
 }
 
 void open_store(const fs::path& base, std::string_view recipe) {
@@ -76,10 +77,14 @@ int wash_code(bool washed, bool disinfected) {
 
 const char* print_field(Kind kind) {
     switch (kind) {
-        case Kind::fridge: return "print3";
-        case Kind::worker: return "print10";
-        case Kind::tableware: return "print11";
-        case Kind::facility: return "print12";
+        case Kind::fridge:
+            return "print3";
+        case Kind::worker:
+            return "print10";
+        case Kind::tableware:
+            return "print11";
+        case Kind::facility:
+            return "print12";
     }
     return "print3";
 }
@@ -124,6 +129,14 @@ bool ensure_foodstuff_row(std::string_view name, std::string_view std1, std::str
     for (const char* flag : {"print2", "print4", "print5"}) t.replace(flag, 1.0);
     write_now(t);
     return true;
+}
+
+bool ensure_foodstuff_row(std::string_view item_key) {
+    const std::string k =
+        xbase::pad_bytes(item_key.substr(0, std::min<std::size_t>(item_key.size(), 40)), 40);
+    return ensure_foodstuff_row(std::string_view(k).substr(0, 20),
+                                std::string_view(k).substr(20, 10),
+                                std::string_view(k).substr(30, 10));
 }
 
 void append_hygiene_row(Kind kind, bool printed) {

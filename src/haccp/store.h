@@ -72,6 +72,9 @@ bool ensure_dish_row(std::string_view menu);
 // stood on; appended with its display name and print flags 2, 4 and 5 set
 // when it has none. True when appended.
 bool ensure_foodstuff_row(std::string_view name, std::string_view std1, std::string_view std2);
+// The same for an item of the foodstuff master by its 44-byte key (name,
+// std1, std2, unit): items that differ only by unit share one row.
+bool ensure_foodstuff_row(std::string_view item_key);
 // Appends a hygiene item named "New" of that kind, its print flag 1 (a made
 // item) or 0 (a placeholder), and stands on it.
 void append_hygiene_row(Kind kind, bool printed);

@@ -110,7 +110,12 @@ TEST_F(HaccpStore, ADishRowIsMadeOnceWithItsPrintFlagsAndReachesTheFileAtOnce) {
 TEST_F(HaccpStore, FoodstuffsOfOneNameAndSpecificationsShareOneRow) {
     haccp::open_store(base_, "sfdbf");
     // The items "양파 국산 kg" and "양파 국산 개" of the master: keyed without unit.
-    EXPECT_TRUE(haccp::ensure_foodstuff_row(cp("양파"), cp("국산"), ""));
+    auto item = [](const char* unit) {
+        return xbase::pad_bytes(cp("양파"), 20) + xbase::pad_bytes(cp("국산"), 10) +
+               xbase::pad_bytes("", 10) + xbase::pad_bytes(cp(unit), 4);
+    };
+    EXPECT_TRUE(haccp::ensure_foodstuff_row(item("kg")));
+    EXPECT_FALSE(haccp::ensure_foodstuff_row(item("개")));
     EXPECT_FALSE(haccp::ensure_foodstuff_row(cp("양파"), cp("국산"), ""));
     EXPECT_TRUE(haccp::ensure_foodstuff_row(cp("양파"), "", ""));
     auto& f = t("hcsfdbf5");
