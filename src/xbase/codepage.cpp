@@ -54,11 +54,23 @@ std::string from_cp949(std::string_view cp949) {
 }
 
 const std::string& K(const char* utf8_literal) {
+    // Kept by text, so that the same pointer holding another text later (a
+    // buffer, a temporary's c_str()) never gets the first text's bytes; the
+    // pointer only makes the usual call, a literal, quick to find.
+    struct Seen {
+        std::string utf8;
+        const std::string* stored;
+    };
     static std::mutex mu;
-    static std::unordered_map<const char*, std::string> cache;
+    static std::unordered_map<std::string, std::string> by_text;
+    static std::unordered_map<const char*, Seen> by_pointer;
     std::lock_guard<std::mutex> lock(mu);
-    auto it = cache.find(utf8_literal);
-    if (it == cache.end()) it = cache.emplace(utf8_literal, to_cp949(utf8_literal)).first;
+    auto seen = by_pointer.find(utf8_literal);
+    if (seen != by_pointer.end() && seen->second.utf8 == utf8_literal) return *seen->second.stored;
+    std::string text(utf8_literal);
+    auto it = by_text.find(text);
+    if (it == by_text.end()) it = by_text.emplace(text, to_cp949(text)).first;
+    by_pointer[utf8_literal] = Seen{std::move(text), &it->second};
     return it->second;
 }
 

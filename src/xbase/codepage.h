@@ -19,7 +19,8 @@ std::string to_cp949(std::string_view utf8);
 std::string from_cp949(std::string_view cp949);
 
 // The CP949 bytes of a UTF-8 literal, converted once and cached for the
-// life of the process: K("급식") is the stored form of that word.
+// life of the process: K("급식") is the stored form of that word. The cache
+// goes by the text, so a buffer whose text changes is converted anew.
 const std::string& K(const char* utf8_literal);
 
 // Length in bytes a cut may keep so that no double-byte character is split:

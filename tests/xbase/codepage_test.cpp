@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace xbase;
 
 TEST(Codepage, RoundTripsHangul) {
@@ -10,6 +12,16 @@ TEST(Codepage, RoundTripsHangul) {
     EXPECT_EQ(from_cp949(b), "홍길동");
     EXPECT_EQ(&K("급식"), &K("급식"));
     EXPECT_EQ(K("급식").size(), 4u);
+}
+
+// One buffer passed with one text and then another gets each its own bytes.
+TEST(Codepage, TheCachedFormFollowsTheTextNotThePointer) {
+    char buffer[16] = "일지1";
+    const std::string first = K(buffer);
+    std::snprintf(buffer, sizeof buffer, "%s", "일지2");
+    EXPECT_EQ(K(buffer), to_cp949("일지2"));
+    EXPECT_EQ(first, to_cp949("일지1"));
+    EXPECT_EQ(&K(buffer), &K("일지2"));
 }
 
 TEST(Codepage, CutsNeverSplitADoubleByteCharacter) {
