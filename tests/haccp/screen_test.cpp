@@ -253,6 +253,27 @@ TEST_F(HaccpScreenTest, ClosingFreesTheSlotClosesTheOrdersAndKeepsThePosition) {
     EXPECT_EQ(records, 1);
 }
 
+TEST_F(HaccpScreenTest, PageCaptionsAndTheWeekButtonsInBothLanguages) {
+    const std::array<const char*, 14> local = {"식단", "검수", "냉장고", "세척", "해동",
+                                               "가열", "비가열", "배식전", "배식", "개인",
+                                               "식기", "시설", "보존식", "Excel"};
+    const std::array<const char*, 14> english = {
+        "Menu",    "CheckUp", "Fridge",  "Washing", "Thawing",  "Heating",     "NonHeat",
+        "BeforeProvide", "Provide", "Workers", "Flatware", "Institution", "Perpetuate", "Excel"};
+    for (int p = 1; p <= 14; ++p) {
+        core::g().clanguage = "local";
+        EXPECT_EQ(u(haccp::page_caption(p)), local[static_cast<std::size_t>(p - 1)]) << p;
+        core::g().clanguage = "english";
+        EXPECT_EQ(haccp::page_caption(p), english[static_cast<std::size_t>(p - 1)]) << p;
+        EXPECT_EQ(haccp::page_help_topic(p), 3100 + 10 * p);
+    }
+    Screen s;
+    s.open();
+    EXPECT_EQ(s.command3, "Lastweek");
+    EXPECT_EQ(s.command4, "Nextweek");
+    core::g().clanguage = "local";
+}
+
 TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     plan("20030509", "1", "비빔밥");
     haccp::register_screens();
