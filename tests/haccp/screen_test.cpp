@@ -205,6 +205,24 @@ TEST_F(HaccpScreenTest, ATabToAPathNeverSetUpIsRefusedAndChangesNothing) {
     EXPECT_TRUE(slot_row(slot).first);
 }
 
+TEST_F(HaccpScreenTest, APlainPathWithoutDayPlansClosesTheScreenAndKeepsTheLogin) {
+    xbase::WorkAreas::global().close("sfdbf1");
+    fs::remove(work() / "sfdbf1.dbf");
+    Screen s;
+    s.open();
+    {
+        testsupport::DialogScript script;
+        script->answer("해당 경로로 다시 login하여 주십시오.", platform::Answer::ok);
+        EXPECT_FALSE(s.refresh());
+    }
+    // The screen closes; the user is not sent back to the login.
+    EXPECT_TRUE(core::text_of(core::g().tdata(5)).empty());
+    const int slot = std::stoi(s.fname1.substr(4));
+    s.close(0, 30);
+    EXPECT_TRUE(slot_row(slot).first);
+    EXPECT_EQ(core::g().ldata(7), "1111 ");
+}
+
 TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheAttributeTablesUnderTheirAliases) {
     row("f ", K("메뉴 File"), "1112", "", "abc");
     Screen s;
