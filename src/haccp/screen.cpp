@@ -7,6 +7,7 @@
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/utility.h"
+#include "datastore/common_folders.h"
 #include "haccp/settings.h"
 #include "haccp/store.h"
 #include "platform/dialogs.h"
@@ -150,6 +151,32 @@ void Screen::open_recipe_tables() {
     recipe_open = ctx.recipe;
 }
 
+void Screen::open_day_tables() {
+    auto& areas = xbase::WorkAreas::global();
+    areas.close("sfdbf22");
+    areas.close("sfdbf4");
+    inoutdata = ctx.workdata;
+    if (!ctx.folders_ok) return;
+    datastore::CommonQuery q;
+    q.kind = datastore::CommonKind::inout;
+    q.code = ctx.id2;
+    q.code_bytes = 5;
+    try {
+        if (const auto c = datastore::common_folder(q)) inoutdata = c->stored;
+    } catch (const datastore::RefusedName&) {
+        // Reported with the path's other folders; the ledger is not opened.
+        inoutdata.clear();
+    }
+    auto open_from = [&](const std::string& folder, const char* name) {
+        if (folder.empty()) return;
+        const auto host = platform::host_path(folder);
+        if (std::filesystem::exists(xbase::find_nocase(host, std::string(name) + ".dbf")))
+            areas.use(host, name, name, xbase::OpenMode::shared, name);
+    };
+    open_from(ctx.workdata, "sfdbf22");
+    open_from(inoutdata, "sfdbf4");
+}
+
 bool Screen::fill_result(const launcher::FillResult& r) {
     if (r.outcome == launcher::FillOutcome::relogin) {
         // This screen closes; the user stays logged in.
@@ -166,11 +193,16 @@ bool Screen::refresh() {
     if (!launcher::refresh_context(ctx, rule)) return false;
     caption = screen_caption(ctx);
     open_recipe_tables();
+    open_day_tables();
     return refill();
 }
 
 bool Screen::refill() {
-    return fill_result(launcher::fill_week_grid(grid(), ctx, week, {}, reported_));
+    const bool ok = fill_result(launcher::fill_week_grid(grid(), ctx, week, {}, reported_));
+    // The orders of the path, read by day.
+    auto& areas = xbase::WorkAreas::global();
+    if (areas.used("ctdfood")) areas.get("ctdfood").set_order("ctdfy");
+    return ok;
 }
 
 bool Screen::click_tab(int n) {
@@ -193,6 +225,7 @@ bool Screen::click_tab(int n) {
     launcher::newdata7(ctx);
     caption = screen_caption(ctx);
     open_recipe_tables();
+    open_day_tables();
     const bool filled = refill();
     launcher::newdata8(ctx);
     if (!filled) close_now = true;

@@ -90,6 +90,9 @@ public:
     std::string caption;            // "HACCP--" + the four level names
     std::string fname1;             // the slot's name and week-grid alias
     std::uint32_t frecno1 = 0;      // its olist record
+    // Where the stock ledger sfdbf4 is read: the common in/out folder, else
+    // the work folder.
+    std::string inoutdata;
     std::string recipe_open;        // the recipe table name the attribute tables are open for
     int marked_day = 0;             // the chosen weekday, its header marked
     int activepage = 1;
@@ -98,6 +101,8 @@ public:
 private:
     bool fill_result(const launcher::FillResult& r);
     void open_recipe_tables();
+    // sfdbf22 from the work folder and sfdbf4 from inoutdata, when there.
+    void open_day_tables();
     int slot_ = 0;
     std::string reported_;
 };

@@ -225,19 +225,24 @@ TEST_F(HaccpScreenTest, APlainPathWithoutDayPlansClosesTheScreenAndKeepsTheLogin
 
 TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheAttributeTablesUnderTheirAliases) {
     row("f ", K("메뉴 File"), "1112", "", "abc");
+    work_tables(work(), {"sfdbf4"});
     Screen s;
     s.open();
     ASSERT_TRUE(s.refresh());
     auto& areas = xbase::WorkAreas::global();
+    EXPECT_TRUE(areas.used("sfdbf4"));
     EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcsfdbf9.dbf");
     ASSERT_TRUE(s.click_tab(3));
     EXPECT_EQ(s.ctx.recipe, "abc");
     EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcabc9.dbf");
     EXPECT_EQ(areas.get(haccp::foodstuff_alias).path().filename(), "hcabc5.dbf");
     EXPECT_TRUE(areas.used(haccp::hygiene_alias));
+    // The dinner keeps no ledger: the lunch's is not left open in its place.
+    EXPECT_FALSE(areas.used("sfdbf4"));
 }
 
 TEST_F(HaccpScreenTest, ClosingFreesTheSlotClosesTheOrdersAndKeepsThePosition) {
+    work_tables(work(), {"sfdbf22", "sfdbf4"});
     int slot = 0;
     {
         Screen s;
@@ -248,7 +253,13 @@ TEST_F(HaccpScreenTest, ClosingFreesTheSlotClosesTheOrdersAndKeepsThePosition) {
         ASSERT_TRUE(s.refresh());
         slot = std::stoi(s.fname1.substr(4));
         EXPECT_FALSE(slot_row(slot).first);
-        EXPECT_TRUE(xbase::WorkAreas::global().used("ctdfood"));
+        auto& areas = xbase::WorkAreas::global();
+        EXPECT_EQ(areas.get("ctdfood").order(), "ctdfy");
+        // The day's cost list and stock ledger of the work folder, without
+        // a common in/out folder.
+        EXPECT_EQ(s.inoutdata, lunch_folder);
+        EXPECT_EQ(areas.get("sfdbf22").path().parent_path(), work());
+        EXPECT_EQ(areas.get("sfdbf4").order(), "sfdbf4");
         s.close(123, 77);
         EXPECT_TRUE(slot_row(slot).first);
         EXPECT_FALSE(xbase::WorkAreas::global().used("ctdfood"));
