@@ -16,6 +16,7 @@
 #include "core/help.h"
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
+#include "haccp/register.h"
 #include "launcher/chooser.h"
 #include "launcher/register.h"
 #include "mealreports/register.h"
@@ -168,6 +169,7 @@ int main_program(int argc, char** argv) {
     ordering::register_screens();
     orderdocs::register_screens();
     mealreports::register_screens();
+    haccp::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();

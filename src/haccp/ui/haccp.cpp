@@ -1,0 +1,188 @@
+#include "haccp/ui/haccp.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/help.h"
+#include "core/lbase.h"
+#include "core/windows.h"
+#include "launcher/ui/tabrow.h"
+#include "launcher/ui/week_view.h"
+#include "platform/qtext.h"
+
+namespace haccp::ui {
+
+namespace {
+
+QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
+
+QPointer<haccp>& open_instance() {
+    static QPointer<haccp> instance;
+    return instance;
+}
+
+}  // namespace
+
+haccp::haccp(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("haccp");
+    setProperty("help_topic", help_topic);
+    screen_.open();
+    build();
+    resize(900, 640);
+    const Position p = screen_.position();
+    const QPoint origin = core::work_area_origin();
+    move(p.left_known ? p.left : origin.x(), p.top);
+    apply();
+}
+
+haccp::~haccp() {
+    if (!closed_) screen_.close(x(), y());
+}
+
+void haccp::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
+
+    tabs_ = launcher::ui::make_tab_row(this);
+    outer->addWidget(tabs_);
+
+    auto* top = new QHBoxLayout;
+    label_ = launcher::ui::make_week_label(this);
+    top->addWidget(label_);
+    top->addStretch(1);
+    back_ = new core::lcommandbutton(this);
+    back_->setObjectName("Command3");
+    forward_ = new core::lcommandbutton(this);
+    forward_->setObjectName("Command4");
+    help_ = new core::lcommandbutton(this);
+    help_->setObjectName("Command5");
+    help_->setText("Help");
+    for (QPushButton* b : {back_, forward_, help_}) {
+        b->setMinimumWidth(92);
+        top->addWidget(b);
+    }
+    outer->addLayout(top);
+
+    model_ = new launcher::ui::WeekModel(screen_, this);
+    grid_ = launcher::ui::make_week_grid(this, model_, [this](int d) { select_day(d); });
+    grid_->setMinimumHeight(230);
+    outer->addWidget(grid_);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("Pageframe2");
+    for (int p = 1; p <= page2_count; ++p) {
+        auto* page = new QWidget(pages_);
+        page->setObjectName(QStringLiteral("Page%1").arg(p));
+        page->setProperty("help_topic", page_help_topic(p));
+        // The record pages and the export are not built yet.
+        page->setEnabled(false);
+        pages_->addTab(page, q(page_caption(p)));
+    }
+    outer->addWidget(pages_, 1);
+
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (busy_ || closed_ || !now.isValid()) return;
+                if (before.isValid() && before.column() == now.column()) return;
+                if (now.column() + 1 == screen_.marked_day) return;
+                select_day(now.column() + 1);
+            });
+    connect(tabs_, &launcher::TabRow::tab_clicked, this, [this](int n) { tab_clicked(n); });
+    launcher::ui::connect_week_buttons(back_, forward_, this, [this](int d) { step(d); });
+    connect(help_, &QPushButton::clicked, this, [this] {
+        const int page = pages_->currentIndex() + 1;
+        core::open_help(page >= 1 ? page_help_topic(page) : help_topic);
+    });
+}
+
+void haccp::apply() {
+    setWindowTitle(q(screen_.caption.empty() ? screen_caption(screen_.ctx) : screen_.caption));
+    back_->setText(q(screen_.command3));
+    forward_->setText(q(screen_.command4));
+    label_->setText(q(screen_.label()));
+    tabs_->set_tabs(screen_.ctx.tabs);
+    busy_ = true;
+    model_->reload();
+    const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
+    if (cell.isValid()) grid_->setCurrentIndex(cell);
+    busy_ = false;
+}
+
+void haccp::close_later() {
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void haccp::tab_clicked(int n) {
+    if (busy_ || closed_) return;
+    busy_ = true;
+    screen_.click_tab(n);
+    busy_ = false;
+    apply();
+    if (screen_.close_now) close_later();
+}
+
+void haccp::select_day(int d) {
+    if (closed_) return;
+    screen_.headclick(d);
+    model_->headerDataChanged(Qt::Horizontal, 0, 6);
+    const QModelIndex now = grid_->currentIndex();
+    if (!now.isValid() || now.column() != d - 1) {
+        busy_ = true;
+        grid_->setCurrentIndex(model_->index(now.isValid() ? now.row() : 0, d - 1));
+        busy_ = false;
+    }
+}
+
+void haccp::step(int direction) {
+    if (busy_ || closed_) return;
+    busy_ = true;
+    const bool ok = screen_.step(direction);
+    busy_ = false;
+    apply();
+    if (!ok) close_later();
+}
+
+void haccp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_once_) return;
+    shown_once_ = true;
+    busy_ = true;
+    const bool ok = screen_.refresh();
+    busy_ = false;
+    apply();
+    if (!ok) close_later();
+}
+
+void haccp::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        screen_.close(x(), y());
+    }
+    QWidget::closeEvent(event);
+}
+
+haccp* open_haccp() {
+    QPointer<haccp>& open = open_instance();
+    if (open) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* parent = nullptr;
+    if (auto& w = core::windows(); w.main_window) parent = w.main_window();
+    auto* form = new haccp(parent);
+    open = form;
+    form->show();
+    return form;
+}
+
+}  // namespace haccp::ui

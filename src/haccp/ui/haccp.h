@@ -1,0 +1,77 @@
+#pragma once
+
+// The HACCP screen `haccp`: the program tabs, the week label, the week grid
+// and the week buttons over a haccp::Screen, the help button, and the
+// fourteen pages of Pageframe2, whose contents come with the record pages
+// and stay disabled until then. One instance: opening it again brings the
+// open one to the front.
+
+#include <QWidget>
+
+#include "haccp/screen.h"
+
+class QPushButton;
+class QTabWidget;
+
+namespace core {
+class lgrid;
+class llabel;
+}  // namespace core
+
+namespace launcher {
+class TabRow;
+namespace ui {
+class WeekModel;
+}
+}  // namespace launcher
+
+namespace haccp::ui {
+
+class haccp : public QWidget {
+    Q_OBJECT
+public:
+    // The opening steps; raises xbase::Error when a table cannot be had.
+    explicit haccp(QWidget* parent = nullptr);
+    ~haccp() override;
+
+    Screen& logic() { return screen_; }
+    launcher::TabRow* pageframe1() const { return tabs_; }
+    core::llabel* label1() const { return label_; }
+    core::lgrid* grid1() const { return grid_; }
+    launcher::ui::WeekModel* grid_model() const { return model_; }
+    QPushButton* command3() const { return back_; }
+    QPushButton* command4() const { return forward_; }
+    QPushButton* command5() const { return help_; }
+    QTabWidget* pageframe2() const { return pages_; }
+
+    void tab_clicked(int n);
+    void select_day(int d);
+    void step(int direction);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void apply();
+    void close_later();
+
+    Screen screen_;
+    launcher::TabRow* tabs_ = nullptr;
+    core::llabel* label_ = nullptr;
+    core::lgrid* grid_ = nullptr;
+    launcher::ui::WeekModel* model_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* forward_ = nullptr;
+    QPushButton* help_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    bool shown_once_ = false;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+// The registry's opener: the open screen raised, else a new one shown.
+haccp* open_haccp();
+
+}  // namespace haccp::ui

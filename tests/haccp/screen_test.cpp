@@ -1,0 +1,371 @@
+// The HACCP screen: its week grid and day choice, the program tabs that
+// switch the whole program's working context, and its slot and position.
+
+#include "haccp/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/help.h"
+#include "core/lbase.h"
+#include "core/lymdc.h"
+#include "core/screens.h"
+#include "haccp/register.h"
+#include "haccp/store.h"
+#include "haccp/ui/haccp.h"
+#include "launcher/ui/week_view.h"
+#include "platform/qtext.h"
+#include "../launcher/launcher_fixture.h"
+#include "support/scripted_dialogs.h"
+#include "xbase/codepage.h"
+#include "xbase/table.h"
+#include "xbase/workareas.h"
+
+namespace {
+
+using haccp::Screen;
+using xbase::K;
+using namespace launchertest;
+namespace fs = std::filesystem;
+
+using Move = std::tuple<int, int, int>;
+
+class HaccpScreenTest : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        lunch_launcher();
+        // The lunch's sibling meal times: the dinner has day plans, the
+        // night meal was never set up.
+        node("g ", "1112", "석식", "dinner");
+        node("g ", "1113", "야식", "night");
+        work_tables(dinner());
+        fs::create_directories(root() / "basedata");
+        working_date("2003.05.10");
+    }
+    void TearDown() override {
+        xbase::WorkAreas::global().close_all();
+        LauncherFixture::TearDown();
+    }
+    // A working date that follows every move.
+    void working_date(std::string date) {
+        date_ = std::move(date);
+        core::set_working_date_source([this] { return date_; });
+        core::set_working_date_mover([this](int y, int m, int d) {
+            moves_.emplace_back(y, m, d);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", y, m, d);
+            date_ = buf;
+            return true;
+        });
+    }
+    fs::path dinner() const { return root() / "workdata/school/hall/line1/dinner/y2003"; }
+
+    static std::vector<std::string> column(xbase::Table& grid, int d) {
+        std::vector<std::string> out;
+        for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
+            grid.go(r);
+            out.push_back(u(xbase::rtrim(grid.str(launcher::day_fields[static_cast<std::size_t>(d - 1)]))));
+        }
+        return out;
+    }
+    std::vector<std::string> selected_nodes() {
+        std::vector<std::string> out;
+        xbase::WorkAreas::global().get("lconfig").scan([&](xbase::Table& t) {
+            if (t.str("id1") == "g@") out.push_back(t.str("id2"));
+            return true;
+        });
+        return out;
+    }
+
+    std::string date_;
+    std::vector<Move> moves_;
+};
+
+TEST_F(HaccpScreenTest, OpensOnTheWorkingDateAndStepsWeeksMovingTheWorkingDate) {
+    plan("20030510", "1", "미역국");
+    Screen s;
+    s.open();
+    ASSERT_TRUE(s.refresh());
+    EXPECT_EQ(s.marked_day, 7);
+    EXPECT_EQ(u(s.label()), "2003년  5월 2주");
+    EXPECT_EQ(u(s.header(7)), "   05 / 10 (토)");
+    EXPECT_EQ(u(s.header(1)), "   05 / 04 (일)");
+    EXPECT_EQ(column(s.grid(), 7)[0], "미역국");
+    EXPECT_EQ(u(s.caption), "HACCP--학교.식당.1라인.중식");
+    EXPECT_EQ(u(s.command3), "전번주");
+    EXPECT_EQ(u(s.command4), "다음주");
+
+    ASSERT_TRUE(s.step(+1));
+    EXPECT_EQ(s.week.key(7), "20030517");
+    EXPECT_EQ(s.marked_day, 7);
+    ASSERT_FALSE(moves_.empty());
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 17));
+    EXPECT_EQ(column(s.grid(), 7)[0], "");
+
+    // Back from the first week of a month: the previous month's last week.
+    s.headclick(4);
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 14));
+    ASSERT_TRUE(s.step(-1));
+    ASSERT_TRUE(s.step(-1));
+    EXPECT_EQ(u(s.label()), "2003년  5월 1주");
+    EXPECT_EQ(moves_.back(), Move(2003, 4, 30));
+    ASSERT_TRUE(s.step(-1));
+    EXPECT_EQ(u(s.label()), "2003년  4월 4주");
+    EXPECT_EQ(moves_.back(), Move(2003, 4, 23));
+    EXPECT_EQ(s.marked_day, 4);
+}
+
+TEST_F(HaccpScreenTest, GridRowsFollowThePlanPositionsWithTenAtLeast) {
+    // Dish names kept apart: the CP949 conversion of a literal is cached by
+    // its address.
+    std::vector<std::string> dishes;
+    for (int p = 1; p <= 12; ++p) dishes.push_back("반찬" + std::to_string(p));
+    for (int p = 1; p <= 12; ++p)
+        plan("20030507", std::to_string(p).c_str(), dishes[static_cast<std::size_t>(p - 1)].c_str());
+    plan("20030507", "0", "숨김");
+    {
+        Screen s;
+        s.open();
+        ASSERT_TRUE(s.refresh());
+        const auto wed = column(s.grid(), 4);
+        ASSERT_EQ(wed.size(), 12u);
+        EXPECT_EQ(wed[0], "반찬1");
+        EXPECT_EQ(wed[11], "반찬12");
+        for (const auto& cell : column(s.grid(), 1)) EXPECT_EQ(cell, "");
+        s.close(0, 30);
+    }
+    working_date("2003.06.10");
+    Screen empty;
+    empty.open();
+    ASSERT_TRUE(empty.refresh());
+    const auto cells = column(empty.grid(), 3);
+    EXPECT_EQ(cells, std::vector<std::string>(10, ""));
+}
+
+TEST_F(HaccpScreenTest, ATabSwitchesTheWholeProgramAndStaysAfterClosing) {
+    Screen s;
+    s.open();
+    ASSERT_TRUE(s.refresh());
+    ASSERT_EQ(s.ctx.tab(3).code, "1112 ");
+    EXPECT_TRUE(s.ctx.tab(2).mark);
+    // Every tab in the one background colour.
+    for (const auto& t : s.ctx.tabs) EXPECT_EQ(t.colour, s.ctx.tab(1).colour);
+
+    EXPECT_FALSE(s.click_tab(2));  // the current path
+    EXPECT_FALSE(s.click_tab(9));  // a blank tab
+    ASSERT_TRUE(s.click_tab(3));
+    EXPECT_FALSE(s.close_now);
+    const auto& g = core::g();
+    EXPECT_EQ(g.ldata(7), "1112 ");
+    EXPECT_EQ(u(xbase::rtrim(g.ldata(4))), "석식");
+    EXPECT_EQ(g.ldir(2), "workdata\\school\\hall\\line1\\dinner\\y2003\\");
+    EXPECT_EQ(selected_nodes(), std::vector<std::string>{"1112 "});
+    EXPECT_EQ(u(s.caption), "HACCP--학교.식당.1라인.석식");
+    EXPECT_TRUE(s.ctx.tab(3).mark);
+    EXPECT_FALSE(s.ctx.tab(2).mark);
+    s.close(0, 30);
+    EXPECT_EQ(g.ldata(7), "1112 ");
+    EXPECT_EQ(g.ldir(2), "workdata\\school\\hall\\line1\\dinner\\y2003\\");
+}
+
+TEST_F(HaccpScreenTest, ATabToAPathNeverSetUpIsRefusedAndChangesNothing) {
+    Screen s;
+    s.open();
+    ASSERT_TRUE(s.refresh());
+    ASSERT_EQ(s.ctx.tab(4).code, "1113 ");
+    {
+        testsupport::DialogScript script;
+        script->answer("해당 경로로 다시 login하여 주십시오.", platform::Answer::ok);
+        EXPECT_FALSE(s.click_tab(4));
+        ASSERT_EQ((*script).asked().size(), 1u);
+        EXPECT_EQ((*script).asked()[0].title, "morva95");
+    }
+    EXPECT_TRUE(s.close_now);
+    const auto& g = core::g();
+    EXPECT_EQ(g.ldata(7), "1111 ");
+    EXPECT_EQ(g.ldir(2), lunch_folder);
+    EXPECT_EQ(selected_nodes(), std::vector<std::string>{"1111 "});
+    EXPECT_EQ(s.ctx.id2, "1111 ");
+    EXPECT_EQ(u(s.caption), "HACCP--학교.식당.1라인.중식");
+    EXPECT_TRUE(s.ctx.tab(2).mark);
+    const int slot = std::stoi(s.fname1.substr(4));
+    s.close(0, 30);
+    EXPECT_TRUE(slot_row(slot).first);
+}
+
+TEST_F(HaccpScreenTest, APlainPathWithoutDayPlansClosesTheScreenAndKeepsTheLogin) {
+    xbase::WorkAreas::global().close("sfdbf1");
+    fs::remove(work() / "sfdbf1.dbf");
+    Screen s;
+    s.open();
+    {
+        testsupport::DialogScript script;
+        script->answer("해당 경로로 다시 login하여 주십시오.", platform::Answer::ok);
+        EXPECT_FALSE(s.refresh());
+    }
+    // The screen closes; the user is not sent back to the login.
+    EXPECT_TRUE(core::text_of(core::g().tdata(5)).empty());
+    const int slot = std::stoi(s.fname1.substr(4));
+    s.close(0, 30);
+    EXPECT_TRUE(slot_row(slot).first);
+    EXPECT_EQ(core::g().ldata(7), "1111 ");
+}
+
+TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheAttributeTablesUnderTheirAliases) {
+    row("f ", K("메뉴 File"), "1112", "", "abc");
+    work_tables(work(), {"sfdbf4"});
+    Screen s;
+    s.open();
+    ASSERT_TRUE(s.refresh());
+    auto& areas = xbase::WorkAreas::global();
+    EXPECT_TRUE(areas.used("sfdbf4"));
+    EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcsfdbf9.dbf");
+    ASSERT_TRUE(s.click_tab(3));
+    EXPECT_EQ(s.ctx.recipe, "abc");
+    EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcabc9.dbf");
+    EXPECT_EQ(areas.get(haccp::foodstuff_alias).path().filename(), "hcabc5.dbf");
+    EXPECT_TRUE(areas.used(haccp::hygiene_alias));
+    // The dinner keeps no ledger: the lunch's is not left open in its place.
+    EXPECT_FALSE(areas.used("sfdbf4"));
+}
+
+TEST_F(HaccpScreenTest, ClosingFreesTheSlotClosesTheOrdersAndKeepsThePosition) {
+    work_tables(work(), {"sfdbf22", "sfdbf4"});
+    int slot = 0;
+    {
+        Screen s;
+        s.open();
+        const haccp::Position first = s.position();
+        EXPECT_FALSE(first.left_known);
+        EXPECT_EQ(first.top, 30);
+        ASSERT_TRUE(s.refresh());
+        slot = std::stoi(s.fname1.substr(4));
+        EXPECT_FALSE(slot_row(slot).first);
+        auto& areas = xbase::WorkAreas::global();
+        EXPECT_EQ(areas.get("ctdfood").order(), "ctdfy");
+        // The day's cost list and stock ledger of the work folder, without
+        // a common in/out folder.
+        EXPECT_EQ(s.inoutdata, lunch_folder);
+        EXPECT_EQ(areas.get("sfdbf22").path().parent_path(), work());
+        EXPECT_EQ(areas.get("sfdbf4").order(), "sfdbf4");
+        s.close(123, 77);
+        EXPECT_TRUE(slot_row(slot).first);
+        EXPECT_FALSE(xbase::WorkAreas::global().used("ctdfood"));
+        EXPECT_FALSE(xbase::WorkAreas::global().used(s.fname1));
+    }
+    Screen again;
+    again.open();
+    EXPECT_EQ(std::stoi(again.fname1.substr(4)), slot);  // the freed slot again
+    const haccp::Position p = again.position();
+    EXPECT_TRUE(p.left_known);
+    EXPECT_EQ(p.left, 123);
+    EXPECT_EQ(p.top, 77);
+    again.close(5, 6);
+    // One record, updated in place.
+    int records = 0;
+    xbase::WorkAreas::global().get("lconfig").scan([&](xbase::Table& t) {
+        if (t.str("id1") == "yl") ++records;
+        return true;
+    });
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(HaccpScreenTest, PageCaptionsAndTheWeekButtonsInBothLanguages) {
+    const std::array<const char*, 14> local = {"식단", "검수", "냉장고", "세척", "해동",
+                                               "가열", "비가열", "배식전", "배식", "개인",
+                                               "식기", "시설", "보존식", "Excel"};
+    const std::array<const char*, 14> english = {
+        "Menu",    "CheckUp", "Fridge",  "Washing", "Thawing",  "Heating",     "NonHeat",
+        "BeforeProvide", "Provide", "Workers", "Flatware", "Institution", "Perpetuate", "Excel"};
+    for (int p = 1; p <= 14; ++p) {
+        core::g().clanguage = "local";
+        EXPECT_EQ(u(haccp::page_caption(p)), local[static_cast<std::size_t>(p - 1)]) << p;
+        core::g().clanguage = "english";
+        EXPECT_EQ(haccp::page_caption(p), english[static_cast<std::size_t>(p - 1)]) << p;
+        EXPECT_EQ(haccp::page_help_topic(p), 3100 + 10 * p);
+    }
+    Screen s;
+    s.open();
+    EXPECT_EQ(s.command3, "Lastweek");
+    EXPECT_EQ(s.command4, "Nextweek");
+    core::g().clanguage = "local";
+}
+
+TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
+    plan("20030509", "1", "비빔밥");
+    haccp::register_screens();
+    ASSERT_TRUE(core::screen_registered(core::screen::haccp));
+    ASSERT_TRUE(core::open_screen(core::screen::haccp));
+    auto forms = QApplication::topLevelWidgets();
+    haccp::ui::haccp* form = nullptr;
+    for (QWidget* w : forms)
+        if (auto* f = qobject_cast<haccp::ui::haccp*>(w)) form = f;
+    ASSERT_NE(form, nullptr);
+    // One instance.
+    ASSERT_TRUE(core::open_screen(core::screen::haccp));
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<haccp::ui::haccp*>(w) && w->isVisible()) ++count;
+    EXPECT_EQ(count, 1);
+    core::unregister_screen(core::screen::haccp);
+
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("HACCP--학교.식당.1라인.중식"));
+    EXPECT_EQ(form->label1()->text(), QString::fromUtf8("2003년  5월 2주"));
+    EXPECT_EQ(form->command3()->text(), QString::fromUtf8("전번주"));
+    QTabWidget* pages = form->pageframe2();
+    ASSERT_EQ(pages->count(), 14);
+    EXPECT_EQ(pages->tabText(0), QString::fromUtf8("식단"));
+    EXPECT_EQ(pages->tabText(12), QString::fromUtf8("보존식"));
+    EXPECT_EQ(pages->tabText(13), QString::fromUtf8("Excel"));
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_FALSE(pages->widget(i)->isEnabled());
+        EXPECT_EQ(core::help_topic_of(pages->widget(i)), 3110 + 10 * i);
+    }
+    EXPECT_EQ(core::help_topic_of(form->label1()), 3000);
+
+    core::lgrid* grid = form->grid1();
+    auto* model = form->grid_model();
+    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(), QString::fromUtf8("비빔밥"));
+    EXPECT_FALSE(model->flags(model->index(0, 5)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->headerData(6, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(grid->currentIndex().column(), 6);
+
+    grid->setFocus();
+    moves_.clear();
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(form->logic().marked_day, 6);
+    ASSERT_FALSE(moves_.empty());
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 9));
+    EXPECT_TRUE(model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().underline());
+    EXPECT_FALSE(model->headerData(6, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    const auto before = moves_.size();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClicks(grid, "ab");
+    EXPECT_EQ(form->logic().marked_day, 6);
+    EXPECT_EQ(moves_.size(), before);
+    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(), QString::fromUtf8("비빔밥"));
+
+    QTest::mouseClick(form->command4(), Qt::LeftButton);
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 16));
+    EXPECT_EQ(form->label1()->text(), QString::fromUtf8("2003년  5월 3주"));
+
+    const std::string slot_name = form->logic().fname1;
+    form->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(slot_row(std::stoi(slot_name.substr(4))).first);
+}
+
+}  // namespace
