@@ -269,12 +269,9 @@ void mprint::reject() { close_screen(); }
 
 bool mprint::eventFilter(QObject* watched, QEvent* e) {
     // Enter in the line count moves on as Tab does.
-    if (watched == lines_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (enter_in(watched, lines_, e)) {
+        focusNextChild();
+        return true;
     }
     return WeekSheetForm::eventFilter(watched, e);
 }

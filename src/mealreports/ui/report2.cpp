@@ -217,12 +217,7 @@ void report2::report(const std::exception& e) {
 }
 
 void report2::press_rebuild() {
-    const auto answer = platform::message_box(
-        xbase::from_cp949(xbase::K("화면의 자료를 지우고,") + "\n" +
-                          xbase::K(" 경비계산 자료를 사용하여 다시 작성합니다.")),
-        "morva95", platform::Buttons::ok_cancel, platform::Icon::question,
-        platform::Answer::cancel);
-    if (answer != platform::Answer::ok) return;
+    if (!confirm_rebuild()) return;
     try {
         screen_->rebuild();
     } catch (const std::exception& e) {
