@@ -506,6 +506,20 @@ void log_heading(std::string_view code) {
     for (std::size_t i = 0; i < 4; ++i) g.pdata(1, 2 + i) = h.boxes[i];
 }
 
+void log_header(std::string_view code, bool recommended,
+                std::array<std::string, log_nutrients>& fields) {
+    auto& g = core::g();
+    log_labels(code);
+    log_heading(code);
+    const auto columns = log_nutrient_columns();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        g.pdata(8, k + 1) = columns[k].caption;
+        g.pdata(9, k + 1) = columns[k].unit;
+        fields[k] = columns[k].field;
+    }
+    g.pdata(1, 6) = std::string(recommended ? "ON" : "OFF");
+}
+
 // ---- Settings
 
 LogSettings log_settings() {

@@ -134,15 +134,7 @@ void close_daily_log_tables() {
 // ---- Header
 
 void DailyLog::labels51() {
-    log_labels(id2);
-    log_heading(id2);
-    const auto columns = log_nutrient_columns();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        P(8, k + 1) = columns[k].caption;
-        P(9, k + 1) = columns[k].unit;
-        fields[k] = columns[k].field;
-    }
-    P(1, 6) = std::string(recommended ? "ON" : "OFF");
+    log_header(id2, recommended, fields);
 }
 
 LogRow DailyLog::units_row() const {
