@@ -14,6 +14,7 @@
 #include "core/utility.h"
 #include "datastore/setup_context.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr std::string_view save_operation = "daylog-save";
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 Table& t(std::string_view alias) { return areas().get(alias); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }

@@ -15,6 +15,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/setup_context.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "planning/worklist.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -33,7 +34,6 @@ using xbase::Table;
 constexpr const char* intakes_alias = "sfrep3a";
 constexpr std::size_t key_length = 44;
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 Table& t(std::string_view alias) { return areas().get(alias); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/utility.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -24,8 +25,6 @@ using xbase::K;
 using xbase::Table;
 
 constexpr const char* intakes_alias = "sfrep3a";
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }

@@ -10,6 +10,7 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -22,8 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using xbase::K;
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/put_field.h"
 #include "core/utility.h"
 #include "core/windows.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/cursor_guards.h"
@@ -21,8 +22,6 @@ namespace {
 
 using xbase::K;
 using xbase::Table;
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string T(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 

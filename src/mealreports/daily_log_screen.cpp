@@ -8,6 +8,7 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -29,11 +30,7 @@ LogScreen::LogScreen(std::string caption_in, std::string menu_code_in)
 LogScreen::Handoff LogScreen::handoff() {
     auto& g = core::g();
     Handoff h;
-    const core::Value& day = g.tymd(1);
-    if (const auto* d = std::get_if<double>(&day))
-        h.day = std::to_string(static_cast<long long>(*d));
-    else
-        h.day = core::text_of(day);
+    h.day = key_text(g.tymd(1));
     h.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
     h.basedata = g.tdir(1);
     h.workdata = g.tdir(2);
