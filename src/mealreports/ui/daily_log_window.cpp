@@ -198,7 +198,6 @@ void LogWindow::build() {
     auto* print =
         core::picture_button(this, QStyle::SP_FileDialogDetailedView, "급식일지를 프린트합니다.");
     auto* excel = text_button(this, "Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
-    excel->setContextMenuPolicy(Qt::CustomContextMenu);
     recommended_ = new core::lcheckbox(this);
     recommended_->setText(qk("권장영양"));
     recommended_->setToolTip(qk("권장영양을 인쇄할지 여부를 지정합니다."));
@@ -231,11 +230,9 @@ void LogWindow::build() {
     connect(remove, &QPushButton::clicked, this, [this] { press_delete(); });
     connect(restore, &QPushButton::clicked, this, [this] { press_restore(); });
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
-    connect(preview, &QPushButton::clicked, this, [this] { press_print(true); });
-    connect(print, &QPushButton::clicked, this, [this] { press_print(false); });
-    connect(excel, &QPushButton::clicked, this, [this] { press_export(); });
-    connect(excel, &QWidget::customContextMenuRequested, this,
-            [](const QPoint&) { datastore::choose_spreadsheet_program(); });
+    wire_print_commands(
+        this, preview, print, excel, [this](bool p) { press_print(p); },
+        [this] { press_export(); });
     connect(recommended_, &QCheckBox::toggled, this, [this](bool c) {
         if (!filling_) press_recommended(c);
     });
@@ -490,9 +487,7 @@ void LogWindow::picker_returned() {
     if (row >= 0 && row < sheet_->rowCount()) sheet_->setCurrentCell(row, 1);
 }
 
-QPushButton* LogWindow::button(const QString& caption) const {
-    return find_button(this, caption);
-}
+QPushButton* LogWindow::button(const QString& caption) const { return find_button(this, caption); }
 
 void LogWindow::close_screen() {
     if (closed_) return;

@@ -12,8 +12,8 @@
 
 #include "basedata/ui/lbase51.h"
 #include "core/focus_return.h"
-#include "core/globals.h"
 #include "core/form_close.h"
+#include "core/globals.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/screens.h"

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include "core/lbase.h"
+#include "datastore/spreadsheet.h"
 #include "platform/dialogs.h"
 #include "xbase/codepage.h"
 
@@ -78,6 +79,17 @@ bool enter_moves_down(QTableWidget* grid, QObject* watched, QEvent* e) {
     const int r = grid->currentRow();
     if (r + 1 < grid->rowCount()) grid->setCurrentCell(r + 1, grid->currentColumn());
     return true;
+}
+
+void wire_print_commands(QWidget* window, QPushButton* preview, QPushButton* print,
+                         QPushButton* excel, std::function<void(bool preview)> print_sheet,
+                         std::function<void()> export_sheet) {
+    excel->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(preview, &QPushButton::clicked, window, [print_sheet] { print_sheet(true); });
+    QObject::connect(print, &QPushButton::clicked, window, [print_sheet] { print_sheet(false); });
+    QObject::connect(excel, &QPushButton::clicked, window, [export_sheet] { export_sheet(); });
+    QObject::connect(excel, &QWidget::customContextMenuRequested, window,
+                     [](const QPoint&) { datastore::choose_spreadsheet_program(); });
 }
 
 bool confirm_rebuild() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QButtonGroup;
 class QEvent;
@@ -36,6 +37,12 @@ QPushButton* find_button(const QWidget* window, const QString& caption);
 //   and Enter in `grid` moving down a row: true when the key was taken;
 bool enter_in(QObject* watched, const QObject* box, QEvent* e);
 bool enter_moves_down(QTableWidget* grid, QObject* watched, QEvent* e);
+// - the print commands: preview and print call `print` with the preview
+//   flag, Excel calls `export_sheet` and its context menu chooses the
+//   spreadsheet program;
+void wire_print_commands(QWidget* window, QPushButton* preview, QPushButton* print,
+                         QPushButton* excel, std::function<void(bool preview)> print_sheet,
+                         std::function<void()> export_sheet);
 // - the question before a sheet is cleared and built again from the cost
 //   sheets: true on OK.
 bool confirm_rebuild();
