@@ -133,9 +133,7 @@ void close_daily_log_tables() {
 
 // ---- Header
 
-void DailyLog::labels51() {
-    log_header(id2, recommended, fields);
-}
+void DailyLog::labels51() { log_header(id2, recommended, fields); }
 
 LogRow DailyLog::units_row() const {
     LogRow units;

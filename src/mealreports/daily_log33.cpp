@@ -102,9 +102,7 @@ struct CombinedLog::Build {
     std::map<std::string, MasterFood> foods;
 };
 
-void CombinedLog::sfddate51() {
-    log_header(id2, recommended, fields);
-}
+void CombinedLog::sfddate51() { log_header(id2, recommended, fields); }
 
 void CombinedLog::sfddate52(const LogPath& path) {
     man = 0;

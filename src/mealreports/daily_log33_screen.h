@@ -30,7 +30,6 @@ public:
     // the toolbar for "menu4230" and shows the day (built or loaded).
     DailyLog33Screen(std::string caption, std::string menu_code);
 
-
     void show_day() override;
     void rebuild() override;
 

@@ -16,7 +16,6 @@ namespace {
 using namespace daylogfixture;
 using mealreports::DailyLog;
 
-
 class SingleLog : public PathFolder {
 protected:
     void SetUp() override {

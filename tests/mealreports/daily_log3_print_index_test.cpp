@@ -20,7 +20,6 @@ namespace {
 using namespace daylogfixture;
 using mealreports::DailyLog3Screen;
 
-
 spreadsheet::Rows cells(const std::string& line) {
     spreadsheet::Rows out = spreadsheet::cells(line);
     while (!out.empty() && out.back().empty()) out.pop_back();

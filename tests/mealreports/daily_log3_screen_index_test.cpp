@@ -18,7 +18,6 @@ using namespace daylogfixture;
 using mealreports::DailyLog3Screen;
 using Lines = std::vector<std::string>;
 
-
 class PathLog : public PathFolder {
 protected:
     void SetUp() override {

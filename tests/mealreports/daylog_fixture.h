@@ -112,7 +112,8 @@ protected:
             "t = dbfread.DBF(sys.argv[1], encoding='cp949', char_decode_errors='replace', "
             "load=True)\n"
             "for r in t.records:\n"
-            "    print('|'.join((r[f] or '').rstrip() for f in t.field_names[:int(sys.argv[2])]))\n",
+            "    print('|'.join((r[f] or '').rstrip() for f in "
+            "t.field_names[:int(sys.argv[2])]))\n",
             {(work() / "sfrep3.dbf").string(), std::to_string(fields)});
         std::vector<std::string> lines;
         std::size_t at = 0;

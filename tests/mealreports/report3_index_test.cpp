@@ -21,7 +21,6 @@ namespace {
 using namespace daylogfixture;
 using mealreports::ui::current_report3;
 
-
 class Report3 : public PathFolder {
 protected:
     void SetUp() override {
