@@ -370,18 +370,7 @@ TEST_F(DayLog, ASavedDayComesBackWithItsEditsAndALongMenuLineAs110Bytes) {
 }
 
 TEST_F(DayLog, ADaySavedWithFewerRowsLosesTheSurplusOfItsEarlierBlock) {
-    {
-        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
-        for (int i = 0; i < 60; ++i) {
-            w.append_blank();
-            w.replace("fn", wednesday);
-            w.replace("aa", "old" + std::to_string(i));
-        }
-        w.append_blank();
-        w.replace("fn", thursday);
-        w.replace("aa", "next day");
-        w.flush();
-    }
+    earlier_block(60);
     auto s = open();
     EXPECT_EQ(mealreports::log_sheet_rows(), 50);  // loaded as saved
     s->rebuild();

@@ -119,19 +119,8 @@ TEST_F(PathLog, TheDishTextIsKeptInTenBytePiecesUpTo110Bytes) {
 }
 
 TEST_F(PathLog, ASheetOf39RowsOver43LeavesEightAnd39AndTheTagWalksThem) {
-    {
-        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
-        for (int i = 0; i < 8 + 43; ++i) {
-            w.append_blank();
-            w.replace("fn", wednesday);
-            w.replace("aa", "old" + std::to_string(i));
-        }
-        w.append_blank();
-        w.replace("fn", thursday);
-        w.replace("aa", "next day");
-        w.flush();
-        areas().close("sfrep3");
-    }
+    earlier_block(8 + 43);
+    areas().close("sfrep3");
     mealreports::store_automatic(true);
     auto s = open();
     s->close(-1, -1);

@@ -103,6 +103,21 @@ protected:
             return std::to_string(static_cast<long long>(*d));
         return xbase::from_cp949(xbase::rtrim(core::text_of(v)));
     }
+    // An earlier save of Wednesday in sfrep3: `rows` rows "old0".. of the
+    // day, then one of Thursday; the table left open.
+    xbase::Table& earlier_block(int rows) {
+        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
+        for (int i = 0; i < rows; ++i) {
+            w.append_blank();
+            w.replace("fn", wednesday);
+            w.replace("aa", "old" + std::to_string(i));
+        }
+        w.append_blank();
+        w.replace("fn", thursday);
+        w.replace("aa", "next day");
+        w.flush();
+        return w;
+    }
     // The rows of sfrep3 as an independent reader sees them: the first
     // `fields` fields (fn, aa, bb..), trailing blanks cut, deleted rows left out.
     std::vector<std::string> saved_rows(std::size_t fields) {
