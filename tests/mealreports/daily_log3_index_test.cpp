@@ -451,12 +451,7 @@ TEST_F(SingleLog, FromTheCostSheetItsListIsReadAsItStandsAndAnotherDayLeavesItAl
     int no = 0;
     for (auto [k, fss, mass] : {std::tuple{key("보리"), "보리", 3.0},
                                 std::tuple{key("쌀"), "쌀", 10.0}, std::tuple{key(""), "", 0.0}}) {
-        work.append_blank();
-        put_key(work, k);
-        work.replace("fss", cp(fss));
-        work.replace("mass", mass);
-        work.replace("ssort", "5");
-        work.replace("no", "   " + std::to_string(++no));
+        list_line(k, fss, mass, ++no);
     }
     work.flush();
     t("sfdbf23").append_blank();

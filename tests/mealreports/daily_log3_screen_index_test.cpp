@@ -191,12 +191,7 @@ TEST_F(PathLog, FromTheCostSheetItsOrderGovernsUntilTheDayMoves) {
     int no = 0;
     for (auto [k, fss, mass] :
          {std::tuple{key("무"), "무", 6.0}, std::tuple{key("쌀"), "쌀", 30.0}}) {
-        list.append_blank();
-        put_key(list, k);
-        list.replace("fss", cp(fss));
-        list.replace("mass", mass);
-        list.replace("ssort", "5");
-        list.replace("no", "   " + std::to_string(++no));
+        list_line(k, fss, mass, ++no);
     }
     list.flush();
     mealreports::store_list_order(1);

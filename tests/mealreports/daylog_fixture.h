@@ -159,6 +159,17 @@ protected:
     static void persons(double n, const std::string& day = wednesday) {
         tally(code, "1 학년", "1+", "1학년", "9", n, day);
     }
+    // Line `no` of the cost sheet's working list sfdbf24: foodstuff, short
+    // name, quantity, sort 5; left unflushed.
+    static void list_line(const std::string& k, const std::string& fss, double mass, int no) {
+        auto& list = t("sfdbf24");
+        list.append_blank();
+        put_key(list, k);
+        list.replace("fss", cp(fss));
+        list.replace("mass", mass);
+        list.replace("ssort", "5");
+        list.replace("no", "   " + std::to_string(no));
+    }
     // A foodstuff of the master with its short name: kg per unit, waste,
     // energy, and the protein where one is given.
     static void stuff(const std::string& k, const std::string& fss, double mass, double loss,
