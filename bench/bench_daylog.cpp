@@ -47,18 +47,14 @@ void run_daylog_bench(const fs::path& root) {
                    &bare = folders.bare;
     auto& areas = xbase::WorkAreas::global();
     const std::vector<std::string> codes{"1111 ", "1112 ", "1113 "};
-    open_work_path_tables(dir, codes, [](const std::string& c) { return "time" + c.substr(3, 1); });
+    open_meal_path_tables(dir, codes);
     {
         datastore::SetupContext ctx;
         datastore::sfdo52(ctx);  // the nutrient columns
     }
-    auto food = [](int i) { return xbase::to_cp949("식품") + std::to_string(100 + i); };
     fill_catalogue_table(base, Folder::base, "sfdbf5", "sfdbf5", [&](xbase::Table& t) {
         for (int i = 0; i < kLines; ++i) {
-            t.append_blank();
-            t.replace("foodstuffs", food(i));
-            t.replace("unit", i % 2 ? "kg" : "ea");
-            t.replace("mass", 0.2);
+            put_master_food(t, i);
             t.replace("loss", 5.0);
             t.replace("calorie", 100.0 + i);
             t.replace("protein", 3.0);
@@ -72,7 +68,7 @@ void run_daylog_bench(const fs::path& root) {
     fill_catalogue_table(work, Folder::work, "sfdbf22", "sfdbf22", [&](xbase::Table& t) {
         for (int n = 0; n < kDays; ++n)
             for (const auto& c : codes)
-                for (int i = 0; i < kLines; ++i) put_cost_line(t, day_key(n), food(i), i, c);
+                for (int i = 0; i < kLines; ++i) put_cost_line(t, day_key(n), meal_food(i), i, c);
     });
     fill_catalogue_table(work, Folder::work, "sfdbf4a", "sfdbf4a", [&](xbase::Table& t) {
         for (int n = 0; n < kDays; ++n) put_meal_counts(t, day_key(n), codes, 10);

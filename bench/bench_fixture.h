@@ -220,6 +220,25 @@ inline void open_work_path_tables(const std::filesystem::path& dir,
     areas.use(dir, "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
 }
 
+// The meal benches' work paths, each named after its meal time "time<n>"
+// by the code's fourth digit.
+inline void open_meal_path_tables(const std::filesystem::path& dir,
+                                  const std::vector<std::string>& codes) {
+    open_work_path_tables(dir, codes, [](const std::string& c) { return "time" + c.substr(3, 1); });
+}
+
+// The name of master foodstuff i of the meal benches, "식품100" on.
+inline std::string meal_food(int i) { return xbase::to_cp949("식품") + std::to_string(100 + i); }
+
+// Master foodstuff i appended: its name, unit "kg" for an odd i else "ea",
+// 0.2 kg a unit.
+inline void put_master_food(xbase::Table& t, int i) {
+    t.append_blank();
+    t.replace("foodstuffs", meal_food(i));
+    t.replace("unit", i % 2 ? "kg" : "ea");
+    t.replace("mass", 0.2);
+}
+
 // The program started afresh in `folder`: the widgets up, no table open, the
 // global state reset and the school's name set; its work areas.
 inline xbase::WorkAreas& fresh_program(const std::filesystem::path& folder) {

@@ -46,14 +46,10 @@ void run_path(const fs::path& dir, const std::vector<std::string>& codes, bool c
     const fs::path &base = folders.base, &work = folders.work, &tempx = folders.tempx,
                    &bare = folders.bare;
     auto& areas = xbase::WorkAreas::global();
-    open_work_path_tables(dir, codes, [](const std::string& c) { return "time" + c.substr(3, 1); });
-    auto food = [](int i) { return xbase::to_cp949("식품") + std::to_string(100 + i); };
+    open_meal_path_tables(dir, codes);
     fill_catalogue_table(base, Folder::base, "sfdbf5", "sfdbf5", [&](xbase::Table& t) {
         for (int i = 0; i < kLines; ++i) {
-            t.append_blank();
-            t.replace("foodstuffs", food(i));
-            t.replace("unit", i % 2 ? "kg" : "ea");
-            t.replace("mass", 0.2);
+            put_master_food(t, i);
         }
     });
     const int days = kWeeks * 7;
@@ -68,7 +64,7 @@ void run_path(const fs::path& dir, const std::vector<std::string>& codes, bool c
             if (meal_day(n))
                 for (const auto& c : codes)
                     for (int i = 0; i < kLines; ++i) {
-                        put_cost_line(t, day_key(n), food(i), i, c);
+                        put_cost_line(t, day_key(n), meal_food(i), i, c);
                         t.replace("uprice", 1000.0 + i);
                         t.replace("price", (1.5 + i) * (1000.0 + i));
                     }

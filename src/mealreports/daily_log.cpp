@@ -14,6 +14,7 @@
 #include "core/utility.h"
 #include "datastore/setup_context.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr std::string_view save_operation = "daylog-save";
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 Table& t(std::string_view alias) { return areas().get(alias); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
@@ -504,6 +504,20 @@ void log_heading(std::string_view code) {
     const ReportHeading h = sfddate51(3, code, K("급식일지"));
     g.pdata(1, 1) = h.title;
     for (std::size_t i = 0; i < 4; ++i) g.pdata(1, 2 + i) = h.boxes[i];
+}
+
+void log_header(std::string_view code, bool recommended,
+                std::array<std::string, log_nutrients>& fields) {
+    auto& g = core::g();
+    log_labels(code);
+    log_heading(code);
+    const auto columns = log_nutrient_columns();
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        g.pdata(8, k + 1) = columns[k].caption;
+        g.pdata(9, k + 1) = columns[k].unit;
+        fields[k] = columns[k].field;
+    }
+    g.pdata(1, 6) = std::string(recommended ? "ON" : "OFF");
 }
 
 // ---- Settings

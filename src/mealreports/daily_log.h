@@ -136,6 +136,10 @@ private:
 // ones; with neither, the four "l@" records are appended once.
 void log_labels(std::string_view code);
 void log_heading(std::string_view code);  // title (1,1) and boxes (1,2)..(1,5)
+// Both of those, the nutrient captions and units into rows 8 and 9 with
+// their fields into `fields`, and the recommended switch "ON"/"OFF" at (1,6).
+void log_header(std::string_view code, bool recommended,
+                std::array<std::string, log_nutrients>& fields);
 
 // ---- A line's figures from its master row, quantity q in the item's unit
 // and the persons fed p. A counted item without a kg factor keeps its

@@ -15,6 +15,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/setup_context.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "planning/worklist.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -33,7 +34,6 @@ using xbase::Table;
 constexpr const char* intakes_alias = "sfrep3a";
 constexpr std::size_t key_length = 44;
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 Table& t(std::string_view alias) { return areas().get(alias); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
@@ -133,17 +133,7 @@ void close_daily_log_tables() {
 
 // ---- Header
 
-void DailyLog::labels51() {
-    log_labels(id2);
-    log_heading(id2);
-    const auto columns = log_nutrient_columns();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        P(8, k + 1) = columns[k].caption;
-        P(9, k + 1) = columns[k].unit;
-        fields[k] = columns[k].field;
-    }
-    P(1, 6) = std::string(recommended ? "ON" : "OFF");
-}
+void DailyLog::labels51() { log_header(id2, recommended, fields); }
 
 LogRow DailyLog::units_row() const {
     LogRow units;

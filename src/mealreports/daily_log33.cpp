@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/utility.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "xbase/codepage.h"
 #include "xbase/numeric.h"
 #include "xbase/workareas.h"
@@ -24,8 +25,6 @@ using xbase::K;
 using xbase::Table;
 
 constexpr const char* intakes_alias = "sfrep3a";
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trim(s)); }
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
@@ -103,17 +102,7 @@ struct CombinedLog::Build {
     std::map<std::string, MasterFood> foods;
 };
 
-void CombinedLog::sfddate51() {
-    log_labels(id2);
-    log_heading(id2);
-    const auto columns = log_nutrient_columns();
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        P(8, k + 1) = columns[k].caption;
-        P(9, k + 1) = columns[k].unit;
-        fields[k] = columns[k].field;
-    }
-    P(1, 6) = std::string(recommended ? "ON" : "OFF");
-}
+void CombinedLog::sfddate51() { log_header(id2, recommended, fields); }
 
 void CombinedLog::sfddate52(const LogPath& path) {
     man = 0;

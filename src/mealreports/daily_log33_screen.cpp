@@ -10,6 +10,7 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -23,22 +24,11 @@ namespace {
 
 using xbase::K;
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_text(const core::Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
-    return core::text_of(v);
-}
-
 }  // namespace
 
 DailyLog33Screen::DailyLog33Screen(std::string caption_in, std::string menu_code_in)
-    : LogScreen(std::move(caption_in), std::move(menu_code_in)) {
-    auto& g = core::g();
-    log.ymd1 = key_text(g.tymd(1));
-    log.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
-    log.basedata = g.tdir(1);
-    log.workdata = g.tdir(2);
+    : LogScreenOn(std::move(caption_in), std::move(menu_code_in)) {
+    take_handoff();
     try {
         open_tables();
         settings = log_settings();
@@ -52,13 +42,7 @@ DailyLog33Screen::DailyLog33Screen(std::string caption_in, std::string menu_code
         }
         show_day();
     } catch (...) {
-        // A screen that cannot open leaves nothing of itself behind.
-        try {
-            close_log_tables();
-            core::olist_mark(report33_code, 0);
-        } catch (const std::exception&) {
-        }
-        if (hid_toolbar) core::show_toolbar(true);
+        undo_open(close_log_tables, report33_code);
         throw;
     }
 }

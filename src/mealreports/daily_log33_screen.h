@@ -24,13 +24,11 @@ namespace mealreports {
 inline constexpr const char* report33_code = "re33";
 inline constexpr const char* report33_position = daily_log_position;
 
-class DailyLog33Screen : public LogScreen {
+class DailyLog33Screen : public LogScreenOn<CombinedLog> {
 public:
     // Copies the hand-off values, opens the tables, reads the settings, hides
     // the toolbar for "menu4230" and shows the day (built or loaded).
     DailyLog33Screen(std::string caption, std::string menu_code);
-
-    CombinedLog log;
 
     void show_day() override;
     void rebuild() override;
@@ -46,22 +44,10 @@ public:
     // shown again when this screen hid it, "re33" marked closed.
     void close(int left, int top);
 
-    std::string& day() override { return log.ymd1; }
-    const std::optional<TotalBoxes>& totals() const override { return log.totals; }
-
 protected:
     LogKind kind() const override { return LogKind::combined; }
     std::string layout_prefix() const override { return "sfrep33"; }
     std::string export_name() const override { return "dayrep33.txt"; }
-    void save() override { log.save(); }
-    void recalculate() override { log.recalculate(); }
-    void use_recommended(bool on) override { log.recommended = on; }
-    void build() override { log.newr3(); }
-    double persons() const override { return log.man; }
-    const std::array<std::string, log_nutrients>& nutrient_fields() const override {
-        return log.fields;
-    }
-    std::string base_folder() const override { return log.basedata; }
 
 private:
     void init2();

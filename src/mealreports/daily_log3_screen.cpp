@@ -8,6 +8,7 @@
 #include "core/put_field.h"
 #include "core/utility.h"
 #include "core/windows.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/cursor_guards.h"
@@ -21,13 +22,6 @@ namespace {
 
 using xbase::K;
 using xbase::Table;
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_text(const core::Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
-    return core::text_of(v);
-}
 
 std::string T(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 
@@ -92,12 +86,9 @@ void store_list_order(int order) {
 }
 
 DailyLog3Screen::DailyLog3Screen(std::string caption_in, std::string menu_code_in)
-    : LogScreen(std::move(caption_in), std::move(menu_code_in)) {
+    : LogScreenOn(std::move(caption_in), std::move(menu_code_in)) {
+    take_handoff();
     auto& g = core::g();
-    log.ymd1 = key_text(g.tymd(1));
-    log.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
-    log.basedata = g.tdir(1);
-    log.workdata = g.tdir(2);
     recipe_table = g.tdir(3);
     common_folder = g.tdir(4);
     log.entry = menu_code;
@@ -114,13 +105,7 @@ DailyLog3Screen::DailyLog3Screen(std::string caption_in, std::string menu_code_i
         }
         show_day();
     } catch (...) {
-        // A screen that cannot open leaves nothing of itself behind.
-        try {
-            close_daily_log_tables();
-            core::olist_mark(report3_code, 0);
-        } catch (const std::exception&) {
-        }
-        if (hid_toolbar) core::show_toolbar(true);
+        undo_open(close_daily_log_tables, report3_code);
         throw;
     }
 }

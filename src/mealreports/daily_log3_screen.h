@@ -31,13 +31,12 @@ inline constexpr const char* restart_mark = "newrep3";
 int log_list_order();
 void store_list_order(int order);
 
-class DailyLog3Screen : public LogScreen {
+class DailyLog3Screen : public LogScreenOn<DailyLog> {
 public:
     // Copies the hand-off values, opens the tables, reads the settings, hides
     // the toolbar for "menu4230" and shows the day (built or loaded).
     DailyLog3Screen(std::string caption, std::string menu_code);
 
-    DailyLog log;
     std::string recipe_table;   // tdir(3), carried through a restart
     std::string common_folder;  // tdir(4), carried through a restart
 
@@ -67,22 +66,10 @@ public:
     // marked closed.
     bool close(int left, int top);
 
-    std::string& day() override { return log.ymd1; }
-    const std::optional<TotalBoxes>& totals() const override { return log.totals; }
-
 protected:
     LogKind kind() const override { return LogKind::single; }
     std::string layout_prefix() const override { return "sfrep3"; }
     std::string export_name() const override { return "dayrep3.txt"; }
-    void save() override { log.save(); }
-    void recalculate() override { log.recalculate(); }
-    void use_recommended(bool on) override { log.recommended = on; }
-    void build() override { log.newr3(); }
-    double persons() const override { return log.man; }
-    const std::array<std::string, log_nutrients>& nutrient_fields() const override {
-        return log.fields;
-    }
-    std::string base_folder() const override { return log.basedata; }
     void leaving_day() override;
 
 private:

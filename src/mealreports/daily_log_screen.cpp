@@ -4,8 +4,11 @@
 
 #include "basedata/lbase21.h"
 #include "core/globals.h"
+#include "core/olist.h"
+#include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -23,6 +26,25 @@ std::string T(std::size_t r, std::size_t c) { return pdata_text(r, c); }
 
 LogScreen::LogScreen(std::string caption_in, std::string menu_code_in)
     : caption(std::move(caption_in)), menu_code(std::move(menu_code_in)) {}
+
+LogScreen::Handoff LogScreen::handoff() {
+    auto& g = core::g();
+    Handoff h;
+    h.day = key_text(g.tymd(1));
+    h.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
+    h.basedata = g.tdir(1);
+    h.workdata = g.tdir(2);
+    return h;
+}
+
+void LogScreen::undo_open(void (*close_tables)(), const char* olist_code) noexcept {
+    try {
+        close_tables();
+        core::olist_mark(olist_code, 0);
+    } catch (const std::exception&) {
+    }
+    if (hid_toolbar) core::show_toolbar(true);
+}
 
 void LogScreen::move_day(int direction, int left, int top) {
     closing_step(left, top);

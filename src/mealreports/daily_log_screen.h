@@ -112,8 +112,51 @@ protected:
     // The header fields of Title and Line1 to Line7.
     printrunner::JobHeader job_head(std::string_view mode) const;
 
+    // The hand-off every log opens with: the day tymd(1), the path code
+    // tdata(7) at five bytes, the base folder tdir(1), the data folder tdir(2).
+    struct Handoff {
+        std::string day, id2, basedata, workdata;
+    };
+    static Handoff handoff();
+    // A screen that cannot open leaves nothing of itself behind: its tables
+    // closed, its olist mark cleared and the toolbar shown again.
+    void undo_open(void (*close_tables)(), const char* olist_code) noexcept;
+
     bool closed_ = false;
     int pick_row_ = 0;
+};
+
+// The half of a log screen that only hands on to its log (`DailyLog`,
+// `CombinedLog`): both logs keep the day, totals, switch, persons, fields and
+// base folder under the same names.
+template <class Log>
+class LogScreenOn : public LogScreen {
+public:
+    using LogScreen::LogScreen;
+
+    Log log;
+
+    std::string& day() override { return log.ymd1; }
+    const std::optional<TotalBoxes>& totals() const override { return log.totals; }
+
+protected:
+    void save() override { log.save(); }
+    void recalculate() override { log.recalculate(); }
+    void use_recommended(bool on) override { log.recommended = on; }
+    void build() override { log.newr3(); }
+    double persons() const override { return log.man; }
+    const std::array<std::string, log_nutrients>& nutrient_fields() const override {
+        return log.fields;
+    }
+    std::string base_folder() const override { return log.basedata; }
+
+    void take_handoff() {
+        Handoff h = handoff();
+        log.ymd1 = std::move(h.day);
+        log.id2 = std::move(h.id2);
+        log.basedata = std::move(h.basedata);
+        log.workdata = std::move(h.workdata);
+    }
 };
 
 }  // namespace mealreports

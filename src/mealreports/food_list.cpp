@@ -13,6 +13,7 @@
 #include "datastore/common_folders.h"
 #include "mealreports/recipe_cards.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/workareas.h"
@@ -25,8 +26,6 @@ namespace {
 
 using xbase::K;
 using xbase::Table;
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
 std::string foodstuff_key(const Table& t) {
     return t.str("foodstuffs") + t.str("std1") + t.str("std2") + t.str("unit");

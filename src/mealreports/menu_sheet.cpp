@@ -11,6 +11,7 @@
 #include "core/utility.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -26,12 +27,7 @@ namespace {
 using xbase::K;
 using xbase::Table;
 
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_text(const core::Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
-    return std::string(xbase::trim(core::text_of(v)));
-}
+std::string trimmed_key(const core::Value& v) { return std::string(xbase::trim(key_text(v))); }
 
 double number_of(const core::Value& v) {
     if (const auto* d = std::get_if<double>(&v)) return *d;
@@ -247,8 +243,8 @@ std::vector<std::string> row_marks(const Sheet& sheet, bool combined) {
 
 MenuSheetScreen::MenuSheetScreen(std::string caption_in) : caption(std::move(caption_in)) {
     auto& g = core::g();
-    spec_.first = key_text(g.tymd(1));
-    spec_.last = key_text(g.tymd(7));
+    spec_.first = trimmed_key(g.tymd(1));
+    spec_.last = trimmed_key(g.tymd(7));
     spec_.code = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
     spec_.tabs = std::max(1, static_cast<int>(number_of(g.pdata(1, 1))));
 

@@ -11,6 +11,7 @@
 #include "datastore/setup_context.h"
 #include "datastore/spreadsheet.h"
 #include "mealreports/report_rules.h"
+#include "mealreports/report_tables.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -24,13 +25,6 @@ namespace {
 
 using xbase::K;
 using xbase::Table;
-
-xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
-
-std::string key_text(const core::Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long long>(*d));
-    return core::text_of(v);
-}
 
 std::string padded(std::string_view s, std::size_t n) { return xbase::pad_bytes(s, n); }
 

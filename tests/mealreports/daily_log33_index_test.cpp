@@ -29,27 +29,8 @@ protected:
     std::unique_ptr<DailyLog33Screen> open(const char* menu_code = "menu1200") {
         return std::make_unique<DailyLog33Screen>(cp("급식일지한빛.통합.05/07 (수)"), menu_code);
     }
-    // The day's rows of sfrep3 as an independent reader sees them: fn, aa and
-    // bb..ll, trailing blanks cut.
-    Lines saved_rows() {
-        t("sfrep3").flush();
-        const std::string out = testsupport::run_python(
-            "import sys, dbfread\n"
-            "t = dbfread.DBF(sys.argv[1], encoding='cp949', char_decode_errors='replace', "
-            "load=True)\n"
-            "for r in t.records:\n"
-            "    print('|'.join((r[f] or '').rstrip() for f in t.field_names[:12]))\n",
-            {(work() / "sfrep3.dbf").string()});
-        Lines lines;
-        std::size_t at = 0;
-        while (at < out.size()) {
-            const auto end = out.find('\n', at);
-            lines.push_back(out.substr(at, end - at));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        return lines;
-    }
+    // The day's rows of sfrep3: fn, aa and bb..ll.
+    Lines saved_rows() { return LogFolder::saved_rows(12); }
 };
 
 // ---- The build over the sub-programs
@@ -389,18 +370,7 @@ TEST_F(DayLog, ASavedDayComesBackWithItsEditsAndALongMenuLineAs110Bytes) {
 }
 
 TEST_F(DayLog, ADaySavedWithFewerRowsLosesTheSurplusOfItsEarlierBlock) {
-    {
-        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
-        for (int i = 0; i < 60; ++i) {
-            w.append_blank();
-            w.replace("fn", wednesday);
-            w.replace("aa", "old" + std::to_string(i));
-        }
-        w.append_blank();
-        w.replace("fn", thursday);
-        w.replace("aa", "next day");
-        w.flush();
-    }
+    earlier_block(60);
     auto s = open();
     EXPECT_EQ(mealreports::log_sheet_rows(), 50);  // loaded as saved
     s->rebuild();

@@ -16,16 +16,10 @@ namespace {
 using namespace daylogfixture;
 using mealreports::DailyLog;
 
-constexpr const char* code = "1111 ";  // 한빛초등학교.본관식당.1라인.중식
-
-class SingleLog : public LogFolder {
+class SingleLog : public PathFolder {
 protected:
     void SetUp() override {
-        LogFolder::SetUp();
-        using datastore::Folder;
-        make(work(), "sfdbf4a1", datastore::table_def(Folder::work, "sfdbf4a1"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        core::g().tdata(7) = std::string(code);
+        PathFolder::SetUp();
         log.ymd1 = wednesday;
         log.id2 = code;
         log.workdata = "workdata\\";
@@ -35,19 +29,7 @@ protected:
     }
     void TearDown() override {
         mealreports::close_daily_log_tables();
-        LogFolder::TearDown();
-    }
-    // A foodstuff of the master with its short name: kg per unit, waste, energy.
-    static void stuff(const std::string& k, const std::string& fss, double mass, double loss,
-                      double calorie) {
-        auto& f = t("sfdbf5");
-        f.append_blank();
-        put_key(f, k);
-        f.replace("fss", cp(fss));
-        f.replace("mass", mass);
-        f.replace("loss", loss);
-        f.replace("calorie", calorie);
-        f.flush();
+        PathFolder::TearDown();
     }
     static double master_mass(const std::string& k) {
         auto& f = t("sfdbf5");
@@ -66,7 +48,6 @@ protected:
         l.replace("id2", code);
         l.flush();
     }
-    static void persons(double n) { tally(code, "1 학년", "1+", "1학년", "9", n); }
     static std::string raw(int r, int field) { return row(r).f[static_cast<std::size_t>(field)]; }
     static int rows() { return mealreports::log_sheet_rows(); }
     static int label_records() {
@@ -470,12 +451,7 @@ TEST_F(SingleLog, FromTheCostSheetItsListIsReadAsItStandsAndAnotherDayLeavesItAl
     int no = 0;
     for (auto [k, fss, mass] : {std::tuple{key("보리"), "보리", 3.0},
                                 std::tuple{key("쌀"), "쌀", 10.0}, std::tuple{key(""), "", 0.0}}) {
-        work.append_blank();
-        put_key(work, k);
-        work.replace("fss", cp(fss));
-        work.replace("mass", mass);
-        work.replace("ssort", "5");
-        work.replace("no", "   " + std::to_string(++no));
+        list_line(k, fss, mass, ++no);
     }
     work.flush();
     t("sfdbf23").append_blank();

@@ -20,8 +20,6 @@ namespace {
 using namespace daylogfixture;
 using mealreports::DailyLog3Screen;
 
-constexpr const char* code = "1111 ";
-
 spreadsheet::Rows cells(const std::string& line) {
     spreadsheet::Rows out = spreadsheet::cells(line);
     while (!out.empty() && out.back().empty()) out.pop_back();
@@ -38,14 +36,10 @@ public:
     int waits = 0;
 };
 
-class PathLogPrint : public LogFolder {
+class PathLogPrint : public PathFolder {
 protected:
     void SetUp() override {
-        LogFolder::SetUp();
-        using datastore::Folder;
-        make(work(), "sfdbf4a1", datastore::table_def(Folder::work, "sfdbf4a1"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        core::g().tdata(7) = std::string(code);
+        PathFolder::SetUp();
         testsupport::write_file(bin / "morva95p", "#!/bin/sh\nexit 0\n");
         fs::permissions(bin / "morva95p", fs::perms::owner_all);
         route.observer = &no_wait;

@@ -18,16 +18,10 @@ using namespace daylogfixture;
 using mealreports::DailyLog3Screen;
 using Lines = std::vector<std::string>;
 
-constexpr const char* code = "1111 ";  // 한빛초등학교.본관식당.1라인.중식
-
-class PathLog : public LogFolder {
+class PathLog : public PathFolder {
 protected:
     void SetUp() override {
-        LogFolder::SetUp();
-        using datastore::Folder;
-        make(work(), "sfdbf4a1", datastore::table_def(Folder::work, "sfdbf4a1"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        core::g().tdata(7) = std::string(code);
+        PathFolder::SetUp();
         persons(300);
         dish_on(wednesday, 1, "밥", code);
         stuff(key("쌀"), "쌀", 0, 0, 350);
@@ -39,42 +33,12 @@ protected:
                                           const char* caption = "인쇄하기--급식일지--") {
         return std::make_unique<DailyLog3Screen>(cp(caption), menu_code);
     }
-    static void persons(double n, const std::string& day = wednesday) {
-        tally(code, "1 학년", "1+", "1학년", "9", n, day);
-    }
+    // The master's protein is a tenth of the energy here.
     static void stuff(const std::string& k, const std::string& fss, double mass, double loss,
                       double calorie) {
-        auto& f = t("sfdbf5");
-        f.append_blank();
-        put_key(f, k);
-        f.replace("fss", cp(fss));
-        f.replace("mass", mass);
-        f.replace("loss", loss);
-        f.replace("calorie", calorie);
-        f.replace("protein", calorie / 10);
-        f.flush();
+        PathFolder::stuff(k, fss, mass, loss, calorie, calorie / 10);
     }
-    // The rows of sfrep3 as an independent reader sees them: fn, aa and
-    // bb..ll, trailing blanks cut, deleted rows left out.
-    Lines saved_rows() {
-        t("sfrep3").flush();
-        const std::string out = testsupport::run_python(
-            "import sys, dbfread\n"
-            "t = dbfread.DBF(sys.argv[1], encoding='cp949', char_decode_errors='replace', "
-            "load=True)\n"
-            "for r in t.records:\n"
-            "    print('|'.join((r[f] or '').rstrip() for f in t.field_names[:13]))\n",
-            {(work() / "sfrep3.dbf").string()});
-        Lines lines;
-        std::size_t at = 0;
-        while (at < out.size()) {
-            const auto end = out.find('\n', at);
-            lines.push_back(out.substr(at, end - at));
-            if (end == std::string::npos || end + 1 == out.size()) break;
-            at = end + 1;
-        }
-        return lines;
-    }
+    Lines saved_rows() { return PathFolder::saved_rows(13); }
     static Lines of_day(const Lines& rows, const std::string& day) {
         Lines out;
         for (const auto& r : rows)
@@ -155,19 +119,8 @@ TEST_F(PathLog, TheDishTextIsKeptInTenBytePiecesUpTo110Bytes) {
 }
 
 TEST_F(PathLog, ASheetOf39RowsOver43LeavesEightAnd39AndTheTagWalksThem) {
-    {
-        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
-        for (int i = 0; i < 8 + 43; ++i) {
-            w.append_blank();
-            w.replace("fn", wednesday);
-            w.replace("aa", "old" + std::to_string(i));
-        }
-        w.append_blank();
-        w.replace("fn", thursday);
-        w.replace("aa", "next day");
-        w.flush();
-        areas().close("sfrep3");
-    }
+    earlier_block(8 + 43);
+    areas().close("sfrep3");
     mealreports::store_automatic(true);
     auto s = open();
     s->close(-1, -1);
@@ -238,12 +191,7 @@ TEST_F(PathLog, FromTheCostSheetItsOrderGovernsUntilTheDayMoves) {
     int no = 0;
     for (auto [k, fss, mass] :
          {std::tuple{key("무"), "무", 6.0}, std::tuple{key("쌀"), "쌀", 30.0}}) {
-        list.append_blank();
-        put_key(list, k);
-        list.replace("fss", cp(fss));
-        list.replace("mass", mass);
-        list.replace("ssort", "5");
-        list.replace("no", "   " + std::to_string(++no));
+        list_line(k, fss, mass, ++no);
     }
     list.flush();
     mealreports::store_list_order(1);

@@ -7,10 +7,13 @@
 // 2003-05-07 (Wednesday), handed over as the chooser does; the data folder
 // stands for the common day-report folder. Names are UTF-8, stored CP949.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "datastore/catalogue.h"
 #include "mealreports/daily_log.h"
+#include "support/oracle.h"
 #include "week_fixture.h"
 
 namespace daylogfixture {
@@ -99,6 +102,87 @@ protected:
         if (const auto* d = std::get_if<double>(&v))
             return std::to_string(static_cast<long long>(*d));
         return xbase::from_cp949(xbase::rtrim(core::text_of(v)));
+    }
+    // An earlier save of Wednesday in sfrep3: `rows` rows "old0".. of the
+    // day, then one of Thursday; the table left open.
+    xbase::Table& earlier_block(int rows) {
+        auto& w = areas().use(work(), "sfrep3", "sfrep3", xbase::OpenMode::shared, "r3");
+        for (int i = 0; i < rows; ++i) {
+            w.append_blank();
+            w.replace("fn", wednesday);
+            w.replace("aa", "old" + std::to_string(i));
+        }
+        w.append_blank();
+        w.replace("fn", thursday);
+        w.replace("aa", "next day");
+        w.flush();
+        return w;
+    }
+    // The rows of sfrep3 as an independent reader sees them: the first
+    // `fields` fields (fn, aa, bb..), trailing blanks cut, deleted rows left out.
+    std::vector<std::string> saved_rows(std::size_t fields) {
+        t("sfrep3").flush();
+        const std::string out = testsupport::run_python(
+            "import sys, dbfread\n"
+            "t = dbfread.DBF(sys.argv[1], encoding='cp949', char_decode_errors='replace', "
+            "load=True)\n"
+            "for r in t.records:\n"
+            "    print('|'.join((r[f] or '').rstrip() for f in "
+            "t.field_names[:int(sys.argv[2])]))\n",
+            {(work() / "sfrep3.dbf").string(), std::to_string(fields)});
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        while (at < out.size()) {
+            const auto end = out.find('\n', at);
+            lines.push_back(out.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        return lines;
+    }
+};
+
+// A single work path's day: the lunch line "1111 " (한빛초등학교.본관식당.1라인.중식)
+// handed over, with the path's list table and the master's short names.
+class PathFolder : public LogFolder {
+protected:
+    static constexpr const char* code = lunch;
+
+    void SetUp() override {
+        LogFolder::SetUp();
+        using datastore::Folder;
+        make(work(), "sfdbf4a1", datastore::table_def(Folder::work, "sfdbf4a1"));
+        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
+        core::g().tdata(7) = std::string(code);
+    }
+    // Persons served on the path in category "1 학년".
+    static void persons(double n, const std::string& day = wednesday) {
+        tally(code, "1 학년", "1+", "1학년", "9", n, day);
+    }
+    // Line `no` of the cost sheet's working list sfdbf24: foodstuff, short
+    // name, quantity, sort 5; left unflushed.
+    static void list_line(const std::string& k, const std::string& fss, double mass, int no) {
+        auto& list = t("sfdbf24");
+        list.append_blank();
+        put_key(list, k);
+        list.replace("fss", cp(fss));
+        list.replace("mass", mass);
+        list.replace("ssort", "5");
+        list.replace("no", "   " + std::to_string(no));
+    }
+    // A foodstuff of the master with its short name: kg per unit, waste,
+    // energy, and the protein where one is given.
+    static void stuff(const std::string& k, const std::string& fss, double mass, double loss,
+                      double calorie, std::optional<double> protein = std::nullopt) {
+        auto& f = t("sfdbf5");
+        f.append_blank();
+        put_key(f, k);
+        f.replace("fss", cp(fss));
+        f.replace("mass", mass);
+        f.replace("loss", loss);
+        f.replace("calorie", calorie);
+        if (protein) f.replace("protein", *protein);
+        f.flush();
     }
 };
 

@@ -21,16 +21,10 @@ namespace {
 using namespace daylogfixture;
 using mealreports::ui::current_report3;
 
-constexpr const char* code = "1111 ";
-
-class Report3 : public LogFolder {
+class Report3 : public PathFolder {
 protected:
     void SetUp() override {
-        LogFolder::SetUp();
-        using datastore::Folder;
-        make(work(), "sfdbf4a1", datastore::table_def(Folder::work, "sfdbf4a1"));
-        make(base(), "sfdbf5s", datastore::table_def(Folder::base, "sfdbf5s"));
-        core::g().tdata(7) = std::string(code);
+        PathFolder::SetUp();
         tally(code, "1 학년", "1+", "1학년", "9", 100, wednesday);
         dish_on(wednesday, 1, "밥", code);
         food(key("쌀"), 0, 0, 350, 6);

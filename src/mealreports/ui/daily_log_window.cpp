@@ -30,6 +30,7 @@
 #include "core/windows.h"
 #include "datastore/config_rules.h"
 #include "datastore/spreadsheet.h"
+#include "mealreports/ui/week_sheet_form.h"
 #include "platform/dialogs.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -69,21 +70,11 @@ QLineEdit* read_only(QWidget* parent, int width) {
 }  // namespace
 
 LogWindow::LogWindow(QWidget* parent) : QDialog(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+    make_own_window(this);
     setProperty("help_topic", 2560);
 }
 
 LogWindow::~LogWindow() = default;
-
-QPushButton* LogWindow::text_button(const char* caption, const char* tooltip) {
-    auto* b = new core::lcommandbutton(this);
-    b->setText(qk(caption));
-    b->setToolTip(qk(tooltip));
-    return b;
-}
 
 void LogWindow::setup(LogScreen* screen, const char* olist_code) {
     screen_ = screen;
@@ -114,28 +105,7 @@ void LogWindow::build() {
     v->setSpacing(4);
 
     // Title and the four approval boxes.
-    auto* head = new QHBoxLayout;
-    title_ = new QLabel(this);
-    QFont big = title_->font();
-    big.setPointSize(big.pointSize() + 8);
-    big.setBold(true);
-    title_->setFont(big);
-    title_->setAlignment(Qt::AlignCenter);
-    head->addWidget(title_, 1);
-    auto* approvals = new QGridLayout;
-    approvals->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QLabel(this);
-        boxes_[i]->setFrameShape(QFrame::Box);
-        boxes_[i]->setAlignment(Qt::AlignCenter);
-        boxes_[i]->setMinimumWidth(64);
-        auto* sign = new QLabel(this);
-        sign->setFrameShape(QFrame::Box);
-        sign->setFixedHeight(36);
-        approvals->addWidget(boxes_[i], 0, i);
-        approvals->addWidget(sign, 1, i);
-    }
-    head->addLayout(approvals);
+    auto* head = approval_heading(this, QString(), 8, title_, boxes_);
     v->addLayout(head);
 
     // The eight figures: the yearly count, the staff, the money.
@@ -218,17 +188,16 @@ void LogWindow::build() {
     // Commands.
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    auto* insert = text_button("삽입", insert_tooltip());
-    auto* remove = text_button("삭제", "현 식품재료 커서의 줄을 삭제합니다.");
-    auto* restore = text_button("복구", "삭제하였던 식품재료 줄을 현 위치에 복구합니다.");
+    auto* insert = text_button(this, "삽입", insert_tooltip());
+    auto* remove = text_button(this, "삭제", "현 식품재료 커서의 줄을 삭제합니다.");
+    auto* restore = text_button(this, "복구", "삭제하였던 식품재료 줄을 현 위치에 복구합니다.");
     auto* rebuild =
-        text_button("새로작성", "화면의 자료를 지우고 경비계산 자료로 새로 작성합니다.");
+        text_button(this, "새로작성", "화면의 자료를 지우고 경비계산 자료로 새로 작성합니다.");
     auto* preview = core::picture_button(this, QStyle::SP_FileDialogContentsView,
                                          "프린터 출력 내용을 미리 보여줍니다.");
     auto* print =
         core::picture_button(this, QStyle::SP_FileDialogDetailedView, "급식일지를 프린트합니다.");
-    auto* excel = text_button("Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
-    excel->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* excel = text_button(this, "Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
     recommended_ = new core::lcheckbox(this);
     recommended_->setText(qk("권장영양"));
     recommended_->setToolTip(qk("권장영양을 인쇄할지 여부를 지정합니다."));
@@ -238,9 +207,9 @@ void LogWindow::build() {
     spinner_ = new QSpinBox(this);
     spinner_->setRange(9, 11);
     spinner_->setToolTip(qk("인쇄 영양소 수를 지정합니다."));
-    auto* back = text_button("어제", "어제 날짜로 이동합니다.");
-    auto* on = text_button("내일", "내일 날짜로 이동합니다.");
-    auto* close = text_button("종료", "이 창을 닫습니다.");
+    auto* back = text_button(this, "어제", "어제 날짜로 이동합니다.");
+    auto* on = text_button(this, "내일", "내일 날짜로 이동합니다.");
+    auto* close = text_button(this, "종료", "이 창을 닫습니다.");
     for (QWidget* w : {static_cast<QWidget*>(insert), static_cast<QWidget*>(remove),
                        static_cast<QWidget*>(restore), static_cast<QWidget*>(rebuild),
                        static_cast<QWidget*>(preview), static_cast<QWidget*>(print),
@@ -261,11 +230,9 @@ void LogWindow::build() {
     connect(remove, &QPushButton::clicked, this, [this] { press_delete(); });
     connect(restore, &QPushButton::clicked, this, [this] { press_restore(); });
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
-    connect(preview, &QPushButton::clicked, this, [this] { press_print(true); });
-    connect(print, &QPushButton::clicked, this, [this] { press_print(false); });
-    connect(excel, &QPushButton::clicked, this, [this] { press_export(); });
-    connect(excel, &QWidget::customContextMenuRequested, this,
-            [](const QPoint&) { datastore::choose_spreadsheet_program(); });
+    wire_print_commands(
+        this, preview, print, excel, [this](bool p) { press_print(p); },
+        [this] { press_export(); });
     connect(recommended_, &QCheckBox::toggled, this, [this](bool c) {
         if (!filling_) press_recommended(c);
     });
@@ -428,12 +395,7 @@ void LogWindow::press_restore() {
 }
 
 void LogWindow::press_rebuild() {
-    const auto answer = platform::message_box(
-        xbase::from_cp949(xbase::K("화면의 자료를 지우고,") + "\n" +
-                          xbase::K(" 경비계산 자료를 사용하여 다시 작성합니다.")),
-        "morva95", platform::Buttons::ok_cancel, platform::Icon::question,
-        platform::Answer::cancel);
-    if (answer != platform::Answer::ok) return;
+    if (!confirm_rebuild()) return;
     try {
         screen_->rebuild();
     } catch (const std::exception& e) {
@@ -525,11 +487,7 @@ void LogWindow::picker_returned() {
     if (row >= 0 && row < sheet_->rowCount()) sheet_->setCurrentCell(row, 1);
 }
 
-QPushButton* LogWindow::button(const QString& caption) const {
-    for (auto* b : findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
-}
+QPushButton* LogWindow::button(const QString& caption) const { return find_button(this, caption); }
 
 void LogWindow::close_screen() {
     if (closed_) return;
@@ -552,22 +510,11 @@ void LogWindow::closeEvent(QCloseEvent* e) {
 void LogWindow::reject() { close_screen(); }
 
 bool LogWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == spinner_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (enter_in(watched, spinner_, e)) {
+        focusNextChild();
+        return true;
     }
-    // Enter moves on to the next row, as Tab moves on to the next cell.
-    if (watched == sheet_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int r = sheet_->currentRow();
-            if (r + 1 < sheet_->rowCount()) sheet_->setCurrentCell(r + 1, sheet_->currentColumn());
-            return true;
-        }
-    }
+    if (enter_moves_down(sheet_, watched, e)) return true;
     return QDialog::eventFilter(watched, e);
 }
 

@@ -91,7 +91,6 @@ protected:
     void fill_totals();
     void report(const std::exception& e);
     int cursor_row() const;  // the sheet's cursor row, from 1
-    QPushButton* text_button(const char* caption, const char* tooltip);
 
     core::FocusReturn* focus_ = nullptr;
     bool filling_ = false;

@@ -135,7 +135,6 @@ void mprint::build() {
     auto* preview = text_button(this, "미리보기", "프린터 출력 내용을 미리 보여 줍니다.");
     auto* print = text_button(this, "인쇄", "식단표를 프린트합니다.");
     auto* excel = text_button(this, "Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
-    excel->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* close = text_button(this, "종료", "이 창을 닫습니다.");
     for (QPushButton* b : {rebuild, preview, print, excel, close}) {
         b->setAutoDefault(false);
@@ -146,11 +145,9 @@ void mprint::build() {
     core::keep_form_size(this, QSize(form_width, form_height));
 
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
-    connect(preview, &QPushButton::clicked, this, [this] { press_print(true); });
-    connect(print, &QPushButton::clicked, this, [this] { press_print(false); });
-    connect(excel, &QPushButton::clicked, this, [this] { press_export(); });
-    connect(excel, &QWidget::customContextMenuRequested, this,
-            [](const QPoint&) { datastore::choose_spreadsheet_program(); });
+    wire_print_commands(
+        this, preview, print, excel, [this](bool p) { press_print(p); },
+        [this] { press_export(); });
     connect(close, &QPushButton::clicked, this, [this] { close_screen(); });
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
         if (!filling_) reported([&] { screen_->set_days(id); });
@@ -269,12 +266,9 @@ void mprint::reject() { close_screen(); }
 
 bool mprint::eventFilter(QObject* watched, QEvent* e) {
     // Enter in the line count moves on as Tab does.
-    if (watched == lines_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (enter_in(watched, lines_, e)) {
+        focusNextChild();
+        return true;
     }
     return WeekSheetForm::eventFilter(watched, e);
 }

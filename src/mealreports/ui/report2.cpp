@@ -112,7 +112,6 @@ void report2::build() {
     auto* print =
         picture_button(this, QStyle::SP_FileDialogDetailedView, "주간계획을 프린트합니다.");
     auto* excel = text_button(this, "Excel", "화면의 자료를 엑셀로 보내고 엑셀 창을 엽니다.");
-    excel->setContextMenuPolicy(Qt::CustomContextMenu);
     auto_ = new core::lcheckbox(this);
     auto_->setText(qk("자동작성"));
     auto_->setToolTip(combined ? qk("이 창을 열때마다 새로작성 여부를 지정합니다.")
@@ -142,11 +141,9 @@ void report2::build() {
     v->addWidget(grid_, 1);
 
     connect(rebuild, &QPushButton::clicked, this, [this] { press_rebuild(); });
-    connect(preview, &QPushButton::clicked, this, [this] { press_print(true); });
-    connect(print, &QPushButton::clicked, this, [this] { press_print(false); });
-    connect(excel, &QPushButton::clicked, this, [this] { press_export(); });
-    connect(excel, &QWidget::customContextMenuRequested, this,
-            [](const QPoint&) { datastore::choose_spreadsheet_program(); });
+    wire_print_commands(
+        this, preview, print, excel, [this](bool p) { press_print(p); },
+        [this] { press_export(); });
     connect(auto_, &QCheckBox::toggled, this, [this](bool checked) {
         if (!filling_) press_auto(checked);
     });
@@ -217,12 +214,7 @@ void report2::report(const std::exception& e) {
 }
 
 void report2::press_rebuild() {
-    const auto answer = platform::message_box(
-        xbase::from_cp949(xbase::K("화면의 자료를 지우고,") + "\n" +
-                          xbase::K(" 경비계산 자료를 사용하여 다시 작성합니다.")),
-        "morva95", platform::Buttons::ok_cancel, platform::Icon::question,
-        platform::Answer::cancel);
-    if (answer != platform::Answer::ok) return;
+    if (!confirm_rebuild()) return;
     try {
         screen_->rebuild();
     } catch (const std::exception& e) {

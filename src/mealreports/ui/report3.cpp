@@ -12,11 +12,13 @@
 
 #include "basedata/ui/lbase51.h"
 #include "core/focus_return.h"
+#include "core/form_close.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/windows.h"
+#include "mealreports/ui/week_sheet_form.h"
 #include "planning/costsheet_order.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
@@ -37,13 +39,7 @@ report3::report3(const std::string& caption, const std::string& menu_code, QWidg
 }
 
 report3::~report3() {
-    if (!closed()) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed()) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 
@@ -61,7 +57,7 @@ QLayout* report3::dish_block(QLineEdit* date, QLineEdit* place) {
 }
 
 void report3::add_commands(QHBoxLayout* bar) {
-    auto* heads = text_button("급식인원", "급식인원 창을 엽니다.");
+    auto* heads = text_button(this, "급식인원", "급식인원 창을 엽니다.");
     heads->setEnabled(core::screen_registered(core::screen::lbase51));
     connect(heads, &QPushButton::clicked, this, [this] { press_head_counts(); });
     order_ = new QComboBox(this);
@@ -137,10 +133,7 @@ report3* open_report3(const std::string& caption, const std::string& menu_code) 
     QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
     auto* form = new report3(caption, menu_code, parent);
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->sheet()->setFocus();
+    core::show_form(form, form->sheet());
     return form;
 }
 

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include "core/form_close.h"
 #include "core/lbase.h"
 #include "core/windows.h"
+#include "mealreports/ui/week_sheet_form.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
 
@@ -26,13 +28,7 @@ report33::report33(const std::string& caption, const std::string& menu_code, QWi
 }
 
 report33::~report33() {
-    if (!closed()) {
-        try {
-            screen_->close(-1, -1);
-        } catch (const std::exception&) {
-            // Destroyed without its closing (the program ends): nothing to report to.
-        }
-    }
+    if (!closed()) close_unreported(*screen_);
     if (g_open == this) g_open = nullptr;
 }
 
@@ -64,10 +60,7 @@ report33* open_report33(const std::string& caption, const std::string& menu_code
     QWidget* parent = core::windows().main_window ? core::windows().main_window() : nullptr;
     auto* form = new report33(caption, menu_code, parent);
     g_open = form;
-    form->show();
-    form->raise();
-    form->activateWindow();
-    form->sheet()->setFocus();
+    core::show_form(form, form->sheet());
     return form;
 }
 

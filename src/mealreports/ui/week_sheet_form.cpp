@@ -14,6 +14,9 @@
 #include <QTableWidget>
 
 #include "core/lbase.h"
+#include "datastore/spreadsheet.h"
+#include "platform/dialogs.h"
+#include "xbase/codepage.h"
 
 namespace mealreports::ui {
 
@@ -24,37 +27,84 @@ QPushButton* text_button(QWidget* parent, const char* caption, const char* toolt
     return b;
 }
 
-WeekSheetForm::WeekSheetForm(QWidget* parent) : QDialog(parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinimizeButtonHint);
+void make_own_window(QDialog* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setModal(false);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint);
 }
 
-QHBoxLayout* WeekSheetForm::build_heading(const QString& title, int grow) {
+QHBoxLayout* approval_heading(QWidget* parent, const QString& text, int grow, QLabel*& title,
+                              QLabel* (&boxes)[4]) {
     auto* head = new QHBoxLayout;
-    title_ = new QLabel(title, this);
-    QFont big = title_->font();
+    title = new QLabel(text, parent);
+    QFont big = title->font();
     big.setPointSize(big.pointSize() + grow);
     big.setBold(true);
-    title_->setFont(big);
-    title_->setAlignment(Qt::AlignCenter);
-    head->addWidget(title_, 1);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    head->addWidget(title, 1);
     auto* approvals = new QGridLayout;
     approvals->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QLabel(this);
-        boxes_[i]->setFrameShape(QFrame::Box);
-        boxes_[i]->setAlignment(Qt::AlignCenter);
-        boxes_[i]->setMinimumWidth(64);
-        auto* sign = new QLabel(this);
+        boxes[i] = new QLabel(parent);
+        boxes[i]->setFrameShape(QFrame::Box);
+        boxes[i]->setAlignment(Qt::AlignCenter);
+        boxes[i]->setMinimumWidth(64);
+        auto* sign = new QLabel(parent);
         sign->setFrameShape(QFrame::Box);
         sign->setFixedHeight(36);
-        approvals->addWidget(boxes_[i], 0, i);
+        approvals->addWidget(boxes[i], 0, i);
         approvals->addWidget(sign, 1, i);
     }
     head->addLayout(approvals);
     return head;
+}
+
+QPushButton* find_button(const QWidget* window, const QString& caption) {
+    for (auto* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+bool enter_in(QObject* watched, const QObject* box, QEvent* e) {
+    if (watched != box || e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool enter_moves_down(QTableWidget* grid, QObject* watched, QEvent* e) {
+    // Enter moves on to the next row, as Tab moves on to the next cell.
+    if (!enter_in(watched, grid, e)) return false;
+    const int r = grid->currentRow();
+    if (r + 1 < grid->rowCount()) grid->setCurrentCell(r + 1, grid->currentColumn());
+    return true;
+}
+
+void wire_print_commands(QWidget* window, QPushButton* preview, QPushButton* print,
+                         QPushButton* excel, std::function<void(bool preview)> print_sheet,
+                         std::function<void()> export_sheet) {
+    excel->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(preview, &QPushButton::clicked, window, [print_sheet] { print_sheet(true); });
+    QObject::connect(print, &QPushButton::clicked, window, [print_sheet] { print_sheet(false); });
+    QObject::connect(excel, &QPushButton::clicked, window, [export_sheet] { export_sheet(); });
+    QObject::connect(excel, &QWidget::customContextMenuRequested, window,
+                     [](const QPoint&) { datastore::choose_spreadsheet_program(); });
+}
+
+bool confirm_rebuild() {
+    const auto answer = platform::message_box(
+        xbase::from_cp949(xbase::K("화면의 자료를 지우고,") + "\n" +
+                          xbase::K(" 경비계산 자료를 사용하여 다시 작성합니다.")),
+        "morva95", platform::Buttons::ok_cancel, platform::Icon::question,
+        platform::Answer::cancel);
+    return answer == platform::Answer::ok;
+}
+
+WeekSheetForm::WeekSheetForm(QWidget* parent) : QDialog(parent) { make_own_window(this); }
+
+QHBoxLayout* WeekSheetForm::build_heading(const QString& title, int grow) {
+    return approval_heading(this, title, grow, title_, boxes_);
 }
 
 int WeekSheetForm::build_grid(int figures) {
@@ -83,9 +133,7 @@ QButtonGroup* WeekSheetForm::build_days(const char* const* tips) {
 }
 
 QPushButton* WeekSheetForm::button(const QString& caption) const {
-    for (auto* b : findChildren<QPushButton*>())
-        if (b->text() == caption) return b;
-    return nullptr;
+    return find_button(this, caption);
 }
 
 QRadioButton* WeekSheetForm::days_option(int days) const {
@@ -93,15 +141,7 @@ QRadioButton* WeekSheetForm::days_option(int days) const {
 }
 
 bool WeekSheetForm::eventFilter(QObject* watched, QEvent* e) {
-    // Enter moves on to the next row, as Tab moves on to the next day.
-    if (watched == grid_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int r = grid_->currentRow();
-            if (r + 1 < grid_->rowCount()) grid_->setCurrentCell(r + 1, grid_->currentColumn());
-            return true;
-        }
-    }
+    if (enter_moves_down(grid_, watched, e)) return true;
     return QDialog::eventFilter(watched, e);
 }
 

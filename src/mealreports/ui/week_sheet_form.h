@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QButtonGroup;
 class QEvent;
@@ -23,6 +24,39 @@ namespace mealreports::ui {
 // A command button with its caption and tooltip (UTF-8).
 QPushButton* text_button(QWidget* parent, const char* caption, const char* tooltip);
 
+// What the week sheets and the daily log windows share apart from the week:
+// - a modeless window of its own, deleted when it closes;
+void make_own_window(QDialog* window);
+// - the title, its font grown by `grow` points, beside the four approval
+//   boxes, each over its signing box;
+QHBoxLayout* approval_heading(QWidget* parent, const QString& text, int grow, QLabel*& title,
+                              QLabel* (&boxes)[4]);
+// - the command button of a caption, null when there is none;
+QPushButton* find_button(const QWidget* window, const QString& caption);
+// - whether `e` is Enter pressed in `box` (which then moves on as Tab does),
+//   and Enter in `grid` moving down a row: true when the key was taken;
+bool enter_in(QObject* watched, const QObject* box, QEvent* e);
+bool enter_moves_down(QTableWidget* grid, QObject* watched, QEvent* e);
+// - the print commands: preview and print call `print` with the preview
+//   flag, Excel calls `export_sheet` and its context menu chooses the
+//   spreadsheet program;
+void wire_print_commands(QWidget* window, QPushButton* preview, QPushButton* print,
+                         QPushButton* excel, std::function<void(bool preview)> print_sheet,
+                         std::function<void()> export_sheet);
+// - the question before a sheet is cleared and built again from the cost
+//   sheets: true on OK.
+bool confirm_rebuild();
+
+// The screen's closing for a window destroyed without it (the program
+// ends): what fails has nobody left to be reported to.
+template <class Screen>
+void close_unreported(Screen& screen) noexcept {
+    try {
+        screen.close(-1, -1);
+    } catch (const std::exception&) {
+    }
+}
+
 class WeekSheetForm : public QDialog {
     Q_OBJECT
 public:
@@ -36,16 +70,6 @@ public:
 protected:
     // A modeless window of its own that is deleted when it closes.
     explicit WeekSheetForm(QWidget* parent);
-
-    // The screen's closing for a window destroyed without it (the program
-    // ends): what fails has nobody left to be reported to.
-    template <class Screen>
-    static void close_unreported(Screen& screen) noexcept {
-        try {
-            screen.close(-1, -1);
-        } catch (const std::exception&) {
-        }
-    }
 
     // The title, its font grown by `grow` points, beside the four approval
     // boxes, each over its signing box.
