@@ -10,6 +10,7 @@
 #include "datastore/common_folders.h"
 #include "haccp/settings.h"
 #include "haccp/store.h"
+#include "launcher/menulist.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -29,12 +30,6 @@ std::string lang() { return core::g().clanguage; }
 std::string localised(std::string_view screen, std::string_view keyword, std::string_view english,
                       const char* local) {
     return rtrimmed(core::changedefine(screen, keyword, english, K(local), lang()));
-}
-
-void open_program_table(std::string_view name, std::string_view order) {
-    auto& areas = xbase::WorkAreas::global();
-    if (!areas.used(name))
-        areas.use(platform::program_folder(), name, name, xbase::OpenMode::shared, order);
 }
 
 struct PageText {
@@ -102,29 +97,22 @@ void Screen::open() {
     launcher::week_of_working_date(week);
     ctx = launcher::context_from_globals("haccp");
 
-    open_program_table("ldefine", "ldefine");
-    open_program_table("lconfig", "lc");
-    open_program_table("olist", "");
+    launcher::open_program_table("ldefine", "ldefine");
+    launcher::open_program_table("lconfig", "lc");
+    launcher::open_program_table("olist", "");
 
-    const int slot = core::olist_take_slot("menu");
-    const std::uint32_t recno = core::olist_table().recno();
+    const launcher::WeekGridSlot grid = launcher::open_week_grid_slot();
     try {
-        const auto path = core::slot_table("menu", slot);
-        fname1 = core::slot_name("menu", slot);
         auto& areas = xbase::WorkAreas::global();
-        areas.close(fname1);
-        xbase::Table& t = areas.use(path.parent_path(), path.filename().string(), fname1,
-                                    xbase::OpenMode::exclusive);
-        t.zap();
-        if (!areas.used(list_alias) || !areas.used(log_alias)) open_scratch(path.parent_path());
+        if (!areas.used(list_alias) || !areas.used(log_alias))
+            open_scratch(core::slot_table("menu", grid.slot).parent_path());
     } catch (...) {
-        xbase::WorkAreas::global().close(fname1);
-        core::olist_free_slot("menu", slot);
-        fname1.clear();
+        launcher::release_week_grid_slot(grid);
         throw;
     }
-    slot_ = slot;
-    frecno1 = recno;
+    fname1 = grid.alias;
+    slot_ = grid.slot;
+    frecno1 = grid.recno;
 
     launcher::build_tabs(ctx);
     // The program tabs share one background colour, which the combined

@@ -12,6 +12,7 @@
 #include "core/olist.h"
 #include "core/screens.h"
 #include "core/utility.h"
+#include "launcher/menulist.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qtext.h"
@@ -83,12 +84,6 @@ std::string last_of_month(int year, int month) {
                     : year_month_day{std::chrono::year{year},
                                      std::chrono::month{unsigned(month + 1)}, day{1}};
     return key_of(year_month_day{sys_days{next} - days{1}});
-}
-
-void open_program_table(std::string_view name, std::string_view order) {
-    auto& areas = xbase::WorkAreas::global();
-    if (!areas.used(name))
-        areas.use(platform::program_folder(), name, name, xbase::OpenMode::shared, order);
 }
 
 // A failed action stops where it failed and says so, rather than going on

@@ -90,13 +90,37 @@ std::set<std::string>& open_tags() {
 }
 std::uint64_t next_tag = 0;
 
+}  // namespace
+
 void open_program_table(std::string_view name, std::string_view order) {
     auto& areas = xbase::WorkAreas::global();
     if (!areas.used(name))
         areas.use(platform::program_folder(), name, name, xbase::OpenMode::shared, order);
 }
 
-}  // namespace
+WeekGridSlot open_week_grid_slot() {
+    WeekGridSlot s;
+    s.slot = core::olist_take_slot("menu");
+    s.recno = core::olist_table().recno();
+    try {
+        const auto path = core::slot_table("menu", s.slot);
+        s.alias = core::slot_name("menu", s.slot);
+        auto& areas = xbase::WorkAreas::global();
+        areas.close(s.alias);
+        xbase::Table& t = areas.use(path.parent_path(), path.filename().string(), s.alias,
+                                    xbase::OpenMode::exclusive);
+        t.zap();
+    } catch (...) {
+        release_week_grid_slot(s);
+        throw;
+    }
+    return s;
+}
+
+void release_week_grid_slot(const WeekGridSlot& s) {
+    if (!s.alias.empty()) xbase::WorkAreas::global().close(s.alias);
+    core::olist_free_slot("menu", s.slot);
+}
 
 Launcher::~Launcher() = default;
 
@@ -109,23 +133,10 @@ void Launcher::load() {
     open_program_table("lconfig", "lc");
     open_program_table("olist", "");
 
-    const int slot = core::olist_take_slot("menu");
-    const std::uint32_t recno = core::olist_table().recno();
-    try {
-        const auto path = core::slot_table("menu", slot);
-        fname1 = core::slot_name("menu", slot);
-        auto& areas = xbase::WorkAreas::global();
-        areas.close(fname1);
-        xbase::Table& t = areas.use(path.parent_path(), path.filename().string(), fname1,
-                                    xbase::OpenMode::exclusive);
-        t.zap();
-    } catch (...) {
-        core::olist_free_slot("menu", slot);
-        fname1.clear();
-        throw;
-    }
-    slot_ = slot;
-    frecno1 = recno;
+    const WeekGridSlot grid = open_week_grid_slot();
+    fname1 = grid.alias;
+    slot_ = grid.slot;
+    frecno1 = grid.recno;
     tag_ = fname1 + ":" + std::to_string(++next_tag);
     open_tags().insert(tag_);
 }

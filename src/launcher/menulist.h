@@ -208,4 +208,19 @@ private:
     int cascade_ = 0;
 };
 
+// A table of the program folder opened shared under its own name, with that
+// order, unless the program has it open already.
+void open_program_table(std::string_view name, std::string_view order);
+
+// The grid table of a week screen: a "menu" slot taken in olist and its copy
+// of menu0000 opened exclusively under the slot's name and emptied.
+struct WeekGridSlot {
+    int slot = 0;
+    std::uint32_t recno = 0;  // the slot's olist row
+    std::string alias;
+};
+WeekGridSlot open_week_grid_slot();
+// Undoes it after a failed opening: the table closed, the slot given back.
+void release_week_grid_slot(const WeekGridSlot& s);
+
 }  // namespace launcher

@@ -124,13 +124,13 @@ std::vector<std::string> characters(std::string_view s) {
     return out;
 }
 
-Sheet build_sheet(Table& plans, const SheetSpec& spec) {
+Sheet build_sheet(Table& plans, const SheetLayout& layout) {
     Sheet sheet;
-    const auto first = day_of(spec.first);
-    const auto last = day_of(spec.last);
+    const auto first = day_of(layout.first);
+    const auto last = day_of(layout.last);
     if (!first || !last || *last < *first) return sheet;
     core::use_order(plans, "sfdbf1");
-    const std::string code = xbase::pad_bytes(spec.code, 5);
+    const std::string code = xbase::pad_bytes(layout.code, 5);
 
     struct Block {
         std::string code;
@@ -138,12 +138,12 @@ Sheet build_sheet(Table& plans, const SheetSpec& spec) {
         std::string filter;  // first four bytes the rows' id2 must agree with; empty: all
     };
     std::vector<Block> blocks;
-    if (spec.combined() && spec.tabs >= 2) {
-        for (int k = 2; k <= std::min(spec.tabs, 10); ++k) {
+    if (layout.combined() && layout.tabs >= 2) {
+        for (int k = 2; k <= std::min(layout.tabs, 10); ++k) {
             const std::string tab =
-                xbase::pad_bytes(spec.tab_codes[static_cast<std::size_t>(k - 1)], 5);
+                xbase::pad_bytes(layout.tab_codes[static_cast<std::size_t>(k - 1)], 5);
             blocks.push_back(
-                {tab, spec.tab_colours[static_cast<std::size_t>(k - 1)], tab.substr(0, 4)});
+                {tab, layout.tab_colours[static_cast<std::size_t>(k - 1)], tab.substr(0, 4)});
         }
     } else {
         blocks.push_back({code, 0, {}});
@@ -198,7 +198,7 @@ Sheet build_sheet(Table& plans, const SheetSpec& spec) {
                     ++count;
                 }
             }
-            while (count < spec.min_lines) {
+            while (count < layout.min_lines) {
                 block_row(lowest + 1, b);
                 ++lowest;
                 ++count;
@@ -243,10 +243,10 @@ std::vector<std::string> row_marks(const Sheet& sheet, bool combined) {
 
 MenuSheetScreen::MenuSheetScreen(std::string caption_in) : caption(std::move(caption_in)) {
     auto& g = core::g();
-    spec_.first = trimmed_key(g.tymd(1));
-    spec_.last = trimmed_key(g.tymd(7));
-    spec_.code = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
-    spec_.tabs = std::max(1, static_cast<int>(number_of(g.pdata(1, 1))));
+    layout_.first = trimmed_key(g.tymd(1));
+    layout_.last = trimmed_key(g.tymd(7));
+    layout_.code = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
+    layout_.tabs = std::max(1, static_cast<int>(number_of(g.pdata(1, 1))));
 
     slot_ = core::olist_take_slot("menu");
     try {
@@ -261,14 +261,14 @@ MenuSheetScreen::MenuSheetScreen(std::string caption_in) : caption(std::move(cap
                         "sfdbf1");
         // sfddate51: settings, title and approval boxes.
         const auto [lines, check] = read_settings();
-        spec_.min_lines = lines;
+        layout_.min_lines = lines;
         check_ = check;
-        heading = sfddate51(5, spec_.code, K("식 단 표"));
-        days_ = working_days(spec_.code);
+        heading = sfddate51(5, layout_.code, K("식 단 표"));
+        days_ = working_days(layout_.code);
         init2();
-        place = place_text(spec_.code);
-        first_box = dotted(spec_.first);
-        last_box = dotted(spec_.last);
+        place = place_text(layout_.code);
+        first_box = dotted(layout_.first);
+        last_box = dotted(layout_.last);
     } catch (...) {
         areas().close(alias_);
         core::olist_free_slot("menu", slot_);
@@ -291,14 +291,14 @@ Table& MenuSheetScreen::table() const { return areas().get(alias_); }
 void MenuSheetScreen::read_tabs() {
     auto& g = core::g();
     for (std::size_t k = 1; k <= 10; ++k) {
-        spec_.tab_codes[k - 1] = xbase::pad_bytes(core::text_of(g.pdata(2, k)), 5);
-        spec_.tab_colours[k - 1] = number_of(g.pdata(3, k));
+        layout_.tab_codes[k - 1] = xbase::pad_bytes(core::text_of(g.pdata(2, k)), 5);
+        layout_.tab_colours[k - 1] = number_of(g.pdata(3, k));
     }
 }
 
 void MenuSheetScreen::init2() {
     read_tabs();
-    sheet_ = build_sheet(areas().get("sfdbf1"), spec_);
+    sheet_ = build_sheet(areas().get("sfdbf1"), layout_);
     Table& t = table();
     for (const SheetRow& row : sheet_.rows) {
         t.append_blank();
@@ -310,11 +310,11 @@ void MenuSheetScreen::init2() {
     t.flush();
     t.go_top();
     // The week-date object is left on the last week built.
-    if (!sheet_.rows.empty() && spec_.last.size() >= 8) {
+    if (!sheet_.rows.empty() && layout_.last.size() >= 8) {
         auto& g = core::g();
-        g.ymd(1) = spec_.last.substr(0, 4);
-        g.ymd(2) = spec_.last.substr(4, 2);
-        g.ymd(3) = spec_.last.substr(6, 2);
+        g.ymd(1) = layout_.last.substr(0, 4);
+        g.ymd(2) = layout_.last.substr(4, 2);
+        g.ymd(3) = layout_.last.substr(6, 2);
         core::ymdc().lymdc2();
     }
 }
@@ -353,7 +353,7 @@ double MenuSheetScreen::row_colour(int row) const {
 
 void MenuSheetScreen::set_days(int days) {
     days_ = days;
-    store_working_days(spec_.code, days);
+    store_working_days(layout_.code, days);
 }
 
 void MenuSheetScreen::set_check(bool on) {
@@ -362,8 +362,8 @@ void MenuSheetScreen::set_check(bool on) {
 }
 
 void MenuSheetScreen::set_min_lines(int n) {
-    spec_.min_lines = std::clamp(n, 0, 99);
-    store_setting("model", two_chars(spec_.min_lines));
+    layout_.min_lines = std::clamp(n, 0, 99);
+    store_setting("model", two_chars(layout_.min_lines));
 }
 
 // ---- Print
@@ -381,13 +381,13 @@ printrunner::JobHeader MenuSheetScreen::job_header(std::string_view mode) const 
                  heading.boxes[1],   heading.boxes[2],
                  heading.boxes[3],   place,
                  first_box,          last_box,
-                 check_ ? "1" : "0", spec_.combined() ? "1" : "0"};
+                 check_ ? "1" : "0", layout_.combined() ? "1" : "0"};
     return h;
 }
 
 bool MenuSheetScreen::print(std::string_view mode, const PrintRoute& route) {
     auto write_rows = [this](const fs::path& dbf) {
-        const std::vector<std::string> marks = row_marks(sheet_, spec_.combined());
+        const std::vector<std::string> marks = row_marks(sheet_, layout_.combined());
         Table& s = table();
         write_job_rows(s, dbf, [&](Table& out, std::uint32_t r, std::uint32_t) {
             for (const char* f : sheet_fields) out.replace(f, s.str(f));
@@ -405,7 +405,7 @@ std::string MenuSheetScreen::export_text() const {
     std::vector<std::string> lines;
     const int option = days_ == 7 ? 3 : days_ == 6 ? 2 : 1;
     lines.push_back("menusheet," + core::g().ldata(1) + "," + place + "," + first_box + "," +
-                    last_box + "," + std::to_string(option) + "," + two_chars(spec_.min_lines));
+                    last_box + "," + std::to_string(option) + "," + two_chars(layout_.min_lines));
     Table& s = table();
     const std::uint32_t n = s.record_count();
     for (std::uint32_t r = 1; r <= n; ++r) {

@@ -44,7 +44,7 @@ struct SheetRow {
 enum class RowKind { header, block_first, block };
 
 // What a build takes.
-struct SheetSpec {
+struct SheetLayout {
     std::string first, last;  // date keys of the range
     std::string code;         // the work-path code, five bytes
     int min_lines = 7;
@@ -66,7 +66,7 @@ std::string header_cell(std::string_view date, int weekday);
 // init2: the sheet of the range from the day plans (a table in the order of
 // the tag sfdbf1, date + position). Dishes of dates outside the range are
 // left out; a position below 1 has no row and is passed over.
-Sheet build_sheet(xbase::Table& plans, const SheetSpec& spec);
+Sheet build_sheet(xbase::Table& plans, const SheetLayout& layout);
 
 // The print marks of the rows (bprint): "@" on a header row, the block's
 // code on its first row, on a combined path one character of the block's
@@ -94,7 +94,7 @@ public:
     std::string first_box;  // "2003.05.07"
     std::string last_box;
 
-    const SheetSpec& spec() const { return spec_; }
+    const SheetLayout& layout() const { return layout_; }
     const std::string& alias() const { return alias_; }
     int slot() const { return slot_; }
 
@@ -111,7 +111,7 @@ public:
     void set_days(int days);
     bool check() const { return check_; }
     void set_check(bool on);
-    int min_lines() const { return spec_.min_lines; }
+    int min_lines() const { return layout_.min_lines; }
     void set_min_lines(int n);
 
     // "새로작성" after its question: the sheet emptied and built again,
@@ -140,7 +140,7 @@ private:
     void init2();
     xbase::Table& table() const;
 
-    SheetSpec spec_;
+    SheetLayout layout_;
     Sheet sheet_;
     std::string alias_;
     int slot_ = 0;

@@ -37,7 +37,7 @@ using namespace weekfixture;
 using mealreports::MenuSheetScreen;
 using mealreports::RowKind;
 using mealreports::Sheet;
-using mealreports::SheetSpec;
+using mealreports::SheetLayout;
 using Lines = std::vector<std::string>;
 
 // A sheet row as one line: kind (H header, F a block's first row, B
@@ -94,17 +94,17 @@ protected:
     static Sheet build(const std::string& first, const std::string& last, int min_lines = 7,
                        const std::string& code = dayfixture::path_code,
                        std::vector<std::pair<std::string, double>> tabs = {}) {
-        SheetSpec spec;
-        spec.first = first;
-        spec.last = last;
-        spec.code = code;
-        spec.min_lines = min_lines;
-        spec.tabs = std::max<int>(1, static_cast<int>(tabs.size()));
+        SheetLayout layout;
+        layout.first = first;
+        layout.last = last;
+        layout.code = code;
+        layout.min_lines = min_lines;
+        layout.tabs = std::max<int>(1, static_cast<int>(tabs.size()));
         for (std::size_t k = 0; k < tabs.size(); ++k) {
-            spec.tab_codes[k] = tabs[k].first;
-            spec.tab_colours[k] = tabs[k].second;
+            layout.tab_codes[k] = tabs[k].first;
+            layout.tab_colours[k] = tabs[k].second;
         }
-        return mealreports::build_sheet(t("sfdbf1"), spec);
+        return mealreports::build_sheet(t("sfdbf1"), layout);
     }
 };
 
