@@ -17,6 +17,7 @@
 #include "datastore/browse.h"
 #include "datastore/config_screen.h"
 #include "haccp/register.h"
+#include "transfer/register.h"
 #include "launcher/chooser.h"
 #include "launcher/register.h"
 #include "mealreports/register.h"
@@ -170,6 +171,7 @@ int main_program(int argc, char** argv) {
     orderdocs::register_screens();
     mealreports::register_screens();
     haccp::register_screens();
+    transfer::register_screens();
     datastore::register_lconfig_screen();
     datastore::register_lbrowse_screen();
     MainWindow* window = main_window();

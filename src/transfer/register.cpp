@@ -1,0 +1,13 @@
+#include "transfer/register.h"
+
+#include "core/screens.h"
+#include "transfer/ui/sfdtin32.h"
+
+namespace transfer {
+
+void register_screens() {
+    core::register_screen(core::screen::sfdtin32,
+                          [](const core::ScreenArgs&) { ui::open_sfdtin32(); });
+}
+
+}  // namespace transfer
