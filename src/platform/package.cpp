@@ -353,8 +353,17 @@ Run run_awaited(const fs::path& program, const std::vector<std::string>& argumen
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
+    // The builder's own scratch files go into the private folder too, so
+    // that a killed builder leaves none behind.
+    std::vector<std::string> variables = {"TMPDIR=" + folder.string()};
+    for (char** e = environ; e && *e; ++e) {
+        if (!std::string_view(*e).starts_with("TMPDIR=")) variables.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, name.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, name.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -209,6 +210,25 @@ TEST(PackageBuild, RefusesWhatItCannotPackExactlyAndWritesNothing) {
     }
 }
 
+// Points the system's scratch folder (TMPDIR) at `folder` while it lives.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const fs::path& folder) {
+        fs::create_directories(folder);
+        if (const char* now = std::getenv("TMPDIR")) before_ = now;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScratchFolder() {
+        if (before_)
+            ::setenv("TMPDIR", before_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> before_;
+};
+
 // A stand-in for the builder: a script that gets the builder's arguments.
 class FakeBuilder {
 public:
@@ -232,7 +252,8 @@ TEST(PackageBuild, ABuilderThatFailsOrOverrunsIsReportedAndLeavesNoPackage) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"overrun", "printf half > \"$out\"; sleep 30", "did not end within 1 seconds"},
+        {"overrun", "printf half > \"$out\"; printf x > \"$TMPDIR/mkself$$\"; sleep 30",
+         "did not end within 1 seconds"},
         {"failure", "printf half > \"$out\"; echo 'no room' >&2; exit 3", "exit status 3: no room"},
         {"junk", "printf 'not a package' > \"$out\"", "not sound"},
         {"no output", "exit 0", "not sound"},
@@ -249,8 +270,11 @@ TEST(PackageBuild, ABuilderThatFailsOrOverrunsIsReportedAndLeavesNoPackage) {
             fake.emplace(bin, c.body);
         else
             before = platform::set_package_builder(bin / "no-such-builder");
+        const fs::path tmp = p.scratch.path() / "tmp";
+        std::optional<ScratchFolder> scratch(std::in_place, tmp);
         const auto start = std::chrono::steady_clock::now();
         const auto r = p.build(1s);
+        scratch.reset();
         const auto took = std::chrono::steady_clock::now() - start;
         if (c.body.empty()) platform::set_package_builder(before);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.what << ": " << r.error;
@@ -258,6 +282,8 @@ TEST(PackageBuild, ABuilderThatFailsOrOverrunsIsReportedAndLeavesNoPackage) {
         EXPECT_LT(took, 15s) << c.what;  // the overrun is stopped, not awaited
         EXPECT_EQ(entries(p.sending), (std::set<std::string>{"wdataa.exe"})) << c.what;
         EXPECT_EQ(read_bytes(p.package()), "an earlier package") << c.what;
+        // The private folder and the builder's scratch files are gone.
+        EXPECT_TRUE(entries(tmp).empty()) << c.what;
     }
 }
 
