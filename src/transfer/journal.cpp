@@ -151,10 +151,10 @@ void JournalTransfer::period_focus() {
 
 void JournalTransfer::set_check2(bool on) { check(2) = on; }
 
-void JournalTransfer::set_check11(bool on) {
+bool JournalTransfer::set_check11(bool on) {
     check(11) = on;
     if (on) check(2) = true;
-    if (optiongroup1 == 2) init3();
+    return optiongroup1 == 2 && init3();
 }
 
 void JournalTransfer::mark_written(std::string_view name) {
@@ -223,6 +223,7 @@ void JournalTransfer::run() {
                 (this->*step)();
             }
             bar(100);
+            if (check(11)) package_export();
             bar(300);
         } else {
             const std::pair<int, void (JournalTransfer::*)()> kinds[] = {
@@ -236,6 +237,10 @@ void JournalTransfer::run() {
                 }
         }
     } catch (const RunStopped& stop) {
+        if (stop.told) {
+            bar(0);
+            return;
+        }
         std::string names;
         for (const auto& n : stop.missing) names += (names.empty() ? "" : ", ") + n;
         status("자료이동을 중단하였습니다.");
@@ -252,7 +257,14 @@ bool JournalTransfer::init3() {
     label2.clear();
     if (progress) progress();
     fs::path manifest;
-    {
+    if (check(11)) {
+        bar(100);
+        const bool read = package_import();
+        bar(0);
+        if (!read) return false;
+        optiongroup2 = 3;
+        manifest = xbase::find_nocase(temp(), "tlconfig.dbf");
+    } else {
         manifest = on_drive() ? xbase::find_nocase(drive_root(), "lconfiga.dbf")
                               : xbase::find_nocase(temp(), "tlconfig.dbf");
         if (!fs::exists(manifest)) {

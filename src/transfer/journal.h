@@ -69,7 +69,12 @@ enum class Drive { a = 1, b = 2, c = 3 };
 // was said.
 struct RunStopped {
     std::vector<std::string> missing;
+    bool told = false;  // the reason was shown already
 };
+
+// The names a journal package may hold: the staged copies of every kind and
+// the manifest tlconfig.dbf.
+const std::vector<std::string>& package_members();
 
 class JournalTransfer {
 public:
@@ -119,7 +124,8 @@ public:
     void notice_done();
     // Check2 or Check11 changed: the kind boxes shown while Check2 is off.
     void set_check2(bool on);
-    void set_check11(bool on);
+    // True when, importing, a manifest was read again (see init3).
+    bool set_check11(bool on);
     bool kinds_shown() const { return !check(2); }
     // The run ("진행"): an export; the import merge is not there yet.
     bool can_run() const { return optiongroup1 == 1; }
@@ -144,6 +150,7 @@ public:
     // Folders.
     fs::path temp() const;
     fs::path drive_root() const;  // A: or B: (C: gives temp())
+    fs::path sending() const;     // compressed\sending\ of the program folder
     bool on_drive() const { return optiongroup2 != 3; }
     // The medium is the drive's root: A: or B: without a package.
     bool drive_medium() const { return on_drive() && !check(11); }
@@ -173,6 +180,13 @@ private:
     // A table `name` staged in temp\ by this run (with its memo file).
     void note_staged(std::string_view name);
     std::string disk_message() const;
+    // Packs the staged files into compressed\sending\wdataa.exe and copies
+    // it to the drive; a failed build is told and stops the run.
+    void package_export();
+    // Finds the package of the chosen drive (or asks for it) and unpacks it
+    // into temp\; false, with the status or a message saying why, when no
+    // manifest came out of it.
+    bool package_import();
 
     std::set<std::string> staged_;
     std::set<std::string> written_;  // medium files written by this run

@@ -353,4 +353,127 @@ TEST_F(JournalExport, CancelAtTheDriveMessageStopsNamingWhatTheMediumLacks) {
     EXPECT_TRUE(fs::exists(temp() / "tlconfig.dbf"));
 }
 
+// The names in a package's payload, read with tar; the payload begins
+// after the header's `skip` lines, as the package's own script finds it.
+std::set<std::string> payload_names(const fs::path& package, const fs::path& work) {
+    const std::string bytes = testsupport::read_file(package);
+    const auto at = bytes.find("\nskip=\"");
+    if (at == std::string::npos) return {};
+    std::size_t offset = 0;
+    for (std::size_t i = 0, n = std::stoul(bytes.substr(at + 7)); i < n; ++i)
+        offset = bytes.find('\n', offset) + 1;
+    testsupport::write_file(work / "payload.tar.gz", bytes.substr(offset));
+    const std::string listing =
+        testsupport::run_checked({"tar", "tzf", (work / "payload.tar.gz").string()});
+    std::set<std::string> names;
+    for (std::size_t from = 0; from < listing.size();) {
+        const auto end = listing.find('\n', from);
+        std::string name = listing.substr(from, end - from);
+        from = end == std::string::npos ? listing.size() : end + 1;
+        if (name.starts_with("./")) name.erase(0, 2);
+        if (!name.empty()) names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(JournalExport, APackageHoldsExactlyTheStagedFilesAndIsReadWithoutRunning) {
+    if (!testsupport::have_program("makeself")) GTEST_SKIP() << "makeself is not installed";
+    week_data();
+    // Something of an earlier run in temp\ that this run does not stage.
+    testsupport::put_file(temp() / "tsfdbf4b.dbf", "stale");
+    testsupport::put_file(temp() / "notes.txt", "not ours");
+    auto& s = screen();
+    s.optiongroup2 = 2;
+    EXPECT_FALSE(s.set_check11(true));
+    s.check(2) = false;
+    s.set_check11(true);
+    EXPECT_TRUE(s.check(2));
+    testsupport::DialogScript none;
+    s.run();
+    EXPECT_EQ(names_in(drive("B")), std::set<std::string>{"wdataa.exe"});
+    EXPECT_EQ(names_in(drive("A")), std::set<std::string>{});
+    ASSERT_TRUE(fs::exists(root() / "compressed/sending/wdataa.exe"));
+    const std::set<std::string> staged = {
+        "tlconfig.dbf", "tsfdbf1.dbf", "tsfdbf9.dbf",  "tsfdbf9.fpt",  "tsfdbf3.dbf",
+        "tsfdbf3.fpt",  "tsfdbf5.dbf", "tsfdbf5.fpt",  "sfdbf5s.dbf",  "tsfdbf2.dbf",
+        "tsfdbf22.dbf", "tsfdbf4.dbf", "tctdfood.dbf", "tctfood.dbf",  "huncstmr.dbf",
+        "huncstmr.fpt", "cscode4.dbf", "tsfrep2.dbf",  "tsfrep3.dbf",  "tsfdbf4a.dbf"};
+    EXPECT_EQ(payload_names(drive("B") / "wdataa.exe", outer()), staged);
+    fs::remove(outer() / "payload.tar.gz");
+    // The staged copies stay in temp\ beside what was there.
+    std::set<std::string> in_temp = staged;
+    in_temp.insert({"notes.txt", "tsfdbf4b.dbf"});
+    EXPECT_EQ(names_in(temp()), in_temp);
+
+    // The receiving installation: its temp\ is empty but for a stale copy.
+    fs::remove_all(temp());
+    testsupport::put_file(temp() / "tsfrep2.dbf", "stale");
+    core::g().ldata(7) = "2211 ";
+    t_ = transfer::JournalTransfer();
+    auto& r = screen();
+    r.optiongroup1 = 2;
+    r.optiongroup2 = 2;
+    ASSERT_TRUE(r.set_check11(true));
+    EXPECT_EQ(r.optiongroup2, 3);
+    EXPECT_EQ(names_in(temp()), staged);
+    EXPECT_EQ(core::text_of(core::g().tdata(7)), "1121");
+    EXPECT_EQ(xbase::from_cp949(r.text1), "2003.05.04.일");
+    EXPECT_EQ(xbase::from_cp949(r.text2), "2003.05.10.토");
+    EXPECT_EQ(xbase::from_cp949(r.label2),
+              "school.hall.line2.lunch.으로 부터 자료를 붙여 넣습니다.");
+    if (!have_reader()) GTEST_SKIP() << "python3-dbfread is not installed";
+    EXPECT_EQ(rows(temp() / "tsfrep2.dbf", {"fn"}),
+              (std::vector<std::string>{"20030504", "20030504"}));
+}
+
+TEST_F(JournalExport, ADriveCPackageStaysInTheProgramsSendingFolder) {
+    if (!testsupport::have_program("makeself")) GTEST_SKIP() << "makeself is not installed";
+    week_data();
+    auto& s = screen();
+    s.set_check11(true);
+    testsupport::DialogScript none;
+    s.run();
+    EXPECT_TRUE(fs::exists(root() / "compressed/sending/wdataa.exe"));
+    EXPECT_EQ(names_in(drive("A")), std::set<std::string>{});
+    EXPECT_EQ(names_in(drive("B")), std::set<std::string>{});
+    EXPECT_EQ(names_in(outer()), (std::set<std::string>{"program", "drive_A", "drive_B"}));
+}
+
+TEST_F(JournalExport, AForeignPackageIsRefusedAndItsStartUpNeverRuns) {
+    if (!testsupport::have_program("makeself")) GTEST_SKIP() << "makeself is not installed";
+    const fs::path content = outer() / "content";
+    const fs::path marker = outer() / "marker";
+    testsupport::put_file(content / "tlconfig.dbf", "manifest");
+    testsupport::put_file(content / "autorun.sh", "touch marker");
+    testsupport::run_checked({"makeself", "--quiet", "--nox11", "--sha256", content.string(),
+                              (drive("A") / "wdataa.exe").string(), "label", "touch",
+                              marker.string()});
+    auto& s = screen();
+    s.optiongroup1 = 2;
+    s.optiongroup2 = 1;
+    testsupport::DialogScript script;
+    script->answer(Answer::ok);
+    EXPECT_FALSE(s.set_check11(true));
+    ASSERT_EQ((*script).message_texts().size(), 1u);
+    EXPECT_TRUE((*script).message_texts()[0].starts_with(
+        "자료 File(wdataa.exe)을 읽을 수 없습니다.\n"));
+    EXPECT_EQ(xbase::from_cp949(s.label2), "자료 File(wdataa.exe)을 읽을 수 없습니다.");
+    EXPECT_TRUE(s.text1.empty());
+    EXPECT_EQ(names_in(temp()), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(root() / "autorun.sh"));
+}
+
+TEST_F(JournalExport, WithoutAPackageOnDriveCTheUserIsAskedForOne) {
+    auto& s = screen();
+    s.optiongroup1 = 2;
+    testsupport::DialogScript script;
+    script->give_open_file("");
+    EXPECT_FALSE(s.set_check11(true));
+    ASSERT_EQ((*script).asked().size(), 1u);
+    EXPECT_EQ((*script).asked()[0].text, "자료 File(wdataa.exe)을 지정하여 주십시오");
+    EXPECT_EQ((*script).asked()[0].types, "exe");
+    EXPECT_EQ(xbase::from_cp949(s.label2), "자료 File(wdataa.exe)을 지정하여 주십시오.");
+}
+
 }  // namespace

@@ -189,8 +189,10 @@ void sfdtin32::build() {
                 apply();
             } else if (n == 11) {
                 notice_->stop();
-                guarded("check11", [&] { t_.set_check11(on); });
+                bool read = false;
+                guarded("check11", [&] { read = t_.set_check11(on); });
                 apply();
+                if (read) notice_->start(5000);
             } else {
                 t_.check(static_cast<std::size_t>(n)) = on;
             }
