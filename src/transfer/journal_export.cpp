@@ -67,6 +67,15 @@ std::unique_ptr<Table> source(const fs::path& folder, std::string_view name,
     return t;
 }
 
+bool same_structure(const xbase::Structure& a, const xbase::Structure& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!xbase::ascii_iequals(a[i].name, b[i].name) || a[i].type != b[i].type ||
+            a[i].width != b[i].width || a[i].decimals != b[i].decimals)
+            return false;
+    return true;
+}
+
 int row_bar(std::uint32_t row, std::uint32_t count) {
     if (count == 0) return 0;
     return static_cast<int>(std::floor(static_cast<double>(row) / count * step_bar));
@@ -91,6 +100,8 @@ struct JournalTransfer::Journal {
     const char* copying = "";
     std::string start, end;
     std::function<bool(const Table&)> keep;
+    // The fields whose values, joined, are the row's date key.
+    std::vector<const char*> key_fields = {"yyyy", "mm", "dd"};
     bool delete_after = false;  // the staged copy goes once on drive A: or B:
     bool show_copying = true;
 };
@@ -237,24 +248,53 @@ void JournalTransfer::tlconfig() {
 void JournalTransfer::journal_step(const Journal& j) {
     status(j.building);
     auto src = source(j.folder, j.table, j.tag);
+    std::vector<int> key_fields;
+    for (const char* f : j.key_fields) key_fields.push_back(src->field_index(f));
+    const long long s = number(j.start), e = number(j.end);
+    std::uint32_t copied = 0;
+    // A row of the period that passes the step's filter, the bar moved for
+    // every row of the period read.
+    auto take = [&](const Table& t) {
+        std::string key;
+        for (int f : key_fields) key += t.str(f);
+        if (key < j.start || key.substr(0, j.end.size()) > j.end) return false;
+        if (s == e) {
+            if (copied <= step_bar) bar(static_cast<int>(copied));
+        } else {
+            bar(static_cast<int>(
+                std::floor(static_cast<double>(number(key.substr(0, 8)) - s) / (e - s) * step_bar)));
+        }
+        if (j.keep && !j.keep(t)) return false;
+        ++copied;
+        return true;
+    };
     guarded([&] {
+        copied = 0;
+        const fs::path earlier = xbase::find_nocase(temp(), j.staged + ".dbf");
+        bool same_layout = !fs::exists(earlier);
+        if (!same_layout) same_layout = same_structure(Table::open(earlier)->structure(),
+                                                       src->structure());
+        if (same_layout) {
+            // The layout the copy would be made with: the rows go whole.
+            remove_table(temp(), j.staged);
+            src->set_filter(take);
+            struct Unfilter {
+                Table& t;
+                ~Unfilter() { t.set_filter({}); }
+            } unfilter{*src};
+            src->copy_to(temp() / (j.staged + ".dbf"));
+            return;
+        }
+        // An earlier copy of another layout is emptied and reused: the
+        // fields it has, by name.
         auto dst = staged_copy(temp(), j.staged, *src, false);
         const FieldMap map = map_fields(*dst, *src);
-        const long long s = number(j.start), e = number(j.end);
-        std::uint32_t copied = 0;
         src->seek_near(j.start);
         for (; !src->eof(); src->skip(1)) {
-            const std::string key = src->key_of(*src);
+            std::string key;
+            for (int f : key_fields) key += src->str(f);
             if (key.substr(0, j.end.size()) > j.end) break;
-            if (s == e) {
-                if (copied <= step_bar) bar(static_cast<int>(copied));
-            } else {
-                bar(static_cast<int>(std::floor(
-                    static_cast<double>(number(key.substr(0, 8)) - s) / (e - s) * step_bar)));
-            }
-            if (j.keep && !j.keep(*src)) continue;
-            append_row(*dst, *src, map);
-            ++copied;
+            if (take(*src)) append_row(*dst, *src, map);
         }
     });
     src.reset();
@@ -540,6 +580,7 @@ void JournalTransfer::check71() {
     j.end = week_sunday(text2);
     j.folder = platform::host_path(workdata);
     j.table = "sfrep2";
+    j.key_fields = {"fn"};
     j.tag = "r2";
     j.staged = "tsfrep2";
     j.medium = "sfrep2";
@@ -553,6 +594,7 @@ void JournalTransfer::check81() {
     Journal j;
     j.folder = platform::host_path(workdata);
     j.table = "sfrep3";
+    j.key_fields = {"fn"};
     j.tag = "r3";
     j.staged = "tsfrep3";
     j.medium = "sfrep3";
