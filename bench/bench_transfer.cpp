@@ -263,17 +263,17 @@ void run_transfer_bench(const fs::path& scratch) {
     };
     // The table files the export reads, copied and packed plainly.
     std::string files;
-    for (const char* f : {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4", "ctdfood", "sfrep2", "sfrep3",
-                          "sfdbf4a"})
+    for (const char* f :
+         {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4", "ctdfood", "sfrep2", "sfrep3", "sfdbf4a"})
         files += " '" + (work / (std::string(f) + ".dbf")).string() + "'";
-    for (const char* f : {"sfdbf5.dbf", "sfdbf5.fpt", "sfdbf5s.dbf", "sfdbf9.dbf", "sfdbf9.fpt",
-                          "sfdbf3.dbf", "sfdbf3.fpt", "ctfood.dbf", "huncstmr.dbf", "huncstmr.fpt",
-                          "cscode4.dbf"})
+    for (const char* f :
+         {"sfdbf5.dbf", "sfdbf5.fpt", "sfdbf5s.dbf", "sfdbf9.dbf", "sfdbf9.fpt", "sfdbf3.dbf",
+          "sfdbf3.fpt", "ctfood.dbf", "huncstmr.dbf", "huncstmr.fpt", "cscode4.dbf"})
         files += " '" + (base / f).string() + "'";
     const fs::path plain = scratch / "plain";
     const std::string cp = "cp" + files + " '" + plain.string() + "'";
-    const std::string tar = "tar czf '" + (scratch / "plain.tar.gz").string() + "'" + files +
-                            " 2>/dev/null";
+    const std::string tar =
+        "tar czf '" + (scratch / "plain.tar.gz").string() + "'" + files + " 2>/dev/null";
 
     bool have_packer = std::system("command -v makeself >/dev/null 2>&1") == 0;
     std::vector<double> ours, copy, pkg, packed;
@@ -303,8 +303,8 @@ void run_transfer_bench(const fs::path& scratch) {
                     "journal export of 180 days as a package");
     }
     std::printf("%-44s %ju files on A:, medians of 5 runs\n", "medium",
-                static_cast<std::uintmax_t>(std::distance(fs::directory_iterator(drive),
-                                                          fs::directory_iterator{})));
+                static_cast<std::uintmax_t>(
+                    std::distance(fs::directory_iterator(drive), fs::directory_iterator{})));
     core::set_working_date_source({});
     areas.close_all();
     unsetenv("MORVA_DRIVE_A");

@@ -39,8 +39,8 @@ std::string display_date(std::string_view key) {
     if (key.size() < 8) return {};
     std::string out = std::string(key.substr(0, 4)) + "." + std::string(key.substr(4, 2)) + "." +
                       std::string(key.substr(6, 2)) + ".";
-    const auto w = core::week_of(number(key.substr(0, 4)), number(key.substr(4, 2)),
-                                 number(key.substr(6, 2)));
+    const auto w =
+        core::week_of(number(key.substr(0, 4)), number(key.substr(4, 2)), number(key.substr(6, 2)));
     const int weekday = w ? w->digits[1] - '0' : 0;
     return out + core::ymdc().lymdc3(weekday);
 }
@@ -186,9 +186,8 @@ void JournalTransfer::guarded(const std::function<void()>& op) {
             if (!is_disk_error(e.code())) throw;
         } catch (const fs::filesystem_error&) {
         }
-        const auto answer =
-            platform::message_box(disk_message(), "morva95", platform::Buttons::ok_cancel,
-                                  platform::Icon::exclamation);
+        const auto answer = platform::message_box(
+            disk_message(), "morva95", platform::Buttons::ok_cancel, platform::Icon::exclamation);
         if (answer != platform::Answer::ok) {
             RunStopped stop;
             for (const auto& name : expected_)
@@ -214,7 +213,7 @@ void JournalTransfer::run() {
         tlconfig();
         if (check(2)) {
             const std::pair<int, void (JournalTransfer::*)()> steps[] = {
-                {50, &JournalTransfer::check31}, {100, &JournalTransfer::check41},
+                {50, &JournalTransfer::check31},  {100, &JournalTransfer::check41},
                 {150, &JournalTransfer::check51}, {200, &JournalTransfer::check61},
                 {250, &JournalTransfer::check71}, {300, &JournalTransfer::check81},
                 {350, &JournalTransfer::check101}};

@@ -153,7 +153,9 @@ std::vector<std::string> JournalTransfer::medium_files() const {
                 add("tsfdbf22.dbf", "sfdbf22.dbf");
                 if (base) add_memo("tsfdbf5", "sfdbf5");
                 break;
-            case 5: add("tsfdbf4.dbf", "sfdbf4.dbf"); break;
+            case 5:
+                add("tsfdbf4.dbf", "sfdbf4.dbf");
+                break;
             case 6:
                 add("tctdfood.dbf", "ctdfood.dbf");
                 if (base) {
@@ -162,9 +164,15 @@ std::vector<std::string> JournalTransfer::medium_files() const {
                     add("cscode4.dbf", "cscode4.dbf");
                 }
                 break;
-            case 7: add("tsfrep2.dbf", "sfrep2.dbf"); break;
-            case 8: add("tsfrep3.dbf", "sfrep3.dbf"); break;
-            case 10: add("tsfdbf4a.dbf", "sfdbf4a.dbf"); break;
+            case 7:
+                add("tsfrep2.dbf", "sfrep2.dbf");
+                break;
+            case 8:
+                add("tsfrep3.dbf", "sfrep3.dbf");
+                break;
+            case 10:
+                add("tsfdbf4a.dbf", "sfdbf4a.dbf");
+                break;
         }
     std::vector<std::string> unique;
     for (auto& name : out)
@@ -261,8 +269,8 @@ void JournalTransfer::journal_step(const Journal& j) {
         if (s == e) {
             if (copied <= step_bar) bar(static_cast<int>(copied));
         } else {
-            bar(static_cast<int>(
-                std::floor(static_cast<double>(number(key.substr(0, 8)) - s) / (e - s) * step_bar)));
+            bar(static_cast<int>(std::floor(static_cast<double>(number(key.substr(0, 8)) - s) /
+                                            (e - s) * step_bar)));
         }
         if (j.keep && !j.keep(t)) return false;
         ++copied;
@@ -272,8 +280,8 @@ void JournalTransfer::journal_step(const Journal& j) {
         copied = 0;
         const fs::path earlier = xbase::find_nocase(temp(), j.staged + ".dbf");
         bool same_layout = !fs::exists(earlier);
-        if (!same_layout) same_layout = same_structure(Table::open(earlier)->structure(),
-                                                       src->structure());
+        if (!same_layout)
+            same_layout = same_structure(Table::open(earlier)->structure(), src->structure());
         if (same_layout) {
             // The layout the copy would be made with: the rows go whole.
             remove_table(temp(), j.staged);
@@ -378,8 +386,8 @@ void JournalTransfer::check31() {
                 if (menu9 >= 0) t9->replace(menu9, name);
                 if (dishes->seek(name))
                     for (const auto& [i, f] : dish_fields) t9->replace(i, dishes->str(f));
-                for (bool hit = lines->seek(name); hit && !lines->eof() &&
-                                                   xbase::pad_bytes(lines->str("menu"), 20) == name;
+                for (bool hit = lines->seek(name);
+                     hit && !lines->eof() && xbase::pad_bytes(lines->str("menu"), 20) == name;
                      lines->skip(1))
                     append_row(*t3, *lines, line_fields);
                 return true;
@@ -452,8 +460,8 @@ void JournalTransfer::check41() {
     status("영양표 용 기초자료를 만듭니다.");
     auto master = source(platform::host_path(basedata), "sfdbf5", "sfdbf5");
     // With the meal plans ahead in this run, their foodstuffs are extended.
-    const bool afresh = !(check(2) || check(3)) ||
-                        !fs::exists(xbase::find_nocase(temp(), "tsfdbf5.dbf"));
+    const bool afresh =
+        !(check(2) || check(3)) || !fs::exists(xbase::find_nocase(temp(), "tsfdbf5.dbf"));
     guarded([&] {
         auto t5 = afresh ? staged_copy(temp(), "tsfdbf5", *master, true)
                          : Table::open(xbase::find_nocase(temp(), "tsfdbf5.dbf"),

@@ -24,10 +24,10 @@ constexpr const char* package_name = "wdataa.exe";
 
 const std::vector<std::string>& package_members() {
     static const std::vector<std::string> names = {
-        "tlconfig.dbf", "tsfdbf1.dbf",  "sfdbf5s.dbf",  "tsfdbf9.dbf",  "tsfdbf9.fpt",
-        "tsfdbf3.dbf",  "tsfdbf3.fpt",  "tsfdbf5.dbf",  "tsfdbf5.fpt",  "tsfdbf2.dbf",
-        "tsfdbf22.dbf", "tsfdbf4.dbf",  "tctdfood.dbf", "tctfood.dbf",  "huncstmr.dbf",
-        "huncstmr.fpt", "cscode4.dbf",  "tsfrep2.dbf",  "tsfrep3.dbf",  "tsfdbf4a.dbf"};
+        "tlconfig.dbf", "tsfdbf1.dbf", "sfdbf5s.dbf",  "tsfdbf9.dbf", "tsfdbf9.fpt",
+        "tsfdbf3.dbf",  "tsfdbf3.fpt", "tsfdbf5.dbf",  "tsfdbf5.fpt", "tsfdbf2.dbf",
+        "tsfdbf22.dbf", "tsfdbf4.dbf", "tctdfood.dbf", "tctfood.dbf", "huncstmr.dbf",
+        "huncstmr.fpt", "cscode4.dbf", "tsfrep2.dbf",  "tsfrep3.dbf", "tsfdbf4a.dbf"};
     return names;
 }
 
@@ -69,8 +69,7 @@ bool JournalTransfer::package_import() {
     } else {
         const fs::path program = platform::program_folder();
         for (const char* folder : {"compressed\\recieved", "compressed", "temp"}) {
-            const fs::path p =
-                xbase::find_nocase(platform::host_path(folder), package_name);
+            const fs::path p = xbase::find_nocase(platform::host_path(folder), package_name);
             if (fs::exists(p)) {
                 package = p;
                 break;

@@ -24,13 +24,15 @@ fs::path named(const fs::path& folder, std::string_view name, std::string_view e
 }  // namespace
 
 int level_count(std::string_view code) {
-    return static_cast<int>(xbase::rtrim(code.substr(0, std::min<std::size_t>(4, code.size()))).size());
+    return static_cast<int>(
+        xbase::rtrim(code.substr(0, std::min<std::size_t>(4, code.size()))).size());
 }
 
 bool level_matches(std::string_view node, std::string_view code, int level) {
     if (level < 1 || level > 4) return false;
     for (int i = 0; i < level; ++i)
-        if (byte_at(node, static_cast<std::size_t>(i)) != byte_at(code, static_cast<std::size_t>(i)))
+        if (byte_at(node, static_cast<std::size_t>(i)) !=
+            byte_at(code, static_cast<std::size_t>(i)))
             return false;
     if (level == 4) return byte_at(node, 3) != ' ';
     for (int i = level; i < 4; ++i)

@@ -23,8 +23,9 @@ protected:
     void week_data() {
         const fs::path w = work();
         auto plan = [&](const char* d, const char* n, const char* dish) {
-            add(w / "sfdbf1.dbf", day(d) + std::vector<Field>{{"n", n}, {"menu", dish},
-                                                              {"man", "120"}, {"id2", "1121"}});
+            add(w / "sfdbf1.dbf",
+                day(d) +
+                    std::vector<Field>{{"n", n}, {"menu", dish}, {"man", "120"}, {"id2", "1121"}});
         };
         plan("20030503", " 1", "김치");
         plan("20030504", " 1", "미역국");
@@ -47,23 +48,23 @@ protected:
         line("갈비", "갈비", "0.2");
         line("없는국", "두부", "0.05");
         for (const char* food : {"미역", "쇠고기", "배추", "갈비", "양파"})
-            add(b / "sfdbf5.dbf", key(food) + std::vector<Field>{{"calorie", "10"},
-                                                                 {"uprice", "5000"},
-                                                                 {"fss", food}});
+            add(b / "sfdbf5.dbf",
+                key(food) +
+                    std::vector<Field>{{"calorie", "10"}, {"uprice", "5000"}, {"fss", food}});
         add(b / "sfdbf5s.dbf", key("미역") + std::vector<Field>{{"id2", "00001"}});
 
         add(w / "sfdbf2.dbf", day("20030505") + key("미역") +
                                   std::vector<Field>{{"menu", "미역국"}, {"mass", "1.2"}});
-        add(w / "sfdbf2.dbf", day("20030512") + key("갈비") +
-                                  std::vector<Field>{{"menu", "갈비"}, {"mass", "3"}});
+        add(w / "sfdbf2.dbf",
+            day("20030512") + key("갈비") + std::vector<Field>{{"menu", "갈비"}, {"mass", "3"}});
         add(w / "sfdbf22.dbf", day("20030505") + key("양파") + std::vector<Field>{{"mass", "2"}});
         add(w / "sfdbf22.dbf", day("20030503") + key("갈비") + std::vector<Field>{{"mass", "4"}});
 
-        auto stock = [&](const fs::path& folder, const char* d, const char* food,
-                         const char* kind, const char* id2) {
-            add(folder / "sfdbf4.dbf", day(d) + key(food) + std::vector<Field>{{"smemo", kind},
-                                                                               {"input", "1"},
-                                                                               {"id2", id2}});
+        auto stock = [&](const fs::path& folder, const char* d, const char* food, const char* kind,
+                         const char* id2) {
+            add(folder / "sfdbf4.dbf",
+                day(d) + key(food) +
+                    std::vector<Field>{{"smemo", kind}, {"input", "1"}, {"id2", id2}});
         };
         stock(w, "20030505", "미역", "조정", "1121");
         stock(w, "20030505", "미역", "급식", "1121");
@@ -72,17 +73,17 @@ protected:
         stock(w, "20030512", "미역", "조정", "1121");
 
         auto order = [&](const fs::path& folder, const char* d, const char* food, const char* id2) {
-            add(folder / "ctdfood.dbf", day(d) + key(food) + std::vector<Field>{{"ym", "200305"},
-                                                                                {"ctcode4", "c000001"},
-                                                                                {"order", "3"},
-                                                                                {"id2", id2}});
+            add(folder / "ctdfood.dbf",
+                day(d) + key(food) +
+                    std::vector<Field>{
+                        {"ym", "200305"}, {"ctcode4", "c000001"}, {"order", "3"}, {"id2", id2}});
         };
         order(w, "20030506", "배추", "1121");
         order(w, "20030506", "오이", "1121");
         order(w, "20030511", "배추", "1121");
-        add(b / "ctfood.dbf", key("배추") + std::vector<Field>{{"ctcode4", "c000001"},
-                                                               {"namen", "배추"},
-                                                               {"market1", "100"}});
+        add(b / "ctfood.dbf",
+            key("배추") +
+                std::vector<Field>{{"ctcode4", "c000001"}, {"namen", "배추"}, {"market1", "100"}});
         add(b / "huncstmr.dbf", {{"ctname1", "농협"}, {"ctcode4", "c000001"}, {"ctmemo", "단골"}});
         add(b / "cscode4.dbf", {{"name", "식품"}, {"code", "01"}, {"num", "1"}});
 
@@ -110,16 +111,16 @@ TEST_F(JournalExport, AWeekOfAllKindsToDriveA) {
     EXPECT_EQ(s.label4, 0);
 
     const std::set<std::string> medium = {
-        "lconfiga.dbf", "sfdbf1.dbf",   "sfdbf9.dbf",   "sfdbf9.fpt", "sfdbf3.dbf",
-        "sfdbf3.fpt",   "sfdbf5s.dbf",  "sfdbf2.dbf",   "sfdbf22.dbf", "sfdbf5.dbf",
-        "sfdbf5.fpt",   "sfdbf4.dbf",   "ctdfood.dbf",  "ctfood.dbf", "huncstmr.dbf",
-        "huncstmr.fpt", "cscode4.dbf",  "sfrep2.dbf",   "sfrep3.dbf", "sfdbf4a.dbf"};
+        "lconfiga.dbf", "sfdbf1.dbf",  "sfdbf9.dbf",  "sfdbf9.fpt",  "sfdbf3.dbf",
+        "sfdbf3.fpt",   "sfdbf5s.dbf", "sfdbf2.dbf",  "sfdbf22.dbf", "sfdbf5.dbf",
+        "sfdbf5.fpt",   "sfdbf4.dbf",  "ctdfood.dbf", "ctfood.dbf",  "huncstmr.dbf",
+        "huncstmr.fpt", "cscode4.dbf", "sfrep2.dbf",  "sfrep3.dbf",  "sfdbf4a.dbf"};
     EXPECT_EQ(names_in(drive("A")), medium);
     EXPECT_TRUE(names_in(drive("B")).empty());
     // The whole-file copies and the foodstuffs of an all-kinds run stay.
-    EXPECT_EQ(names_in(temp()), (std::set<std::string>{"cscode4.dbf", "huncstmr.dbf",
-                                                        "huncstmr.fpt", "sfdbf5s.dbf",
-                                                        "tsfdbf5.dbf", "tsfdbf5.fpt"}));
+    EXPECT_EQ(names_in(temp()),
+              (std::set<std::string>{"cscode4.dbf", "huncstmr.dbf", "huncstmr.fpt", "sfdbf5s.dbf",
+                                     "tsfdbf5.dbf", "tsfdbf5.fpt"}));
     // Nothing is written beside the program folder and the drives.
     EXPECT_EQ(names_in(outer()), (std::set<std::string>{"program", "drive_A", "drive_B"}));
 
@@ -142,7 +143,8 @@ TEST_F(JournalExport, AWeekOfAllKindsToDriveA) {
     EXPECT_EQ(rows(a / "sfdbf5.dbf", {"foodstuffs", "unit", "calorie", "fss"}),
               (std::vector<std::string>{"미역|kg|10|미역", "쇠고기|kg|10|쇠고기", "배추|kg|10|배추",
                                         "두부|kg||", "양파|kg|10|양파"}));
-    EXPECT_EQ(rows(a / "sfdbf5s.dbf", {"foodstuffs", "id2"}), std::vector<std::string>{"미역|00001"});
+    EXPECT_EQ(rows(a / "sfdbf5s.dbf", {"foodstuffs", "id2"}),
+              std::vector<std::string>{"미역|00001"});
     EXPECT_EQ(rows(a / "sfdbf2.dbf", {"dd", "foodstuffs", "mass"}),
               std::vector<std::string>{"05|미역|1.2"});
     EXPECT_EQ(rows(a / "sfdbf22.dbf", {"dd", "foodstuffs", "mass"}),
@@ -154,7 +156,8 @@ TEST_F(JournalExport, AWeekOfAllKindsToDriveA) {
     // The ordered foodstuff the order file lacks goes as its key alone.
     EXPECT_EQ(rows(a / "ctfood.dbf", {"foodstuffs", "ctcode4", "namen", "market1"}),
               (std::vector<std::string>{"배추|c000001|배추|100", "오이|||"}));
-    EXPECT_EQ(rows(a / "huncstmr.dbf", {"ctname1", "ctmemo"}), std::vector<std::string>{"농협|단골"});
+    EXPECT_EQ(rows(a / "huncstmr.dbf", {"ctname1", "ctmemo"}),
+              std::vector<std::string>{"농협|단골"});
     EXPECT_EQ(rows(a / "cscode4.dbf", {"name", "code"}), std::vector<std::string>{"식품|01"});
     EXPECT_EQ(rows(a / "sfrep2.dbf", {"fn", "aa"}),
               (std::vector<std::string>{"20030504|w20030504", "20030504|w20030504"}));
@@ -228,10 +231,10 @@ TEST_F(JournalExport, CasesOfThePeriodAndTheKinds) {
              s.optiongroup2 = 1;
          },
          [&] {
-             EXPECT_EQ(names_in(drive("A")),
-                       (std::set<std::string>{"lconfiga.dbf", "sfdbf1.dbf", "sfdbf9.dbf",
-                                              "sfdbf9.fpt", "sfdbf3.dbf", "sfdbf3.fpt",
-                                              "sfdbf5s.dbf"}));
+             EXPECT_EQ(
+                 names_in(drive("A")),
+                 (std::set<std::string>{"lconfiga.dbf", "sfdbf1.dbf", "sfdbf9.dbf", "sfdbf9.fpt",
+                                        "sfdbf3.dbf", "sfdbf3.fpt", "sfdbf5s.dbf"}));
              EXPECT_EQ(names_in(temp()),
                        (std::set<std::string>{"sfdbf5s.dbf", "tsfdbf5.dbf", "tsfdbf5.fpt"}));
          }},
@@ -239,14 +242,16 @@ TEST_F(JournalExport, CasesOfThePeriodAndTheKinds) {
          [&](auto& s) {
              only(s, 3);
              fs::create_directories(temp());
-             xbase::Table::create(temp() / "tsfdbf1.dbf",
-                                  {{"yyyy", 'C', 4}, {"mm", 'C', 2}, {"dd", 'C', 2}, {"menu", 'C', 20}});
+             xbase::Table::create(
+                 temp() / "tsfdbf1.dbf",
+                 {{"yyyy", 'C', 4}, {"mm", 'C', 2}, {"dd", 'C', 2}, {"menu", 'C', 20}});
              add(temp() / "tsfdbf1.dbf", day("19990101") + std::vector<Field>{{"menu", "옛것"}});
          },
          [&] {
              EXPECT_EQ(xbase::Table::open(temp() / "tsfdbf1.dbf")->fields().size(), 4u);
-             EXPECT_EQ(rows(temp() / "tsfdbf1.dbf", {"dd", "menu"}),
-                       (std::vector<std::string>{"04|미역국", "04|김치", "10|미역국", "10|없는국"}));
+             EXPECT_EQ(
+                 rows(temp() / "tsfdbf1.dbf", {"dd", "menu"}),
+                 (std::vector<std::string>{"04|미역국", "04|김치", "10|미역국", "10|없는국"}));
          }},
     };
     if (!have_reader()) GTEST_SKIP() << "python3-dbfread is not installed";
@@ -272,10 +277,10 @@ TEST_F(JournalExport, FromSharedFoldersOnlyThisPathAndNoPathTravel) {
     make(inout, datastore::Folder::work, "sfdbf4");
     make(orders, datastore::Folder::work, "ctdfood");
     for (const char* id2 : {"1121 ", "1122 ", "112  ", "1111 "}) {
-        add(inout / "sfdbf4.dbf", day("20030505") + key("미역") +
-                                      std::vector<Field>{{"smemo", "조정"}, {"id2", id2}});
-        add(orders / "ctdfood.dbf", day("20030505") + key("배추") +
-                                        std::vector<Field>{{"ym", "200305"}, {"id2", id2}});
+        add(inout / "sfdbf4.dbf",
+            day("20030505") + key("미역") + std::vector<Field>{{"smemo", "조정"}, {"id2", id2}});
+        add(orders / "ctdfood.dbf",
+            day("20030505") + key("배추") + std::vector<Field>{{"ym", "200305"}, {"id2", id2}});
     }
     auto& s = screen();
     s.check(2) = false;
@@ -342,9 +347,10 @@ TEST_F(JournalExport, CancelAtTheDriveMessageStopsNamingWhatTheMediumLacks) {
     s.optiongroup2 = 1;
     testsupport::DialogScript script;
     script->answer("A: 드라이브를 확인하여 주십시오.", Answer::cancel);
-    script->answer("자료이동을 중단하였습니다.\n매체에 없는 자료: lconfiga.dbf, sfdbf1.dbf, "
-                   "sfdbf5s.dbf",
-                   Answer::ok);
+    script->answer(
+        "자료이동을 중단하였습니다.\n매체에 없는 자료: lconfiga.dbf, sfdbf1.dbf, "
+        "sfdbf5s.dbf",
+        Answer::ok);
     s.run();
     EXPECT_FALSE(fs::exists(drive("A")));
     EXPECT_EQ(xbase::from_cp949(s.label2), "자료이동을 중단하였습니다.");
@@ -394,10 +400,10 @@ TEST_F(JournalExport, APackageHoldsExactlyTheStagedFilesAndIsReadWithoutRunning)
     EXPECT_EQ(names_in(drive("A")), std::set<std::string>{});
     ASSERT_TRUE(fs::exists(root() / "compressed/sending/wdataa.exe"));
     const std::set<std::string> staged = {
-        "tlconfig.dbf", "tsfdbf1.dbf", "tsfdbf9.dbf",  "tsfdbf9.fpt",  "tsfdbf3.dbf",
-        "tsfdbf3.fpt",  "tsfdbf5.dbf", "tsfdbf5.fpt",  "sfdbf5s.dbf",  "tsfdbf2.dbf",
-        "tsfdbf22.dbf", "tsfdbf4.dbf", "tctdfood.dbf", "tctfood.dbf",  "huncstmr.dbf",
-        "huncstmr.fpt", "cscode4.dbf", "tsfrep2.dbf",  "tsfrep3.dbf",  "tsfdbf4a.dbf"};
+        "tlconfig.dbf", "tsfdbf1.dbf", "tsfdbf9.dbf",  "tsfdbf9.fpt", "tsfdbf3.dbf",
+        "tsfdbf3.fpt",  "tsfdbf5.dbf", "tsfdbf5.fpt",  "sfdbf5s.dbf", "tsfdbf2.dbf",
+        "tsfdbf22.dbf", "tsfdbf4.dbf", "tctdfood.dbf", "tctfood.dbf", "huncstmr.dbf",
+        "huncstmr.fpt", "cscode4.dbf", "tsfrep2.dbf",  "tsfrep3.dbf", "tsfdbf4a.dbf"};
     EXPECT_EQ(payload_names(drive("B") / "wdataa.exe", outer()), staged);
     fs::remove(outer() / "payload.tar.gz");
     // The staged copies stay in temp\ beside what was there.
@@ -455,8 +461,8 @@ TEST_F(JournalExport, AForeignPackageIsRefusedAndItsStartUpNeverRuns) {
     script->answer(Answer::ok);
     EXPECT_FALSE(s.set_check11(true));
     ASSERT_EQ((*script).message_texts().size(), 1u);
-    EXPECT_TRUE((*script).message_texts()[0].starts_with(
-        "자료 File(wdataa.exe)을 읽을 수 없습니다.\n"));
+    EXPECT_TRUE(
+        (*script).message_texts()[0].starts_with("자료 File(wdataa.exe)을 읽을 수 없습니다.\n"));
     EXPECT_EQ(xbase::from_cp949(s.label2), "자료 File(wdataa.exe)을 읽을 수 없습니다.");
     EXPECT_TRUE(s.text1.empty());
     EXPECT_EQ(names_in(temp()), std::set<std::string>{});

@@ -106,6 +106,32 @@ TEST_F(TransferScreen, ThePeriodChooserHandsTheRangeOverAndBack) {
     EXPECT_EQ(xbase::from_cp949(s.text2), "2003.06.14.토");
 }
 
+TEST_F(TransferScreen, ClicksOnTheDatesAndLabelsOpenOneChooserWhileExporting) {
+    testsupport::RecordingScreens chooser{core::screen::llist};
+    testsupport::DialogScript none;
+    auto* form = new transfer::ui::sfdtin32;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    // A double-click: a click, then the double-click's own events.
+    QTest::mouseClick(form->text2(), Qt::LeftButton);
+    QTest::mouseDClick(form->text2(), Qt::LeftButton);
+    QTest::mouseRelease(form->text2(), Qt::LeftButton);
+    EXPECT_EQ(chooser.openings().size(), 1u);
+    // From Text2 the chooser keeps tdata(2); a label acts on Text1.
+    core::g().tdata(2) = std::string("kept");
+    chooser.clear();
+    QTest::mouseClick(form->findChild<QLabel*>("Label3"), Qt::LeftButton);
+    ASSERT_EQ(chooser.openings().size(), 1u);
+    EXPECT_EQ(core::text_of(chooser.openings()[0].state.tdata(2)), "");
+    // Importing, a click reads the medium again instead.
+    chooser.clear();
+    form->optiongroup1()->button(2)->click();
+    QTest::mouseClick(form->text1(), Qt::LeftButton);
+    EXPECT_TRUE(chooser.openings().empty());
+    EXPECT_EQ(form->label2()->text(), q("C 드라이브에서 자료를 찾지 못하였습니다."));
+    form->close();
+}
+
 TEST_F(TransferScreen, TheImportSideReadsSenderAndPeriodFromTheMedium) {
     auto& s = screen();
     s.check(2) = false;  // the manifest alone

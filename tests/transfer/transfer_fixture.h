@@ -57,7 +57,8 @@ protected:
         platform::set_program_folder(root_);
         for (const char* d : {"A", "B"}) {
             const std::string var = std::string("MORVA_DRIVE_") + d;
-            saved_drives_.emplace_back(var, std::getenv(var.c_str()) ? std::getenv(var.c_str()) : "");
+            saved_drives_.emplace_back(var,
+                                       std::getenv(var.c_str()) ? std::getenv(var.c_str()) : "");
             setenv(var.c_str(), (scratch_.path() / (std::string("drive_") + d)).c_str(), 1);
             // A disk in the drive; a test takes it out by removing the folder.
             fs::create_directories(drive(d));
@@ -94,8 +95,8 @@ protected:
         g.ldir(2) = lunch_folder;
         g.ldir(3) = "sfdbf";
 
-        for (const char* name : {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4", "ctdfood", "sfrep2",
-                                 "sfrep3", "sfdbf4a"})
+        for (const char* name :
+             {"sfdbf1", "sfdbf2", "sfdbf22", "sfdbf4", "ctdfood", "sfrep2", "sfrep3", "sfdbf4a"})
             make(work(), datastore::Folder::work, name);
         make(base(), datastore::Folder::base, "sfdbf5");
         make(base(), datastore::Folder::base, "sfdbf5s");
@@ -165,7 +166,8 @@ protected:
 
     // The rows of a table as python3-dbfread reads them: the named fields
     // of each live row, blanks cut, joined by "|".
-    static std::vector<std::string> rows(const fs::path& dbf, const std::vector<std::string>& names) {
+    static std::vector<std::string> rows(const fs::path& dbf,
+                                         const std::vector<std::string>& names) {
         std::string list;
         for (const auto& n : names) list += (list.empty() ? "" : ",") + n;
         const std::string script = R"PY(
@@ -191,9 +193,7 @@ for r in t:
         }
         return lines;
     }
-    static bool have_reader() {
-        return testsupport::have_program(testsupport::system_python());
-    }
+    static bool have_reader() { return testsupport::have_program(testsupport::system_python()); }
 
     transfer::JournalTransfer t_;
 

@@ -1,6 +1,7 @@
 #include "transfer/ui/sfdtin32.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QButtonGroup>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,8 +35,8 @@ QPointer<sfdtin32>& open_instance() {
     return instance;
 }
 
-constexpr const char* kind_captions[] = {"기존자료무시", "전체일지자료", "식단짜기", "경비계산",
-                                         "입고출고",     "발주하기",     "주간계획", "급식일지",
+constexpr const char* kind_captions[] = {"기존자료무시", "전체일지자료", "식단짜기",  "경비계산",
+                                         "입고출고",     "발주하기",     "주간계획",  "급식일지",
                                          "기초자료",     "급식인원",     "Compressed"};
 
 }  // namespace
@@ -229,9 +229,9 @@ void sfdtin32::guarded(const char* operation, const std::function<void()>& actio
         if (const auto& show = core::windows().report_error) {
             show(number, operation, 0, e.what());
         } else {
-            platform::message_box(std::string(operation) + "\n" + std::to_string(number) + "\n" +
-                                      e.what(),
-                                  "morva95", platform::Buttons::ok, platform::Icon::stop);
+            platform::message_box(
+                std::string(operation) + "\n" + std::to_string(number) + "\n" + e.what(), "morva95",
+                platform::Buttons::ok, platform::Icon::stop);
         }
     }
 }
@@ -288,12 +288,19 @@ bool sfdtin32::eventFilter(QObject* watched, QEvent* event) {
         apply();
     }
     const bool label = watched == label3_ || watched == label5_;
+    if ((box || label) && event->type() == QEvent::MouseButtonPress) skip_release_ = nullptr;
     if ((box || label) && (event->type() == QEvent::MouseButtonRelease ||
                            event->type() == QEvent::MouseButtonDblClick)) {
         if (label) text1_->setFocus();
-        // A click acts as a double-click; the double-click's own second
-        // press is the same choice again, not a second chooser.
-        if (event->type() == QEvent::MouseButtonRelease) period_clicked(watched != text2_);
+        // A click acts as a double-click: the first release opens the
+        // chooser, and a double-click's own second release opens no second.
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            skip_release_ = watched;
+        } else if (skip_release_ == watched) {
+            skip_release_ = nullptr;
+        } else {
+            period_clicked(watched != text2_);
+        }
         return label;
     }
     return QWidget::eventFilter(watched, event);

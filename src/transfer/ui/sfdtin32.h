@@ -74,6 +74,8 @@ private:
     bool applying_ = false;
     bool busy_ = false;
     bool closed_ = false;
+    // The box or label whose double-click's closing release is passed over.
+    QObject* skip_release_ = nullptr;
 };
 
 // The registry's opener: the open screen raised, else a new one shown.
