@@ -272,11 +272,13 @@ void run_transfer_bench(const fs::path& scratch) {
         files += " '" + (base / f).string() + "'";
     const fs::path plain = scratch / "plain";
     const std::string cp = "cp" + files + " '" + plain.string() + "'";
+    // The same copy made durable as the medium's files are: each synced.
+    const std::string cp_synced = cp + " && sync '" + plain.string() + "'/*";
     const std::string tar =
         "tar czf '" + (scratch / "plain.tar.gz").string() + "'" + files + " 2>/dev/null";
 
     bool have_packer = std::system("command -v makeself >/dev/null 2>&1") == 0;
-    std::vector<double> ours, copy, pkg, packed;
+    std::vector<double> ours, copy, synced, pkg, packed;
     for (int run = 0; run < 5; ++run) {
         fs::remove_all(drive);
         fs::create_directories(drive);
@@ -285,6 +287,9 @@ void run_transfer_bench(const fs::path& scratch) {
         fs::remove_all(plain);
         fs::create_directories(plain);
         copy.push_back(seconds([&] { (void)!std::system(cp.c_str()); }));
+        fs::remove_all(plain);
+        fs::create_directories(plain);
+        synced.push_back(seconds([&] { (void)!std::system(cp_synced.c_str()); }));
         if (have_packer) {
             fs::remove_all(dir / "temp");
             pkg.push_back(seconds([&] { export_run(3, true); }));
@@ -294,6 +299,9 @@ void run_transfer_bench(const fs::path& scratch) {
     const double a = median(ours), b = median(copy);
     std::printf("%-44s %9.6f s   cp    %9.6f s   ratio %6.2f (aim: at most 3)\n",
                 "journal export of 180 days to A:", a, b, a / b);
+    std::printf("%-44s %9.6f s   cp+sync %7.6f s ratio %6.2f\n",
+                "  the same beside cp with each file synced", a, median(synced),
+                a / median(synced));
     if (have_packer) {
         const double c = median(pkg), d = median(packed);
         std::printf("%-44s %9.6f s   tar   %9.6f s   ratio %6.2f (aim: at most 3)\n",

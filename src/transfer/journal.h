@@ -144,8 +144,11 @@ public:
     void check81();
     void check101();
     // The 53 fields of a foodstuff row copied by name between the master
-    // and its staged copy: 1 master into copy. Both tables stand on the row.
-    static void check33(int n, xbase::Table& master, xbase::Table& copy);
+    // and its staged copy: 1 master into copy, 2 copy into master. Both
+    // tables stand on the row; `pairs`, when given, are the field pairs
+    // (index in the table written, index in the one read) worked out once.
+    static void check33(int n, xbase::Table& master, xbase::Table& copy,
+                        const std::vector<std::pair<int, int>>* pairs = nullptr);
 
     // Folders.
     fs::path temp() const;

@@ -106,10 +106,11 @@ struct JournalTransfer::Journal {
     bool show_copying = true;
 };
 
-void JournalTransfer::check33(int n, Table& master, Table& copy) {
+void JournalTransfer::check33(int n, Table& master, Table& copy, const FieldMap* pairs) {
     Table& from = n == 1 ? master : copy;
     Table& to = n == 1 ? copy : master;
-    for (const auto& [i, j] : map_fields(to, from)) to.replace(i, from.str(j));
+    const FieldMap map = pairs ? FieldMap() : map_fields(to, from);
+    for (const auto& [i, j] : pairs ? *pairs : map) to.replace(i, from.str(j));
 }
 
 std::vector<std::string> JournalTransfer::medium_files() const {
@@ -324,6 +325,7 @@ void JournalTransfer::foodstuffs_from(Table& tsfdbf5, std::string_view from) {
         return true;
     });
     auto lines = Table::open(xbase::find_nocase(temp(), std::string(from) + ".dbf"));
+    const FieldMap whole = map_fields(tsfdbf5, *master);
     const std::uint32_t count = lines->record_count();
     std::uint32_t row = 0;
     lines->scan([&](Table& line) {
@@ -332,7 +334,7 @@ void JournalTransfer::foodstuffs_from(Table& tsfdbf5, std::string_view from) {
         if (!have.insert(key).second) return true;
         tsfdbf5.append_blank();
         set_key(tsfdbf5, key);
-        if (master->seek(key)) check33(1, *master, tsfdbf5);
+        if (master->seek(key)) check33(1, *master, tsfdbf5, &whole);
         return true;
     });
 }
