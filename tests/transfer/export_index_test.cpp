@@ -268,6 +268,36 @@ TEST_F(JournalExport, CasesOfThePeriodAndTheKinds) {
     }
 }
 
+TEST_F(JournalExport, StatusTextsAndTheBarFollowTheRowsOfThePeriod) {
+    week_data();
+    auto& s = screen();
+    s.check(2) = false;
+    s.check(5) = true;
+    s.optiongroup2 = 1;
+    std::vector<std::string> texts;
+    std::vector<int> bars;
+    s.progress = [&] {
+        const std::string text = xbase::from_cp949(s.label2);
+        if (texts.empty() || texts.back() != text) texts.push_back(text);
+        if (bars.empty() || bars.back() != s.label4) bars.push_back(s.label4);
+    };
+    testsupport::DialogScript none;
+    s.run();
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"이동용 입고출고 자료를 만듭니다.",
+                                        "입고출고 자료를 복사합니다.", "작업이 완료되었습니다."}));
+    // Each row of the week read moves the bar by its day: 1 and 2 of 6
+    // days of 333 pixels; meal use, carry-forward and receipts are read
+    // too, though not taken.
+    EXPECT_EQ(bars, (std::vector<int>{0, 55, 111, 0}));
+
+    // One day: the bar counts the rows taken so far.
+    bars.clear();
+    s.text1 = s.text2 = xbase::K("2003.05.05.월");
+    s.run();
+    EXPECT_EQ(bars, (std::vector<int>{0, 1, 0}));
+}
+
 TEST_F(JournalExport, FromSharedFoldersOnlyThisPathAndNoPathTravel) {
     if (!have_reader()) GTEST_SKIP() << "python3-dbfread is not installed";
     config("p ", "공통경로입출", "1121", "", "cinout");
