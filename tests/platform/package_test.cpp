@@ -130,8 +130,10 @@ std::string hard_link_archive(const std::string& name, const std::string& target
 // packages go to.
 struct Program {
     TempFolder scratch;
-    fs::path temp = scratch.path() / "program" / "temp";
-    fs::path sending = scratch.path() / "program" / "compressed" / "sending";
+    // A program folder with a blank, Korean and a "$" in its name.
+    fs::path root = scratch.path() / "내 프로그램 $x";
+    fs::path temp = root / "temp";
+    fs::path sending = root / "compressed" / "sending";
     fs::path received = scratch.path() / "receiver" / "temp";
     Program() {
         write_bytes(temp / "tsfdbf4a.dbf", std::string(5000, 'd') + "table");
