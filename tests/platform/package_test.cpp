@@ -152,6 +152,7 @@ struct Program {
 
 TEST(PackageBuild, HoldsExactlyTheStagedFilesAndReadsBackIntoAFolder) {
     Program p;
+    write_bytes(p.package(), "an earlier package");
     const auto built = p.build();
     ASSERT_TRUE(built.ok()) << built.error;
     EXPECT_EQ(built.files, kStaged);
@@ -178,16 +179,6 @@ TEST(PackageBuild, HoldsExactlyTheStagedFilesAndReadsBackIntoAFolder) {
     for (const auto& name : kStaged)
         EXPECT_EQ(read_bytes(p.received / name), read_bytes(p.temp / name)) << name;
     EXPECT_EQ(read_bytes(p.received / "keep.txt"), "the user's");
-}
-
-TEST(PackageBuild, ReplacesAnEarlierPackageWhole) {
-    Program p;
-    write_bytes(p.package(), "an earlier package");
-    const auto built = p.build();
-    ASSERT_TRUE(built.ok()) << built.error;
-    EXPECT_EQ(tar_listing(read_bytes(p.package()), p.scratch.path()),
-              (std::set<std::string>(kStaged.begin(), kStaged.end())));
-    EXPECT_EQ(entries(p.sending), (std::set<std::string>{"wdataa.exe"}));
 }
 
 TEST(PackageBuild, RefusesWhatItCannotPackExactlyAndWritesNothing) {
