@@ -130,9 +130,9 @@ Payload checked_payload(std::string_view file) {
         p.error = "not a package: it does not begin with a header";
         return p;
     }
-    // The header's assignments `name="value"`, each on a line of its own,
-    // the first of each name counted, with the line it stands on.
-    std::map<std::string, std::pair<std::string, std::size_t>> values;
+    // The header's assignments `name="value"`, each on a line of its own
+    // before the payload, the first of each name counted.
+    std::map<std::string, std::string> values;
     const std::set<std::string> wanted = {"skip", "filesizes", "CRCsum", "MD5", "SHA"};
     std::size_t line = 0, at = 0;
     std::optional<std::size_t> skip;
@@ -149,10 +149,10 @@ Payload checked_payload(std::string_view file) {
             const std::string name(text.substr(0, eq));
             const std::string value(text.substr(eq + 2, text.size() - eq - 3));
             if (wanted.count(name) && !values.count(name) && value.find('"') == std::string::npos)
-                values.emplace(name, std::make_pair(value, line));
+                values.emplace(name, value);
         }
         if (!skip && values.count("skip")) {
-            const std::string& s = values["skip"].first;
+            const std::string& s = values["skip"];
             if (!all_of(s, kDigits) || s.size() > 7) {
                 p.error = "the package's header gives no payload offset";
                 return p;
@@ -168,12 +168,10 @@ Payload checked_payload(std::string_view file) {
         p.error = "the package's header gives no payload offset";
         return p;
     }
-    // Values after the header's end would be the payload's bytes.
-    std::erase_if(values, [&](const auto& v) { return v.second.second > *skip; });
     const auto value = [&](const char* name) -> std::optional<std::string> {
         const auto it = values.find(name);
         if (it == values.end()) return std::nullopt;
-        return it->second.first;
+        return it->second;
     };
     const auto sizes = value("filesizes");
     if (!sizes || !all_of(*sizes, kDigits) || sizes->size() > 12) {

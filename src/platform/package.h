@@ -5,7 +5,9 @@
 // exactly the files the caller names, awaited as a process with a time
 // limit. A received package is never run: its header lines give the
 // payload's place, size and checksums, which are checked, and the payload
-// is unpacked in-process, only the awaited plain names accepted.
+// is unpacked in-process, only the awaited plain names accepted. Run by
+// hand on a host with a shell, "sh wdataa.exe --target <folder>" places the
+// files in that folder, and the package's start-up command does nothing.
 
 #include <chrono>
 #include <filesystem>

@@ -130,8 +130,10 @@ std::string hard_link_archive(const std::string& name, const std::string& target
 // packages go to.
 struct Program {
     TempFolder scratch;
-    fs::path temp = scratch.path() / "program" / "temp";
-    fs::path sending = scratch.path() / "program" / "compressed" / "sending";
+    // A program folder with a blank, Korean and a "$" in its name.
+    fs::path root = scratch.path() / "내 프로그램 $x";
+    fs::path temp = root / "temp";
+    fs::path sending = root / "compressed" / "sending";
     fs::path received = scratch.path() / "receiver" / "temp";
     Program() {
         write_bytes(temp / "tsfdbf4a.dbf", std::string(5000, 'd') + "table");
@@ -150,6 +152,7 @@ struct Program {
 
 TEST(PackageBuild, HoldsExactlyTheStagedFilesAndReadsBackIntoAFolder) {
     Program p;
+    write_bytes(p.package(), "an earlier package");
     const auto built = p.build();
     ASSERT_TRUE(built.ok()) << built.error;
     EXPECT_EQ(built.files, kStaged);
@@ -176,16 +179,6 @@ TEST(PackageBuild, HoldsExactlyTheStagedFilesAndReadsBackIntoAFolder) {
     for (const auto& name : kStaged)
         EXPECT_EQ(read_bytes(p.received / name), read_bytes(p.temp / name)) << name;
     EXPECT_EQ(read_bytes(p.received / "keep.txt"), "the user's");
-}
-
-TEST(PackageBuild, ReplacesAnEarlierPackageWhole) {
-    Program p;
-    write_bytes(p.package(), "an earlier package");
-    const auto built = p.build();
-    ASSERT_TRUE(built.ok()) << built.error;
-    EXPECT_EQ(tar_listing(read_bytes(p.package()), p.scratch.path()),
-              (std::set<std::string>(kStaged.begin(), kStaged.end())));
-    EXPECT_EQ(entries(p.sending), (std::set<std::string>{"wdataa.exe"}));
 }
 
 TEST(PackageBuild, RefusesWhatItCannotPackExactlyAndWritesNothing) {
