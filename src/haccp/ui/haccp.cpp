@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTabWidget>
@@ -167,6 +168,15 @@ void haccp::closeEvent(QCloseEvent* event) {
         screen_.close(x(), y());
     }
     QWidget::closeEvent(event);
+}
+
+void haccp::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the screen, as its close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 haccp* open_haccp() {
