@@ -567,6 +567,17 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     QTest::mouseClick(form->command4(), Qt::LeftButton);
     EXPECT_EQ(moves_.back(), Move(2003, 5, 16));
     EXPECT_EQ(form->label1()->text(), QString::fromUtf8("2003년  5월 3주"));
+    // Enter presses a focused button and leaves the grid for the next control.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->command3()->setFocus();
+    QTest::keyClick(form->command3(), Qt::Key_Return);
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 9));
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(form->logic().marked_day, 6);
 
     // Esc leaves the screen.
     const std::string slot_name = form->logic().fname1;

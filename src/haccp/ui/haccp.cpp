@@ -68,6 +68,8 @@ void haccp::build() {
     help_->setText("Help");
     for (QPushButton* b : {back_, forward_, help_}) {
         b->setMinimumWidth(92);
+        // Enter on a focused button presses it, as in the program's dialogs.
+        b->setAutoDefault(true);
         top->addWidget(b);
     }
     outer->addLayout(top);
@@ -171,10 +173,17 @@ void haccp::closeEvent(QCloseEvent* event) {
 }
 
 void haccp::keyPressEvent(QKeyEvent* event) {
-    // Esc leaves the screen, as its close box does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
+    // Esc leaves the screen, as its close box does; an Enter that no
+    // control took moves on as Tab does.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }
