@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -585,6 +586,33 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     EXPECT_FALSE(form->isVisible());
     QApplication::processEvents();
     EXPECT_TRUE(slot_row(std::stoi(slot_name.substr(4))).first);
+}
+
+TEST_F(HaccpScreenTest, EveryPageTabShowsWholeInBothLanguages) {
+    // A folder made in Korean used in English: the tree and the term keep
+    // their Korean device names.
+    xbase::Table& texts = xbase::WorkAreas::global().get("ldefine");
+    for (const auto& [keyword, korean] : {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
+        texts.append_blank();
+        texts.replace("screen", "lconfig");
+        texts.replace("keyword", keyword);
+        texts.replace("english", K(korean));
+        texts.replace("local", K(korean));
+    }
+    for (const char* language : {"local", "english"}) {
+        SCOPED_TRACE(language);
+        core::g().clanguage = language;
+        auto* form = new haccp::ui::haccp();
+        form->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->isVisible());
+        const QTabBar* bar = form->pageframe2()->tabBar();
+        EXPECT_GE(bar->width(), bar->sizeHint().width());
+        EXPECT_EQ(bar->tabText(9), language[0] == 'e' ? "Workers" : QString::fromUtf8("개인"));
+        form->close();
+        QApplication::processEvents();
+    }
+    core::g().clanguage = "local";
 }
 
 }  // namespace
