@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "core/help.h"
 #include "core/lbase.h"
 #include "core/lymdc.h"
+#include "core/maker.h"
 #include "core/screens.h"
 #include "haccp/register.h"
 #include "haccp/store.h"
@@ -247,10 +249,18 @@ TEST_F(HaccpScreenTest, ATabSwitchesTheWholeProgramAndStaysAfterClosing) {
     // Every tab in the one background colour.
     for (const auto& t : s.ctx.tabs) EXPECT_EQ(t.colour, s.ctx.tab(1).colour);
 
+    QMainWindow main;
+    int toolbar_fills = 0;
+    core::windows().main_window = [&main] { return &main; };
+    core::windows().fill_toolbar_boxes = [&] { ++toolbar_fills; };
     EXPECT_FALSE(s.click_tab(2));  // the current path
     EXPECT_FALSE(s.click_tab(9));  // a blank tab
+    EXPECT_EQ(toolbar_fills, 0);
     ASSERT_TRUE(s.click_tab(3));
     EXPECT_FALSE(s.close_now);
+    EXPECT_EQ(toolbar_fills, 1);
+    EXPECT_EQ(main.windowTitle().toStdString(),
+              platform::to_qstring(core::working_caption(core::g().ldata(1), "2003")).toStdString());
     const auto& g = core::g();
     EXPECT_EQ(g.ldata(7), "1112 ");
     EXPECT_EQ(u(xbase::rtrim(g.ldata(4))), "석식");
@@ -269,6 +279,8 @@ TEST_F(HaccpScreenTest, ATabToAPathNeverSetUpIsRefusedAndChangesNothing) {
     s.open();
     ASSERT_TRUE(s.refresh());
     ASSERT_EQ(s.ctx.tab(4).code, "1113 ");
+    int toolbar_fills = 0;
+    core::windows().fill_toolbar_boxes = [&] { ++toolbar_fills; };
     {
         testsupport::DialogScript script;
         script->answer("해당 경로로 다시 login하여 주십시오.", platform::Answer::ok);
@@ -277,6 +289,7 @@ TEST_F(HaccpScreenTest, ATabToAPathNeverSetUpIsRefusedAndChangesNothing) {
         EXPECT_EQ((*script).asked()[0].title, "morva95");
     }
     EXPECT_TRUE(s.close_now);
+    EXPECT_EQ(toolbar_fills, 0);
     const auto& g = core::g();
     EXPECT_EQ(g.ldata(7), "1111 ");
     EXPECT_EQ(g.ldir(2), lunch_folder);
