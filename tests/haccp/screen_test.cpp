@@ -366,8 +366,10 @@ TEST_F(HaccpScreenTest, TheOrderFileIsNamedByThePathsRecordElseTheGlobalOne) {
         {"the global record", {{"f@", "allfood"}}, "allfood.dbf"},
         {"the path's record first", {{"f@", "allfood"}, {"f 1111 ", "lunchfood"}}, "lunchfood.dbf"},
         {"a blank name", {{"f@", "allfood"}, {"f 1111 ", ""}}, "ctfood.dbf"},
+        // Sought by the first four bytes of the code only.
+        {"a record of the code's first four bytes", {{"f 1111@", "linefood"}}, "linefood.dbf"},
     };
-    for (const char* file : {"allfood", "lunchfood"}) base_table("<orderfile>", file);
+    for (const char* file : {"allfood", "lunchfood", "linefood"}) base_table("<orderfile>", file);
     auto& lc = xbase::WorkAreas::global().get("lconfig");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
