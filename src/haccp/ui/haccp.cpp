@@ -1,10 +1,14 @@
 #include "haccp/ui/haccp.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +26,15 @@ namespace {
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 
+// Holds a form's busy mark for a scope, also when what runs in it raises.
+struct Busy {
+    bool& mark;
+    explicit Busy(bool& m) : mark(m) { mark = true; }
+    ~Busy() { mark = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
 QPointer<haccp>& open_instance() {
     static QPointer<haccp> instance;
     return instance;
@@ -35,7 +48,8 @@ haccp::haccp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setProperty("help_topic", help_topic);
     screen_.open();
     build();
-    resize(900, 640);
+    // Wide enough for every page's tab: the English captions are longer.
+    resize(std::max(900, pages_->tabBar()->sizeHint().width() + 24), 640);
     const Position p = screen_.position();
     const QPoint origin = core::work_area_origin();
     move(p.left_known ? p.left : origin.x(), p.top);
@@ -67,6 +81,8 @@ void haccp::build() {
     help_->setText("Help");
     for (QPushButton* b : {back_, forward_, help_}) {
         b->setMinimumWidth(92);
+        // Enter on a focused button presses it, as in the program's dialogs.
+        b->setAutoDefault(true);
         top->addWidget(b);
     }
     outer->addLayout(top);
@@ -109,11 +125,10 @@ void haccp::apply() {
     forward_->setText(q(screen_.command4));
     label_->setText(q(screen_.label()));
     tabs_->set_tabs(screen_.ctx.tabs);
-    busy_ = true;
+    Busy busy(busy_);
     model_->reload();
     const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
     if (cell.isValid()) grid_->setCurrentIndex(cell);
-    busy_ = false;
 }
 
 void haccp::close_later() {
@@ -122,9 +137,10 @@ void haccp::close_later() {
 
 void haccp::tab_clicked(int n) {
     if (busy_ || closed_) return;
-    busy_ = true;
-    screen_.click_tab(n);
-    busy_ = false;
+    {
+        Busy busy(busy_);
+        screen_.click_tab(n);
+    }
     apply();
     if (screen_.close_now) close_later();
 }
@@ -135,17 +151,18 @@ void haccp::select_day(int d) {
     model_->headerDataChanged(Qt::Horizontal, 0, 6);
     const QModelIndex now = grid_->currentIndex();
     if (!now.isValid() || now.column() != d - 1) {
-        busy_ = true;
+        Busy busy(busy_);
         grid_->setCurrentIndex(model_->index(now.isValid() ? now.row() : 0, d - 1));
-        busy_ = false;
     }
 }
 
 void haccp::step(int direction) {
     if (busy_ || closed_) return;
-    busy_ = true;
-    const bool ok = screen_.step(direction);
-    busy_ = false;
+    bool ok = false;
+    {
+        Busy busy(busy_);
+        ok = screen_.step(direction);
+    }
     apply();
     if (!ok) close_later();
 }
@@ -154,9 +171,11 @@ void haccp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_once_) return;
     shown_once_ = true;
-    busy_ = true;
-    const bool ok = screen_.refresh();
-    busy_ = false;
+    bool ok = false;
+    {
+        Busy busy(busy_);
+        ok = screen_.refresh();
+    }
     apply();
     if (!ok) close_later();
 }
@@ -167,6 +186,22 @@ void haccp::closeEvent(QCloseEvent* event) {
         screen_.close(x(), y());
     }
     QWidget::closeEvent(event);
+}
+
+void haccp::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the screen, as its close box does; an Enter that no
+    // control took moves on as Tab does.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 haccp* open_haccp() {
