@@ -8,6 +8,7 @@
 #include "core/olist.h"
 #include "core/utility.h"
 #include "datastore/common_folders.h"
+#include "haccp/items.h"
 #include "haccp/settings.h"
 #include "haccp/store.h"
 #include "launcher/menulist.h"
@@ -182,7 +183,9 @@ bool Screen::refresh() {
     caption = screen_caption(ctx);
     open_recipe_tables();
     open_day_tables();
-    return refill();
+    if (!refill()) return false;
+    refresh_day_and_source();
+    return true;
 }
 
 bool Screen::refill() {
@@ -215,6 +218,7 @@ bool Screen::click_tab(int n) {
     open_recipe_tables();
     open_day_tables();
     const bool filled = refill();
+    if (filled) refresh_day_and_source();
     launcher::newdata8(ctx);
     if (!filled) close_now = true;
     return true;
@@ -234,7 +238,19 @@ bool Screen::step(int direction) {
     launcher::step_week(week, direction < 0 ? -7 : 7);
     const bool filled = refill();
     headclick(week.selected());
+    if (filled) refresh2();
     return filled;
+}
+
+void Screen::refresh2() {
+    complete_items(*this);
+    rebuild_items(*this);
+}
+
+void Screen::refresh_day_and_source() {
+    headclick(week.selected());
+    refresh2();
+    source_changed(*this, source);
 }
 
 Position Screen::position() const {

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/help.h"
 #include "core/lbase.h"
 #include "core/windows.h"
+#include "haccp/items.h"
 #include "launcher/ui/tabrow.h"
 #include "launcher/ui/week_view.h"
 #include "platform/qtext.h"
@@ -69,6 +71,15 @@ void haccp::build() {
         b->setMinimumWidth(92);
         top->addWidget(b);
     }
+    // The foodstuff source: its items in the running language, the stored
+    // choice selected.
+    source_ = new core::lcombobox(this);
+    source_->setObjectName("Lcombobox1");
+    for (const std::string& item : source_items()) source_->addItem(q(item));
+    source_->setMinimumWidth(150);
+    read_source(screen_);
+    show_source();
+    top->insertWidget(1, source_);
     outer->addLayout(top);
 
     model_ = new launcher::ui::WeekModel(screen_, this);
@@ -96,6 +107,7 @@ void haccp::build() {
                 select_day(now.column() + 1);
             });
     connect(tabs_, &launcher::TabRow::tab_clicked, this, [this](int n) { tab_clicked(n); });
+    connect(source_, &QComboBox::activated, this, [this](int index) { source_chosen(index + 1); });
     launcher::ui::connect_week_buttons(back_, forward_, this, [this](int d) { step(d); });
     connect(help_, &QPushButton::clicked, this, [this] {
         const int page = pages_->currentIndex() + 1;
@@ -114,6 +126,20 @@ void haccp::apply() {
     const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
     if (cell.isValid()) grid_->setCurrentIndex(cell);
     busy_ = false;
+    show_source();
+    emit items_rebuilt();
+}
+
+void haccp::show_source() {
+    const QSignalBlocker quiet(source_);
+    source_->setCurrentIndex(valid_source(screen_.source) - 1);
+}
+
+void haccp::source_chosen(int item) {
+    if (busy_ || closed_) return;
+    source_changed(screen_, item);
+    show_source();
+    emit items_rebuilt();
 }
 
 void haccp::close_later() {
@@ -139,6 +165,15 @@ void haccp::select_day(int d) {
         grid_->setCurrentIndex(model_->index(now.isValid() ? now.row() : 0, d - 1));
         busy_ = false;
     }
+    // The day refresh keeps the grid on the row the user is on.
+    const QModelIndex kept = grid_->currentIndex();
+    screen_.refresh2();
+    if (kept.isValid() && grid_->currentIndex() != kept) {
+        busy_ = true;
+        grid_->setCurrentIndex(kept);
+        busy_ = false;
+    }
+    emit items_rebuilt();
 }
 
 void haccp::step(int direction) {
