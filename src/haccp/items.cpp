@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "basedata/recipe.h"
 #include "core/globals.h"
 #include "core/utility.h"
 #include "haccp/screen.h"
@@ -242,7 +243,7 @@ Day day_of(const Screen& screen) {
     Day day;
     const int d = screen.marked_day >= 1 && screen.marked_day <= 7 ? screen.marked_day : 1;
     day.key = screen.week.key(d);
-    day.ingredients = std::string(xbase::rtrim(screen.ctx.recipe)) + "3";
+    day.ingredients = screen.m123.empty() ? basedata::line_alias(screen.ctx.recipe) : screen.m123;
     if (!screen.loaded()) return day;
     xbase::Table& grid = screen.grid();
     const std::string_view field = launcher::day_fields[static_cast<std::size_t>(d - 1)];

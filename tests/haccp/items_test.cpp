@@ -368,8 +368,16 @@ protected:
         lunch_launcher();
         work_tables(work(), {"sfdbf22"});
         fixed_date("2003.05.07");
+        // The base tables the screen opens; the ingredient lines are written
+        // through the alias it reopens them under.
         const fs::path base = root() / "basedata";
         fs::create_directories(base);
+        for (const auto& [entry, file] : {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
+                                          std::pair{"<recipe>9", "sfdbf9"}, std::pair{"<orderfile>", "ctfood"}}) {
+            const auto& def = datastore::table_def(datastore::Folder::base, entry);
+            xbase::Table::create(base / (std::string(file) + ".dbf"), def.fields);
+            xbase::Table::open(base / (std::string(file) + ".dbf"), xbase::OpenMode::exclusive)->reindex(def.tags);
+        }
         open_new(base, datastore::Folder::base, "<recipe>3", "sfdbf3", "sfdbf3", "sfdbf3");
         plan("20030507", "1", "찌개");
         plan("20030507", "2", "나물");

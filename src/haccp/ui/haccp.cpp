@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -69,6 +70,8 @@ void haccp::build() {
     help_->setText("Help");
     for (QPushButton* b : {back_, forward_, help_}) {
         b->setMinimumWidth(92);
+        // Enter on a focused button presses it, as in the program's dialogs.
+        b->setAutoDefault(true);
         top->addWidget(b);
     }
     // The foodstuff source: its items in the running language, the stored
@@ -202,6 +205,22 @@ void haccp::closeEvent(QCloseEvent* event) {
         screen_.close(x(), y());
     }
     QWidget::closeEvent(event);
+}
+
+void haccp::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the screen, as its close box does; an Enter that no
+    // control took moves on as Tab does.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 haccp* open_haccp() {
