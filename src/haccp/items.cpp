@@ -262,12 +262,15 @@ Day day_of(const Screen& screen) {
     if (!screen.loaded()) return day;
     xbase::Table& grid = screen.grid();
     const std::string_view field = launcher::day_fields[static_cast<std::size_t>(d - 1)];
+    // The grid keeps the row it stands on.
+    const std::uint32_t kept = grid.recno();
     for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
         grid.go(r);
         if (grid.deleted()) continue;
         std::string dish(xbase::rtrim(grid.str(field)));
         if (!dish.empty()) day.dishes.push_back(std::move(dish));
     }
+    grid.go(kept);
     return day;
 }
 

@@ -429,8 +429,11 @@ TEST_F(HaccpScreenItems, TheDayRefreshCompletesAndListsTheChosenDay) {
     // The source box's handler ran at the end: the record holds the item.
     EXPECT_EQ(source_record(), (std::pair<std::string, std::string>{"식단표기준", "1"}));
 
+    // The grid stays on the row it was on.
+    s.grid().go(3);
     s.headclick(5);
     s.refresh2();
+    EXPECT_EQ(s.grid().recno(), 3u);
     EXPECT_EQ(listed(), std::vector<std::string>{"국"});
     EXPECT_EQ(t("hcsfdbf5").record_count(), 2u);  // 무 came with it
 
