@@ -385,9 +385,14 @@ void complete_items(Screen& screen) {
 
 void read_source(Screen& screen) { screen.source = source_setting().source; }
 
+void store_source_choice(Screen& screen) {
+    screen.source = valid_source(screen.source);
+    store_source(source_items()[static_cast<std::size_t>(screen.source - 1)], screen.source);
+}
+
 void source_changed(Screen& screen, int item) {
     screen.source = valid_source(item);
-    store_source(source_items()[static_cast<std::size_t>(screen.source - 1)], screen.source);
+    store_source_choice(screen);
     complete_items(screen);
     rebuild_items(screen);
 }

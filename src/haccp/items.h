@@ -121,8 +121,10 @@ void complete_items(Screen& screen);
 // The source box: the choice is read from its setting, made when missing;
 // a stored number outside 1 to 4 gives 1.
 void read_source(Screen& screen);
-// The user picked item `item` (1 .. 4): the choice stored with the item's
-// text, then the completion and the rebuild.
+// The choice in force stored in its setting with the item's text.
+void store_source_choice(Screen& screen);
+// The user picked item `item` (1 .. 4): the choice stored, then the
+// completion and the rebuild.
 void source_changed(Screen& screen, int item);
 
 }  // namespace haccp

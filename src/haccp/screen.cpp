@@ -290,7 +290,9 @@ void Screen::refresh2() {
 void Screen::refresh_day_and_source() {
     headclick(week.selected());
     refresh2();
-    source_changed(*this, source);
+    // The source box's handler: its completion and rebuild are the ones the
+    // day refresh has just made for the same day and source.
+    store_source_choice(*this);
 }
 
 Position Screen::position() const {
