@@ -10,6 +10,7 @@
 #include "core/utility.h"
 #include "datastore/common_folders.h"
 #include "datastore/maintenance.h"
+#include "haccp/items.h"
 #include "haccp/settings.h"
 #include "haccp/store.h"
 #include "launcher/menulist.h"
@@ -223,7 +224,9 @@ bool Screen::refresh() {
     if (!launcher::refresh_context(ctx, rule)) return false;
     open_path_tables();
     caption = screen_caption(ctx);
-    return refill();
+    if (!refill()) return false;
+    refresh_day_and_source();
+    return true;
 }
 
 bool Screen::refill() {
@@ -255,6 +258,7 @@ bool Screen::click_tab(int n) {
     open_path_tables();
     caption = screen_caption(ctx);
     const bool filled = refill();
+    if (filled) refresh_day_and_source();
     launcher::newdata8(ctx);
     if (!filled) close_now = true;
     return true;
@@ -274,7 +278,21 @@ bool Screen::step(int direction) {
     launcher::step_week(week, direction < 0 ? -7 : 7);
     const bool filled = refill();
     headclick(week.selected());
+    if (filled) refresh2();
     return filled;
+}
+
+void Screen::refresh2() {
+    complete_items(*this);
+    rebuild_items(*this);
+}
+
+void Screen::refresh_day_and_source() {
+    headclick(week.selected());
+    refresh2();
+    // The source box's handler: its completion and rebuild are the ones the
+    // day refresh has just made for the same day and source.
+    store_source_choice(*this);
 }
 
 Position Screen::position() const {

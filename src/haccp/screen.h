@@ -72,6 +72,12 @@ public:
 
     // Chooses weekday d (1 .. 7): the header mark and the working date.
     void headclick(int d);
+    // The day refresh after a change of day, week or path: the day's items
+    // get their attribute rows and the active page's list is rebuilt.
+    void refresh2();
+    // The end of the context refresh: the chosen weekday chosen again, the
+    // day refresh, and the source choice stored with its own rebuild.
+    void refresh_day_and_source();
     // A week back (-1) or on (+1), the same weekday chosen; false when the
     // screen is to close.
     bool step(int direction);
@@ -100,6 +106,7 @@ public:
     std::string recipe_open;        // the recipe table name the attribute tables are open for
     int marked_day = 0;             // the chosen weekday, its header marked
     int activepage = 1;
+    int source = 1;                 // the foodstuff source chosen in the source box, 1 .. 4
     std::string command3, command4;  // the week buttons' captions
 
 private:

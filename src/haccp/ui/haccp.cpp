@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "core/help.h"
 #include "core/lbase.h"
 #include "core/windows.h"
+#include "haccp/items.h"
 #include "launcher/ui/tabrow.h"
 #include "launcher/ui/week_view.h"
 #include "platform/qtext.h"
@@ -71,6 +73,15 @@ void haccp::build() {
     auto* top = new QHBoxLayout;
     label_ = launcher::ui::make_week_label(this);
     top->addWidget(label_);
+    // The foodstuff source, before the buttons in the Tab order too: its
+    // items in the running language, the stored choice selected.
+    source_ = new core::lcombobox(this);
+    source_->setObjectName("Lcombobox1");
+    for (const std::string& item : source_items()) source_->addItem(q(item));
+    source_->setMinimumWidth(150);
+    read_source(screen_);
+    show_source();
+    top->addWidget(source_);
     top->addStretch(1);
     back_ = new core::lcommandbutton(this);
     back_->setObjectName("Command3");
@@ -112,6 +123,7 @@ void haccp::build() {
                 select_day(now.column() + 1);
             });
     connect(tabs_, &launcher::TabRow::tab_clicked, this, [this](int n) { tab_clicked(n); });
+    connect(source_, &QComboBox::activated, this, [this](int index) { source_chosen(index + 1); });
     launcher::ui::connect_week_buttons(back_, forward_, this, [this](int d) { step(d); });
     connect(help_, &QPushButton::clicked, this, [this] {
         const int page = pages_->currentIndex() + 1;
@@ -125,10 +137,26 @@ void haccp::apply() {
     forward_->setText(q(screen_.command4));
     label_->setText(q(screen_.label()));
     tabs_->set_tabs(screen_.ctx.tabs);
-    Busy busy(busy_);
-    model_->reload();
-    const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
-    if (cell.isValid()) grid_->setCurrentIndex(cell);
+    {
+        Busy busy(busy_);
+        model_->reload();
+        const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
+        if (cell.isValid()) grid_->setCurrentIndex(cell);
+    }
+    show_source();
+    emit items_rebuilt();
+}
+
+void haccp::show_source() {
+    const QSignalBlocker quiet(source_);
+    source_->setCurrentIndex(valid_source(screen_.source) - 1);
+}
+
+void haccp::source_chosen(int item) {
+    if (busy_ || closed_) return;
+    source_changed(screen_, item);
+    show_source();
+    emit items_rebuilt();
 }
 
 void haccp::close_later() {
@@ -154,6 +182,14 @@ void haccp::select_day(int d) {
         Busy busy(busy_);
         grid_->setCurrentIndex(model_->index(now.isValid() ? now.row() : 0, d - 1));
     }
+    // The day refresh keeps the grid on the row the user is on.
+    const QModelIndex kept = grid_->currentIndex();
+    screen_.refresh2();
+    if (kept.isValid() && grid_->currentIndex() != kept) {
+        Busy busy(busy_);
+        grid_->setCurrentIndex(kept);
+    }
+    emit items_rebuilt();
 }
 
 void haccp::step(int direction) {

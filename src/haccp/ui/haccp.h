@@ -14,6 +14,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace core {
+class lcombobox;
 class lgrid;
 class llabel;
 }  // namespace core
@@ -43,10 +44,18 @@ public:
     QPushButton* command4() const { return forward_; }
     QPushButton* command5() const { return help_; }
     QTabWidget* pageframe2() const { return pages_; }
+    core::lcombobox* lcombobox1() const { return source_; }
 
     void tab_clicked(int n);
     void select_day(int d);
     void step(int direction);
+    // The user picked source item `item` (1 .. 4).
+    void source_chosen(int item);
+
+signals:
+    // The item list was rebuilt (day, week, path or source changed): the
+    // page shown redraws it.
+    void items_rebuilt();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +66,7 @@ private:
     void build();
     void apply();
     void close_later();
+    void show_source();
 
     Screen screen_;
     launcher::TabRow* tabs_ = nullptr;
@@ -67,6 +77,7 @@ private:
     QPushButton* forward_ = nullptr;
     QPushButton* help_ = nullptr;
     QTabWidget* pages_ = nullptr;
+    core::lcombobox* source_ = nullptr;
     bool shown_once_ = false;
     bool busy_ = false;
     bool closed_ = false;
