@@ -102,6 +102,9 @@ void haccp::build() {
 void haccp::build_pages() {
     pages_ = new QTabWidget(this);
     pages_->setObjectName("Pageframe2");
+    // Every page's caption shows, in either language: the form widens to them.
+    pages_->setUsesScrollButtons(false);
+    pages_->setElideMode(Qt::ElideNone);
     for (int p = 1; p <= page2_count; ++p) {
         QWidget* page = nullptr;
         if (is_record_page(p)) {

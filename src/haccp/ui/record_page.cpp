@@ -85,8 +85,8 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::BackgroundRole) return {};
     const long code = index.column() == last ? r.colours[3]
                                              : r.colours[static_cast<std::size_t>(index.column() - 1)];
-    // A cell never coloured stays plain.
-    return code == 0 ? QVariant() : QVariant(from_code(code));
+    // A cell never coloured is white, as the rules' "not set" is.
+    return code == 0 ? QColor(Qt::white) : from_code(code);
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation o, int role) const {
