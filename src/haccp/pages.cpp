@@ -20,9 +20,9 @@ bool english() { return core::g().clanguage.starts_with("english"); }
 
 std::string text(std::string_view screen, std::string_view keyword, const char* english_utf8,
                  const char* local_utf8) {
-    return std::string(xbase::rtrim(core::changedefine(screen, keyword, xbase::to_cp949(english_utf8),
-                                                       xbase::to_cp949(local_utf8),
-                                                       core::g().clanguage)));
+    return std::string(
+        xbase::rtrim(core::changedefine(screen, keyword, xbase::to_cp949(english_utf8),
+                                        xbase::to_cp949(local_utf8), core::g().clanguage)));
 }
 
 const char* alias_of(PageKind kind) {
@@ -47,6 +47,7 @@ using L = LegendDefault;
 
 const std::vector<PageDef>& pages() {
     using K = PageKind;
+    // clang-format off
     static const std::vector<PageDef> defs = {
         {1, K::dish, 0, "print1", true, "grid12head1-caption", "음식명", "Menu", 0, true, {}},
         {2, K::foodstuff, 0, "print2", true, "grid21head1-caption", "식품재료검수",
@@ -119,6 +120,7 @@ const std::vector<PageDef>& pages() {
           L{"보관량: 50 ~ 150g", "3.Quantity of Keeping: 50 ~ 150g"}, L{"", ""}, L{"", ""}, L{"", ""},
           L{"", ""}, L{"", ""}, L{"", ""}}},
     };
+    // clang-format on
     return defs;
 }
 
@@ -250,7 +252,8 @@ bool link_item(int page, std::uint32_t recno) {
                 .seek(foodstuff_key(name, list->str("std1"), list->str("std2")));
         }
         case PageKind::hygiene:
-            return ordered(hygiene_alias).seek(std::string(1, d.letter) + xbase::pad_bytes(fss, 20));
+            return ordered(hygiene_alias)
+                .seek(std::string(1, d.letter) + xbase::pad_bytes(fss, 20));
     }
     return false;
 }

@@ -26,7 +26,9 @@ class Screen;
 
 // Colours as red + 256 * green + 65536 * blue.
 namespace colour {
-inline constexpr long rgb(int red, int green, int blue) { return red + 256L * green + 65536L * blue; }
+inline constexpr long rgb(int red, int green, int blue) {
+    return red + 256L * green + 65536L * blue;
+}
 inline constexpr long white = rgb(255, 255, 255);
 // The print cell of an item whose print flag for the page is set.
 inline constexpr long printed = rgb(64, 128, 128);
@@ -42,9 +44,9 @@ struct LegendDefault {
 struct PageDef {
     int page;
     PageKind kind;
-    char letter;         // the hygiene kind of a hygiene page, else 0
-    const char* print;   // the print flag the page keeps
-    bool improvement;    // the page has the improvement box
+    char letter;        // the hygiene kind of a hygiene page, else 0
+    const char* print;  // the print flag the page keeps
+    bool improvement;   // the page has the improvement box
     const char* heading_keyword;
     const char* heading_local;  // UTF-8
     const char* heading_english;

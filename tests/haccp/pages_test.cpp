@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -117,8 +116,8 @@ TEST_F(HaccpPages, AFirstSetUpStoresTheLegendDefaultsAndTheThirteenLineCounts) {
     std::map<int, haccp::PageSetup> setups;
     for (int p = 1; p <= 13; ++p) setups[p] = haccp::setup_page(p);
 
-    EXPECT_EQ(legend_row("text21-value"),
-              std::make_pair(std::string("가.식품검수온도"), std::string("A.Foodstuffs Temperature")));
+    EXPECT_EQ(legend_row("text21-value"), std::make_pair(std::string("가.식품검수온도"),
+                                                         std::string("A.Foodstuffs Temperature")));
     EXPECT_EQ(legend_row("text712-value"), std::make_pair(std::string(), std::string()));
     EXPECT_EQ(legend_row("text139-value"), std::make_pair(std::string(), std::string()));
     EXPECT_EQ(legend_row("text53-value").second, "3.In cooking process");
@@ -131,7 +130,8 @@ TEST_F(HaccpPages, AFirstSetUpStoresTheLegendDefaultsAndTheThirteenLineCounts) {
 
     const auto lines = line_records();
     ASSERT_EQ(lines.size(), 13u);
-    const char* stored[] = {"13", "15", " 4", " 6", " 4", "14", "14", "12", "12", "11", " 5", " 4", "12"};
+    const char* stored[] = {"13", "15", " 4", " 6", " 4", "14", "14",
+                            "12", "12", "11", " 5", " 4", "12"};
     for (int p = 1; p <= 13; ++p) {
         EXPECT_EQ(lines.at("HACCP page" + std::to_string(p) + " Line수"), stored[p - 1]) << p;
         EXPECT_EQ(setups[p].lines, haccp::default_line_count(p));
@@ -183,11 +183,12 @@ TEST_F(HaccpPages, LegendLinesAreStoredInTheRunningLanguageOnlyWhenTyped) {
         const char* language;
         int line;
         const char* typed;
-        const char* local, *english;  // the row afterwards
+        const char *local, *english;  // the row afterwards
         const char* shown_local;      // what the next Korean opening shows
     } cases[] = {
         // An edit in English leaves the Korean text.
-        {"english", 1, "A.Check at receipt", "가.식품검수온도", "A.Check at receipt", "가.식품검수온도"},
+        {"english", 1, "A.Check at receipt", "가.식품검수온도", "A.Check at receipt",
+         "가.식품검수온도"},
         // A Korean line emptied shows the English text.
         {"local", 2, "", "", "  cold: Under 10℃", "  cold: Under 10℃"},
         {"local", 4, "나.검수 빈도", "나.검수 빈도", "B.Frequncy in Checkup", "나.검수 빈도"},
@@ -202,7 +203,8 @@ TEST_F(HaccpPages, LegendLinesAreStoredInTheRunningLanguageOnlyWhenTyped) {
         EXPECT_EQ(legend_row(keyword), std::make_pair(std::string(c.local), std::string(c.english)))
             << keyword;
         core::g().clanguage = "local";
-        EXPECT_EQ(u(haccp::setup_page(2).legend[static_cast<std::size_t>(c.line - 1)]), c.shown_local)
+        EXPECT_EQ(u(haccp::setup_page(2).legend[static_cast<std::size_t>(c.line - 1)]),
+                  c.shown_local)
             << keyword;
     }
     // Both texts emptied: the English default of the line.
@@ -384,7 +386,9 @@ TEST_F(HaccpPages, ThePageShowsTheCurrentItemAndWritesItsControlsAtOnce) {
     testsupport::press_key(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), page->check1());
     testsupport::press_key(Qt::Key_Space);
-    EXPECT_EQ(page->list_model()->data(page->list_model()->index(1, 1), Qt::BackgroundRole).value<QColor>(),
+    EXPECT_EQ(page->list_model()
+                  ->data(page->list_model()->index(1, 1), Qt::BackgroundRole)
+                  .value<QColor>(),
               QColor(255, 255, 255));
     EXPECT_EQ(page->list()->currentIndex().row(), 1);
 

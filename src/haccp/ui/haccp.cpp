@@ -186,6 +186,12 @@ void haccp::step(int direction) {
     if (!ok) close_later();
 }
 
+void haccp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The focus back from another window: the shown page is activated again.
+    if (shown_once_ && !closed_) core::recheck_on_activation(this, event, [this] { activate_shown_page(); });
+}
+
 void haccp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_once_) return;
@@ -208,12 +214,6 @@ void haccp::closeEvent(QCloseEvent* event) {
         screen_.close(x(), y());
     }
     QWidget::closeEvent(event);
-}
-
-void haccp::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // The focus back from another window: the shown page is activated again.
-    if (shown_once_ && !closed_) core::recheck_on_activation(this, event, [this] { activate_shown_page(); });
 }
 
 haccp* open_haccp() {

@@ -83,8 +83,9 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role != Qt::BackgroundRole) return {};
-    const long code = index.column() == last ? r.colours[3]
-                                             : r.colours[static_cast<std::size_t>(index.column() - 1)];
+    const long code = index.column() == last
+                          ? r.colours[3]
+                          : r.colours[static_cast<std::size_t>(index.column() - 1)];
     // A cell never coloured is white, as the rules' "not set" is.
     return code == 0 ? QColor(Qt::white) : from_code(code);
 }
@@ -270,7 +271,9 @@ void record_page::store_improvement() {
 void record_page::store_pending() {
     store_improvement();
     if (typed_line_ > 0 && screen_.id3 == 3)
-        legend_left(screen_, page_, typed_line_, platform::from_qstring(legend_[static_cast<std::size_t>(typed_line_ - 1)]->text()));
+        legend_left(
+            screen_, page_, typed_line_,
+            platform::from_qstring(legend_[static_cast<std::size_t>(typed_line_ - 1)]->text()));
     typed_line_ = 0;
 }
 
