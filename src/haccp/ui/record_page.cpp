@@ -137,7 +137,7 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
         list_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
         list_->setColumnWidth(c, 26);
     }
-    list_->setMinimumWidth(260 + 26 * def.colour_cells);
+    list_->setMinimumWidth(220 + 26 * def.colour_cells);
     list_->installEventFilter(enter);
     outer->addWidget(list_, 3);
 
@@ -185,7 +185,7 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
             box->setObjectName(QStringLiteral("Text%1").arg(i + 1));
             box->setText(q(setup.legend[static_cast<std::size_t>(i)]));
             box->setCursorPosition(0);
-            box->setMinimumWidth(240);
+            box->setMinimumWidth(200);
             box->installEventFilter(this);
             const int line = i + 1;
             connect(box, &QLineEdit::textEdited, this, [this, box, line](const QString& text) {
