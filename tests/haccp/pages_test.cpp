@@ -46,7 +46,6 @@ using haccp::colour::white;
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 std::string u(std::string_view cp949) { return xbase::from_cp949(cp949); }
 std::string k(const char* utf8) { return xbase::to_cp949(utf8); }
-std::string trimmed(std::string_view s) { return std::string(xbase::rtrim(s)); }
 
 // The ldefine row of screen "haccp" and the keyword: local and English text.
 std::pair<std::string, std::string> legend_row(const std::string& keyword) {
@@ -503,6 +502,40 @@ TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosi
     QApplication::processEvents();
     EXPECT_EQ(legend_row("text103-value").first, "손씻기");
     EXPECT_EQ(legend_row("text103-value").second, "");
+}
+
+TEST_F(HaccpPageForm, TheShownPageIsActivatedAgainWhenTheScreenGetsTheFocusBack) {
+    auto* form = new haccp::ui::haccp;
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->pageframe2()->setCurrentIndex(2);  // fridges
+    haccp::ui::record_page* fridges = form->record(3);
+    ASSERT_EQ(fridges->list_model()->rowCount(), 1);
+
+    // Another workstation adds a fridge while this user is in another window.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    xbase::Table& items = areas().get(haccp::hygiene_alias);
+    items.append_blank();
+    items.replace("id", "f");
+    items.replace("name", k("김치냉장고"));
+    items.commit();
+    EXPECT_EQ(fridges->list_model()->rowCount(), 1);
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QApplication::processEvents();
+    ASSERT_EQ(fridges->list_model()->rowCount(), 2);
+    EXPECT_EQ(
+        fridges->list_model()->data(fridges->list_model()->index(1, 0), Qt::DisplayRole).toString(),
+        QString::fromUtf8("김치냉장고"));
+    EXPECT_TRUE(fridges->list()->hasFocus());
+    EXPECT_EQ(form->logic().activepage, 3);
+    form->close();
+    QApplication::processEvents();
 }
 
 }  // namespace
