@@ -25,13 +25,13 @@ std::string text(std::string_view screen, std::string_view keyword, const char* 
                                         xbase::to_cp949(local_utf8), core::g().clanguage)));
 }
 
-const char* alias_of(PageKind kind) {
+const char* alias_of(ItemKind kind) {
     switch (kind) {
-        case PageKind::dish:
+        case ItemKind::dish:
             return dish_alias;
-        case PageKind::foodstuff:
+        case ItemKind::foodstuff:
             return foodstuff_alias;
-        case PageKind::hygiene:
+        case ItemKind::hygiene:
             return hygiene_alias;
     }
     return dish_alias;
@@ -46,38 +46,37 @@ xbase::Table& ordered(const char* alias) {
 using L = LegendDefault;
 
 const std::vector<PageDef>& pages() {
-    using K = PageKind;
     // clang-format off
     static const std::vector<PageDef> defs = {
-        {1, K::dish, 0, "print1", true, "grid12head1-caption", "음식명", "Menu", 0, true, {}},
-        {2, K::foodstuff, 0, "print2", true, "grid21head1-caption", "식품재료검수",
+        {1, 0, "print1", true, "grid12head1-caption", "음식명", "Menu", 0, true, {}},
+        {2, 0, "print2", true, "grid21head1-caption", "식품재료검수",
          "FoodstuffsCheckup", 3, true,
          {L{"가.식품검수온도", "A.Foodstuffs Temperature"}, L{"  냉장: 10℃ 이하", "  cold: Under 10℃"},
           L{"  냉동: -15℃ 이하", "  frozen: Under -15℃"}, L{"나.검색빈도", "B.Frequncy in Checkup"},
           L{"  각 식품별 5회", "  5 times per each foodstuffs"}, L{"", ""}}},
-        {3, K::hygiene, 'f', "print3", true, "grid3head1-caption", "냉장고명", "Freezer-Name", 0, true,
+        {3, 'f', "print3", true, "grid3head1-caption", "냉장고명", "Freezer-Name", 0, true,
          {L{"1.냉장고:5℃미만", "1.Cool-Chamber : Under 5℃"},
           L{"2.냉동고:-18℃미만", "2.Freeze-Chamber : Under -18℃"},
           L{"3.원재료와 조리한", "3.Isolation of Raw Food"},
           L{" 음식의 분리보관", " from cooked meals"}}},
-        {4, K::foodstuff, 0, "print4", true, "grid4head1-caption", "세척 식품재료명",
+        {4, 0, "print4", true, "grid4head1-caption", "세척 식품재료명",
          "Washing Foodstuffs", 2, true,
          {L{"1.세척상태: 육안확인", "1.State of washed: checkup with eye"},
           L{"2.소독: 잔유염소100ppm 5분", "2.disinfect: Cl 100ppm 5min"},
           L{"3.흐르는 물에 헹굼", "3.Washing with flowing water"},
           L{"4.생채소및 과일의 ", "4.Reference to standards of washing &"},
           L{" 세척및 소독기준 참조", "  disinfection with vegetables/fruit"}}},
-        {5, K::foodstuff, 0, "print5", true, "grid5head1-caption", "해동 식품재료명",
+        {5, 0, "print5", true, "grid5head1-caption", "해동 식품재료명",
          "Thawing Foodstuffs", 1, true,
          {L{"1.냉장고에서(10℃ 이하)", "1.In Cold-Chamber under 10℃"},
           L{"2.흐르는 물(21℃,4hr 이하)", "2.In flow water(under 21℃,4hr)"},
           L{"3.조리의 연속으로", "3.In cooking process"}}},
-        {6, K::dish, 0, "print6", false, "grid6head1-caption", "가열음식 명", "Heating-Process Meal", 0,
+        {6, 0, "print6", false, "grid6head1-caption", "가열음식 명", "Heating-Process Meal", 0,
          true,
          {L{"1.가열조건: 75℃,1분-이상", "1.Heatingv: over- 75℃, 1min"}, L{"2.튀김", "2.Frying "},
           L{"  1) 튀김유: 산패여부", "  1) Oil condition: If acidification"},
           L{"  2) 튀김: 180℃이하 ", "  2) Frying : under 180℃"}, L{"", ""}, L{"", ""}}},
-        {7, K::dish, 0, "print7", false, "grid7head1-caption", "비가열음식 명", "NonHeating-Process Meal",
+        {7, 0, "print7", false, "grid7head1-caption", "비가열음식 명", "NonHeating-Process Meal",
          0, false,
          {L{"A: 위생장갑", "A: Sanitary Gloves"}, L{" 1)1회용 장갑 사용", " 1) Using Throwaway"},
           L{" 2)위생장갑 분리사용", " 2) Separated Using "}, L{"  미색: 조리용", "  Gran: for Cooking"},
@@ -86,7 +85,7 @@ const std::vector<PageDef>& pages() {
           L{"C: 칼,도마 분리사용", "C: Saparate Use of Knives,Boards"},
           L{" 빨강: 육류용", " Red: for Meat"}, L{" 초록: 채소용", " Green: for Vegetables"},
           L{" 파랑: 생선용", " Blue: for Fish"}, L{"", ""}}},
-        {8, K::dish, 0, "print8", true, "grid8head1-caption", "배식전 관리", "Before Provide", 0,
+        {8, 0, "print8", true, "grid8head1-caption", "배식전 관리", "Before Provide", 0,
          false,
          {L{"1. 보관온도", "1. Temperature"}, L{" 1) 찬음식: 10℃ 이하", " 1) Cold Meal: under 10℃"},
           L{" 2) 뜨거운음식: 60℃이상", " 2) HeatedMeal:over 60℃"},
@@ -94,27 +93,27 @@ const std::vector<PageDef>& pages() {
           L{" 조리후 2시간 이내", "   under 2hr after cook"},
           L{"3. 식자재와 분리 ", "3. Separated from other "}, L{"4. 덮개 사용", "4. Use Cover"},
           L{"5. 바닥 방치 금지", "5. No Bare-Ground Keeping"}}},
-        {9, K::dish, 0, "print9", false, "grid9head1-caption", "배식 관리", "Provide", 0, false,
+        {9, 0, "print9", false, "grid9head1-caption", "배식 관리", "Provide", 0, false,
          {L{"1. 배식시까지 소요시간:", "1. Period to Privide:"},
           L{" 조리후 2시간 이내", " under 2hr after cook"},
           L{"2. 청결 확인:", "2. CheckUp of Cleanliness:"},
           L{" 운반및 배식 장비", "  Equipments for Carry,Provide "},
           L{"3. 배식시간 측정", "3. Measuring of Provide period"},
           L{"4. 1회용 장갑 사용", "4.Use Throwaway Gloves"}}},
-        {10, K::hygiene, 'h', "print10", false, "grid10head1-caption", "종사자명", "Worker-Name", 0, true,
+        {10, 'h', "print10", false, "grid10head1-caption", "종사자명", "Worker-Name", 0, true,
          {L{"1.위생교육은 당일", "1.Educate about hygiene"},
           L{"  작업 개시전 실시", "  before work-time on every workday"}, L{"", ""}, L{"", ""},
           L{"", ""}, L{"", ""}}},
-        {11, K::hygiene, 'w', "print11", false, "grid111head1-caption", "식기명", "Flatware-Name", 0,
+        {11, 'w', "print11", false, "grid111head1-caption", "식기명", "Flatware-Name", 0,
          true,
          {L{"1.세척수 온도", "1.Washing Temperature"}, L{" 1) 세척수: 49℃", " 1) Soap Water: 49℃"},
           L{" 2) 헹굼: 82℃", " 2) Rinse: 82℃"}, L{" 3) 열탕소독: 77℃", " 3) disinfection: 77℃"},
           L{"", ""}, L{"", ""}}},
-        {12, K::hygiene, 'i', "print12", true, "grid121head1-caption", "시설명", "Institution-Name", 0,
+        {12, 'i', "print12", true, "grid121head1-caption", "시설명", "Institution-Name", 0,
          true,
          {L{"1.청결도: 바닥,벽", "1.Cleanliness: Floor,Wall"}, L{" 천장,하수구", " Ceiling,Ditch"},
           L{"2.구충", "2.To stamp out of insects"}, L{"3.구서", "3.To get rid of rats"}}},
-        {13, K::dish, 0, "print13", false, "grid13head1-caption", "보존식", "Perpetuate", 0, false,
+        {13, 0, "print13", false, "grid13head1-caption", "보존식", "Perpetuate", 0, false,
          {L{"1.보존온도: 4℃ 이하", "1.Temperature: under 4℃"},
           L{"2.보관시간: 72hr", "2.Period of Keeping: 72hr"},
           L{"보관량: 50 ~ 150g", "3.Quantity of Keeping: 50 ~ 150g"}, L{"", ""}, L{"", ""}, L{"", ""},
@@ -208,7 +207,7 @@ std::vector<ListRow> list_rows() {
 void activate(Screen& screen, int page, const Rebuild& rebuild) {
     const PageDef& d = page_def(page);
     screen.activepage = page;
-    if (d.kind == PageKind::hygiene)
+    if (item_kind(d.page) == ItemKind::hygiene)
         build_hygiene_list(page);
     else if (rebuild)
         rebuild(screen);
@@ -216,7 +215,7 @@ void activate(Screen& screen, int page, const Rebuild& rebuild) {
 
 void build_hygiene_list(int page) {
     const PageDef& d = page_def(page);
-    if (d.kind != PageKind::hygiene) return;
+    if (item_kind(d.page) != ItemKind::hygiene) return;
     xbase::Table& list = ordered(list_alias);
     list.zap();
     xbase::Table& items = ordered(hygiene_alias);
@@ -230,7 +229,7 @@ void build_hygiene_list(int page) {
     for (const auto& [name, printed] : found) {
         list.append_blank();
         list.replace("fss", name);
-        list.replace("gcolor4", static_cast<double>(printed ? colour::printed : colour::white));
+        list.replace("gcolor4", static_cast<double>(printed ? cell::printed : cell::white));
         list.commit();
     }
     list.flush();
@@ -241,17 +240,17 @@ bool link_item(int page, std::uint32_t recno) {
     xbase::Table* list = list_at(recno);
     if (!list) return false;
     const std::string fss = list->str("fss");
-    switch (d.kind) {
-        case PageKind::dish:
+    switch (item_kind(d.page)) {
+        case ItemKind::dish:
             if (xbase::trim(fss).empty()) return false;
             return ordered(dish_alias).seek(xbase::pad_bytes(fss, 20));
-        case PageKind::foodstuff: {
+        case ItemKind::foodstuff: {
             const std::string name = list->str("foodstuffs");
             if (xbase::trim(name).empty()) return false;
             return ordered(foodstuff_alias)
                 .seek(foodstuff_key(name, list->str("std1"), list->str("std2")));
         }
-        case PageKind::hygiene:
+        case ItemKind::hygiene:
             return ordered(hygiene_alias)
                 .seek(std::string(1, d.letter) + xbase::pad_bytes(fss, 20));
     }
@@ -262,7 +261,7 @@ ItemView item_view(int page, std::uint32_t recno) {
     ItemView v;
     if (!link_item(page, recno)) return v;
     const PageDef& d = page_def(page);
-    const xbase::Table& t = areas().get(alias_of(d.kind));
+    const xbase::Table& t = areas().get(alias_of(item_kind(d.page)));
     v.item = t.recno();
     v.printed = t.num(d.print) == 1;
     v.improve = std::string(xbase::rtrim(t.str("improve")));
@@ -272,9 +271,9 @@ ItemView item_view(int page, std::uint32_t recno) {
 void set_printed(int page, std::uint32_t recno, bool printed) {
     if (!link_item(page, recno)) return;
     const PageDef& d = page_def(page);
-    write_field(alias_of(d.kind), d.print, printed ? 1.0 : 0.0);
+    write_field(alias_of(item_kind(d.page)), d.print, printed ? 1.0 : 0.0);
     if (xbase::Table* list = list_at(recno)) {
-        list->replace("gcolor4", static_cast<double>(printed ? colour::printed : colour::white));
+        list->replace("gcolor4", static_cast<double>(printed ? cell::printed : cell::white));
         list->commit();
         list->flush();
     }
@@ -282,12 +281,12 @@ void set_printed(int page, std::uint32_t recno, bool printed) {
 
 void store_improve(int page, std::uint32_t item, std::string_view typed) {
     const PageDef& d = page_def(page);
-    xbase::Table* t = areas().find(alias_of(d.kind));
+    xbase::Table* t = areas().find(alias_of(item_kind(d.page)));
     if (!t || item == 0 || item > t->record_count()) return;
     t->go(item);
     const std::string note = xbase::cut_bytes(typed, 20);
     if (xbase::rtrim(t->str("improve")) == xbase::rtrim(note)) return;
-    write_field(alias_of(d.kind), "improve", note);
+    write_field(alias_of(item_kind(d.page)), "improve", note);
 }
 
 }  // namespace haccp

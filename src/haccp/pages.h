@@ -18,23 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "haccp/items.h"
 #include "haccp/settings.h"
 
 namespace haccp {
 
 class Screen;
-
-// Colours as red + 256 * green + 65536 * blue.
-namespace colour {
-inline constexpr long rgb(int red, int green, int blue) {
-    return red + 256L * green + 65536L * blue;
-}
-inline constexpr long white = rgb(255, 255, 255);
-// The print cell of an item whose print flag for the page is set.
-inline constexpr long printed = rgb(64, 128, 128);
-}  // namespace colour
-
-enum class PageKind { dish, foodstuff, hygiene };
 
 struct LegendDefault {
     const char* local;    // UTF-8
@@ -43,8 +32,7 @@ struct LegendDefault {
 
 struct PageDef {
     int page;
-    PageKind kind;
-    char letter;        // the hygiene kind of a hygiene page, else 0
+    char letter;        // the hygiene kind of a hygiene page (item_kind), else 0
     const char* print;  // the print flag the page keeps
     bool improvement;   // the page has the improvement box
     const char* heading_keyword;

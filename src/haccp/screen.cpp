@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "basedata/recipe.h"
 #include "core/globals.h"
 #include "core/lymdc.h"
 #include "core/olist.h"
 #include "core/utility.h"
 #include "datastore/common_folders.h"
+#include "datastore/maintenance.h"
+#include "haccp/items.h"
 #include "haccp/settings.h"
 #include "haccp/store.h"
 #include "launcher/menulist.h"
+#include "ordering/period_rows.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -103,6 +107,7 @@ void Screen::open() {
 
     const launcher::WeekGridSlot grid = launcher::open_week_grid_slot();
     try {
+        open_base_tables();
         auto& areas = xbase::WorkAreas::global();
         if (!areas.used(list_alias) || !areas.used(log_alias))
             open_scratch(core::slot_table("menu", grid.slot).parent_path());
@@ -125,6 +130,44 @@ void Screen::open() {
 }
 
 xbase::Table& Screen::grid() const { return xbase::WorkAreas::global().get(fname1); }
+
+void Screen::open_ingredients() {
+    auto& areas = xbase::WorkAreas::global();
+    if (!m123.empty()) areas.close(m123);
+    m123 = basedata::line_alias(ctx.recipe);
+    m129 = dish_file(ctx.recipe);
+    areas.close(m123);
+    basedata::open_recipe(ctx.basedata, ctx.recipe);
+}
+
+void Screen::open_base_tables() {
+    open_ingredients();
+    auto& areas = xbase::WorkAreas::global();
+    if (!areas.used(dish_alias) || !areas.used(foodstuff_alias) || !areas.used(hygiene_alias)) {
+        open_store(platform::host_path(ctx.basedata), ctx.recipe);
+        recipe_open = ctx.recipe;
+    }
+    ordering::shared_when_closed(ctx.basedata, "huncstmr", "ctc4");
+    ordering::shared_when_closed(ctx.basedata, "sfdbf5", "sfdbf5");
+}
+
+void Screen::open_order_file() {
+    auto& areas = xbase::WorkAreas::global();
+    areas.close("ctfood");
+    // The record is sought by the path's first four bytes, so that a
+    // combined path takes the order file of its plain node.
+    const std::string name = datastore::order_file_name(ctx.id2.substr(0, 4));
+    areas.use(platform::host_path(ctx.basedata), name, "ctfood", xbase::OpenMode::shared, "ctf");
+}
+
+void Screen::open_path_tables() {
+    if (ctx.folders_ok) {
+        if (basedata::line_alias(ctx.recipe) != m123) open_ingredients();
+        open_recipe_tables();
+        open_order_file();
+    }
+    open_day_tables();
+}
 
 void Screen::open_recipe_tables() {
     if (!ctx.folders_ok) return;
@@ -179,10 +222,11 @@ bool Screen::refresh() {
     rule.close_screens = false;
     rule.set_caption = false;
     if (!launcher::refresh_context(ctx, rule)) return false;
+    open_path_tables();
     caption = screen_caption(ctx);
-    open_recipe_tables();
-    open_day_tables();
-    return refill();
+    if (!refill()) return false;
+    refresh_day_and_source();
+    return true;
 }
 
 bool Screen::refill() {
@@ -211,10 +255,10 @@ bool Screen::click_tab(int n) {
     }
     ctx = std::move(next);
     launcher::newdata7(ctx);
+    open_path_tables();
     caption = screen_caption(ctx);
-    open_recipe_tables();
-    open_day_tables();
     const bool filled = refill();
+    if (filled) refresh_day_and_source();
     launcher::newdata8(ctx);
     if (!filled) close_now = true;
     return true;
@@ -234,7 +278,19 @@ bool Screen::step(int direction) {
     launcher::step_week(week, direction < 0 ? -7 : 7);
     const bool filled = refill();
     headclick(week.selected());
+    if (filled) refresh2();
     return filled;
+}
+
+void Screen::refresh2() {
+    complete_items(*this);
+    rebuild_items(*this);
+}
+
+void Screen::refresh_day_and_source() {
+    headclick(week.selected());
+    refresh2();
+    source_changed(*this, source);
 }
 
 Position Screen::position() const {

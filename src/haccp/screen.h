@@ -46,14 +46,16 @@ public:
     Screen& operator=(const Screen&) = delete;
 
     // The opening: the week of the working date, the context copied from the
-    // globals, a "menu" slot with its fresh week-grid table, the attribute
-    // and scratch tables, the tabs of the path, the week buttons' captions.
+    // globals, a "menu" slot with its fresh week-grid table, the ingredient,
+    // attribute, supplier, foodstuff and scratch tables, the tabs of the
+    // path, the week buttons' captions.
     // Raises xbase::Error when a table cannot be had; the slot is given back.
     void open();
 
     // The context refresh of the first show and after a tab switch: names,
-    // folders (nothing created), caption, common folders, tab marks, the
-    // attribute tables of the recipe table name, then the grid fill. False
+    // folders (nothing created), the ingredient and attribute tables of the
+    // recipe table name, the order file, caption, common folders, tab marks,
+    // the cost list and stock ledger, then the grid fill. False
     // when the screen is to close (a refused folder name, or a plain path
     // without day plans: the user was told).
     bool refresh();
@@ -70,6 +72,12 @@ public:
 
     // Chooses weekday d (1 .. 7): the header mark and the working date.
     void headclick(int d);
+    // The day refresh after a change of day, week or path: the day's items
+    // get their attribute rows and the active page's list is rebuilt.
+    void refresh2();
+    // The end of the context refresh: the chosen weekday chosen again, the
+    // day refresh, and the source choice stored with its own rebuild.
+    void refresh_day_and_source();
     // A week back (-1) or on (+1), the same weekday chosen; false when the
     // screen is to close.
     bool step(int direction);
@@ -93,16 +101,28 @@ public:
     // Where the stock ledger sfdbf4 is read: the common in/out folder, else
     // the work folder.
     std::string inoutdata;
+    std::string m123;               // the ingredient table open: recipe table name + "3"
+    std::string m129;               // the dish attribute table's file: "hc" + recipe + "9"
     std::string recipe_open;        // the recipe table name the attribute tables are open for
     int marked_day = 0;             // the chosen weekday, its header marked
     int activepage = 1;
     // 3 while a legend line has been typed into and not yet stored, else 0.
     int id3 = 0;
+    int source = 1;                 // the foodstuff source chosen in the source box, 1 .. 4
     std::string command3, command4;  // the week buttons' captions
 
 private:
     bool fill_result(const launcher::FillResult& r);
+    // The base folder's tables of the opening: the ingredient table afresh,
+    // the attribute tables, huncstmr and sfdbf5 when not open.
+    void open_base_tables();
+    // The tables that follow the path after a refresh of its context.
+    void open_path_tables();
+    // The ingredient table of the context's recipe table name, opened afresh.
+    void open_ingredients();
     void open_recipe_tables();
+    // The path's order file under the alias ctfood.
+    void open_order_file();
     // sfdbf22 from the work folder and sfdbf4 from inoutdata, when there.
     void open_day_tables();
     int slot_ = 0;

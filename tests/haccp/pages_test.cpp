@@ -40,8 +40,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using haccp::colour::printed;
-using haccp::colour::white;
+using haccp::cell::printed;
+using haccp::cell::white;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 std::string u(std::string_view cp949) { return xbase::from_cp949(cp949); }
@@ -466,7 +466,18 @@ protected:
     void SetUp() override {
         LauncherFixture::SetUp();
         lunch_launcher();
-        fs::create_directories(root() / "basedata");
+        // The base tables the screen opens, empty.
+        const fs::path base = root() / "basedata";
+        fs::create_directories(base);
+        for (const auto& [entry, file] :
+             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
+              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
+              std::pair{"<orderfile>", "ctfood"}}) {
+            const auto& def = datastore::table_def(datastore::Folder::base, entry);
+            const fs::path path = base / (std::string(file) + ".dbf");
+            xbase::Table::create(path, def.fields);
+            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
+        }
         core::set_working_date_source([] { return std::string("2003.05.10"); });
         core::set_working_date_mover([](int, int, int) { return true; });
     }
@@ -477,6 +488,8 @@ protected:
 };
 
 TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosing) {
+    plan("20030510", "1", "미역국");
+    plan("20030509", "1", "비빔밥");
     auto* form = new haccp::ui::haccp;
     form->show();
     QApplication::processEvents();
@@ -496,6 +509,21 @@ TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosi
     EXPECT_EQ(form->record(2)->list()->objectName(), "Lgrid2");
     EXPECT_EQ(form->record(14), nullptr);
 
+    // A dish page lists the chosen day's dishes, new ones marked for printing.
+    pages->setCurrentIndex(7);  // before serving
+    EXPECT_EQ(form->logic().activepage, 8);
+    haccp::ui::record_page* serving = form->record(8);
+    auto* model = serving->list_model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole), QString::fromUtf8("미역국"));
+    EXPECT_TRUE(serving->check1()->isChecked());
+    EXPECT_TRUE(serving->list()->hasFocus());
+    // Another day: the page shows that day's list.
+    form->select_day(6);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole), QString::fromUtf8("비빔밥"));
+
+    pages->setCurrentIndex(9);
     workers->legend()[2]->setFocus();
     testsupport::type_text(QString::fromUtf8("손씻기"));
     form->close();

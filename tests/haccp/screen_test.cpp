@@ -25,10 +25,12 @@
 #include "haccp/store.h"
 #include "haccp/ui/haccp.h"
 #include "launcher/ui/week_view.h"
+#include "platform/paths.h"
 #include "platform/qtext.h"
 #include "../launcher/launcher_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
+#include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 
@@ -51,9 +53,20 @@ protected:
         node("g ", "1112", "석식", "dinner");
         node("g ", "1113", "야식", "night");
         work_tables(dinner());
-        fs::create_directories(root() / "basedata");
+        for (const char* name : {"huncstmr", "sfdbf5"}) base_table(name, name);
+        base_table("<recipe>3", "sfdbf3");
+        base_table("<recipe>9", "sfdbf9");
+        base_table("<orderfile>", "ctfood");
         working_date("2003.05.10");
     }
+    // The base folder's table of catalogue entry `entry`, empty, as `file`.
+    void base_table(const char* entry, const std::string& file) {
+        const auto& def = datastore::table_def(datastore::Folder::base, entry);
+        fs::create_directories(base());
+        xbase::Table::create(base() / (file + ".dbf"), def.fields);
+        xbase::Table::open(base() / (file + ".dbf"), xbase::OpenMode::exclusive)->reindex(def.tags);
+    }
+    fs::path base() const { return root() / "basedata"; }
     void TearDown() override {
         xbase::WorkAreas::global().close_all();
         LauncherFixture::TearDown();
@@ -154,6 +167,76 @@ TEST_F(HaccpScreenTest, GridRowsFollowThePlanPositionsWithTenAtLeast) {
     EXPECT_EQ(cells, std::vector<std::string>(10, ""));
 }
 
+TEST_F(HaccpScreenTest, ACombinedPathStacksTheSiblingsInTheTabsColourWithoutTab1) {
+    // The second serving line serves three meal times and is selected itself.
+    xbase::WorkAreas::global().get("lconfig").scan([](xbase::Table& t) {
+        if (t.str("id1") == "g@") t.replace("id1", "g ");
+        return true;
+    });
+    node("g@", "112 @", "2라인", "line2");
+    node("g ", "1121", "조식", "breakfast");
+    node("g ", "1122", "중식", "lunch");
+    node("g ", "1123", "석식", "supper");
+    // A day-report folder made for the plain code of the line's first four
+    // bytes: not the combined path's.
+    row("p ", K("공통경로일지"), "112 ", "", "plain");
+    auto& g = core::g();
+    g.ldata(3) = xbase::pad_bytes(K("2라인"), 20);
+    g.ldata(4) = std::string(20, ' ');
+    g.ldata(7) = "112 @";
+    g.ldir(2) = "workdata\\school\\hall\\line2\\y2003\\";
+    const fs::path line2 = root() / "workdata/school/hall/line2/y2003";
+    work_tables(line2, {"sfdbf1"});
+    {
+        auto t = xbase::Table::open(line2 / "sfdbf1.dbf");
+        auto put = [&](const char* key, const char* n, const char* dish, const char* id2) {
+            t->append_blank();
+            t->replace("yyyy", std::string(key, 4));
+            t->replace("mm", std::string(key + 4, 2));
+            t->replace("dd", std::string(key + 6, 2));
+            t->replace("n", n);
+            t->replace("menu", K(dish));
+            t->replace("id2", id2);
+        };
+        put("20030505", "1", "숨김", "112 @");
+        put("20030505", "1", "밥", "1121 ");
+        put("20030505", "2", "국", "1121 ");
+        put("20030505", "1", "밥", "1122 ");
+        put("20030505", "2", "찜", "1122 ");
+        put("20030506", "1", "죽", "1123 ");
+    }
+    Screen s;
+    s.open();
+    ASSERT_TRUE(s.refresh());
+    EXPECT_EQ(s.ctx.comndata, g.ldir(2));
+    ASSERT_EQ(s.ctx.tab(1).code, "112 @");
+    ASSERT_EQ(s.ctx.tab(4).code, "1123 ");
+    xbase::Table& grid = s.grid();
+    EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"밥", "국", "밥", "찜", "", "", "", "", "", ""}));
+    EXPECT_EQ(column(grid, 3)[4], "죽");
+    std::vector<std::string> bands;
+    std::vector<double> colours;
+    for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
+        grid.go(r);
+        bands.push_back(grid.str("id2"));
+        colours.push_back(grid.num("gcolor"));
+    }
+    EXPECT_EQ(bands, (std::vector<std::string>{"1121 ", "1121 ", "1122 ", "1122 ", "1123 ", "     ",
+                                               "     ", "     ", "     ", "     "}));
+    const std::int32_t c = s.ctx.tab(1).colour;
+    ASSERT_NE(c, 0);
+    EXPECT_EQ(colours, (std::vector<double>{double(c), double(c), double(c), double(c), double(c),
+                                            0, 0, 0, 0, 0}));
+    // As the grid shows them.
+    launcher::ui::WeekModel model(s);
+    model.reload();
+    const QColor band(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(model.data(model.index(r, 1), Qt::BackgroundRole).value<QColor>(),
+                  r < 5 ? band : QColor(Qt::white))
+            << r;
+}
+
 TEST_F(HaccpScreenTest, ATabSwitchesTheWholeProgramAndStaysAfterClosing) {
     Screen s;
     s.open();
@@ -223,8 +306,123 @@ TEST_F(HaccpScreenTest, APlainPathWithoutDayPlansClosesTheScreenAndKeepsTheLogin
     EXPECT_EQ(core::g().ldata(7), "1111 ");
 }
 
-TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheAttributeTablesUnderTheirAliases) {
+TEST_F(HaccpScreenTest, TheOpeningTakesTheIngredientTableAfreshAndTheBaseTablesItReads) {
+    // What another screen left under the ingredient table's name.
+    const fs::path elsewhere = root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    for (const char* file : {"sfdbf3.dbf", "sfdbf3.fpt"})
+        if (fs::exists(base() / file)) fs::copy_file(base() / file, elsewhere / file);
+    auto& areas = xbase::WorkAreas::global();
+    areas.use(elsewhere, "sfdbf3", "sfdbf3", xbase::OpenMode::shared, "");
+    Screen s;
+    s.open();
+    EXPECT_EQ(s.m123, "sfdbf3");
+    EXPECT_EQ(s.m129, "hcsfdbf9");
+    EXPECT_EQ(areas.get("sfdbf3").path().parent_path(), base());
+    EXPECT_EQ(areas.get("sfdbf3").order(), "sfdbf3");
+    EXPECT_EQ(areas.get("huncstmr").order(), "ctc4");
+    EXPECT_EQ(areas.get("sfdbf5").order(), "sfdbf5");
+    EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcsfdbf9.dbf");
+    EXPECT_EQ(areas.get(haccp::hygiene_alias).order(), "hygiene");
+    EXPECT_TRUE(areas.used(haccp::list_alias));
+    ASSERT_TRUE(s.refresh());
+    EXPECT_EQ(areas.get("ctfood").path().filename(), "ctfood.dbf");
+    EXPECT_EQ(areas.get("ctfood").order(), "ctf");
+    s.close(0, 30);
+
+    // A base table missing: the opening fails and gives its slot back.
+    areas.close_all();
+    fs::remove(base() / "huncstmr.dbf");
+    areas.use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
+    areas.use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
+    Screen missing;
+    EXPECT_THROW(missing.open(), xbase::Error);
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_TRUE(slot_row(1).first);
+}
+
+TEST_F(HaccpScreenTest, TheOrderFileIsNamedByThePathsRecordElseTheGlobalOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> records;  // id1 + id2, modelid
+        const char* file;
+    };
+    const Case cases[] = {
+        {"no record", {}, "ctfood.dbf"},
+        {"the global record", {{"f@", "allfood"}}, "allfood.dbf"},
+        {"the path's record first", {{"f@", "allfood"}, {"f 1111 ", "lunchfood"}}, "lunchfood.dbf"},
+        {"a blank name", {{"f@", "allfood"}, {"f 1111 ", ""}}, "ctfood.dbf"},
+    };
+    for (const char* file : {"allfood", "lunchfood"}) base_table("<orderfile>", file);
+    auto& lc = xbase::WorkAreas::global().get("lconfig");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [key, name] : c.records)
+            row(std::string_view(key, 2), K("발주 File"), std::string_view(key).substr(2), "", name);
+        Screen s;
+        s.open();
+        ASSERT_TRUE(s.refresh());
+        EXPECT_EQ(xbase::WorkAreas::global().get("ctfood").path().filename(), c.file);
+        s.close(0, 30);
+        lc.scan([](xbase::Table& t) {
+            if (t.str("id1")[0] == 'f') t.remove();
+            return true;
+        });
+    }
+}
+
+TEST_F(HaccpScreenTest, TheCommonFoldersOfThePathFollowTheirOwnRecords) {
+    const std::string day = K("공통경로일지"), order = K("공통경로발주"), inout = K("공통경로입출");
+    struct Record {
+        const char* id1;
+        const std::string* device;
+        const char* id2;
+        const char* folder;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        std::string comndata, orderdata, inoutdata;
+    };
+    const std::string work = lunch_folder;
+    const Case cases[] = {
+        {"no record", {}, work, work, work},
+        {"a blank day-report folder keeps the work folder",
+         {{"p ", &day, "1111 ", ""}, {"p ", &order, "1111 ", "ord"}},
+         work, "workdata\\ord\\y2003\\", work},
+        {"no day-report record takes the order folder",
+         {{"p ", &order, "1111 ", "ord"}},
+         "workdata\\ord\\y2003\\", "workdata\\ord\\y2003\\", work},
+        {"the global records and the path's in/out folder",
+         {{"p@", &day, "", "days"}, {"p ", &inout, "1111 ", "io"}},
+         "workdata\\days\\y2003\\", work, "workdata\\io\\y2003\\"},
+    };
+    auto& lc = xbase::WorkAreas::global().get("lconfig");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Record& r : c.records) row(r.id1, *r.device, r.id2, "", r.folder);
+        if (!fs::exists(platform::host_path(c.comndata) / "sfdbf1.dbf"))
+            work_tables(platform::host_path(c.comndata), {"sfdbf1"});
+        Screen s;
+        s.open();
+        ASSERT_TRUE(s.refresh());
+        EXPECT_EQ(s.ctx.comndata, c.comndata);
+        EXPECT_EQ(s.ctx.orderdata, c.orderdata);
+        EXPECT_EQ(s.inoutdata, c.inoutdata);
+        s.close(0, 30);
+        lc.scan([](xbase::Table& t) {
+            if (t.str("id1")[0] == 'p') t.remove();
+            return true;
+        });
+    }
+}
+
+TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheRecipeTablesUnderTheirAliases) {
     row("f ", K("메뉴 File"), "1112", "", "abc");
+    row("f ", K("발주 File"), "1112 ", "", "dinnerfood");
+    base_table("<recipe>3", "abc3");
+    base_table("<recipe>9", "abc9");
+    base_table("<orderfile>", "dinnerfood");
     work_tables(work(), {"sfdbf4"});
     Screen s;
     s.open();
@@ -234,9 +432,17 @@ TEST_F(HaccpScreenTest, ARecipeTableSwitchReopensTheAttributeTablesUnderTheirAli
     EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcsfdbf9.dbf");
     ASSERT_TRUE(s.click_tab(3));
     EXPECT_EQ(s.ctx.recipe, "abc");
+    EXPECT_EQ(s.m123, "abc3");
+    EXPECT_EQ(s.m129, "hcabc9");
+    EXPECT_FALSE(areas.used("sfdbf3"));
+    EXPECT_EQ(areas.get("abc3").path().parent_path(), base());
+    EXPECT_EQ(areas.get("abc3").order(), "sfdbf3");
     EXPECT_EQ(areas.get(haccp::dish_alias).path().filename(), "hcabc9.dbf");
     EXPECT_EQ(areas.get(haccp::foodstuff_alias).path().filename(), "hcabc5.dbf");
+    EXPECT_EQ(areas.get(haccp::dish_alias).order(), haccp::dish_alias);
+    EXPECT_EQ(areas.get(haccp::foodstuff_alias).order(), haccp::foodstuff_alias);
     EXPECT_TRUE(areas.used(haccp::hygiene_alias));
+    EXPECT_EQ(areas.get("ctfood").path().filename(), "dinnerfood.dbf");
     // The dinner keeps no ledger: the lunch's is not left open in its place.
     EXPECT_FALSE(areas.used("sfdbf4"));
 }
@@ -362,9 +568,22 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     QTest::mouseClick(form->command4(), Qt::LeftButton);
     EXPECT_EQ(moves_.back(), Move(2003, 5, 16));
     EXPECT_EQ(form->label1()->text(), QString::fromUtf8("2003년  5월 3주"));
+    // Enter presses a focused button and leaves the grid for the next control.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->command3()->setFocus();
+    QTest::keyClick(form->command3(), Qt::Key_Return);
+    EXPECT_EQ(moves_.back(), Move(2003, 5, 9));
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(grid->hasFocus());
+    EXPECT_EQ(form->logic().marked_day, 6);
 
+    // Esc leaves the screen.
     const std::string slot_name = form->logic().fname1;
-    form->close();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
     QApplication::processEvents();
     EXPECT_TRUE(slot_row(std::stoi(slot_name.substr(4))).first);
 }

@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include "core/help.h"
 #include "core/lbase.h"
 #include "core/windows.h"
+#include "haccp/items.h"
 #include "haccp/ui/record_page.h"
 #include "launcher/ui/tabrow.h"
 #include "launcher/ui/week_view.h"
@@ -36,6 +39,7 @@ haccp::haccp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("haccp");
     setProperty("help_topic", help_topic);
     screen_.open();
+    rebuild_ = [](Screen& screen) { rebuild_items(screen); };
     build();
     resize(900, 640);
     const Position p = screen_.position();
@@ -72,8 +76,19 @@ void haccp::build() {
     help_->setText("Help");
     for (QPushButton* b : {back_, forward_, help_}) {
         b->setMinimumWidth(92);
+        // Enter on a focused button presses it, as in the program's dialogs.
+        b->setAutoDefault(true);
         top->addWidget(b);
     }
+    // The foodstuff source: its items in the running language, the stored
+    // choice selected.
+    source_ = new core::lcombobox(this);
+    source_->setObjectName("Lcombobox1");
+    for (const std::string& item : source_items()) source_->addItem(q(item));
+    source_->setMinimumWidth(150);
+    read_source(screen_);
+    show_source();
+    top->insertWidget(1, source_);
     outer->addLayout(top);
 
     model_ = new launcher::ui::WeekModel(screen_, this);
@@ -92,6 +107,7 @@ void haccp::build() {
                 select_day(now.column() + 1);
             });
     connect(tabs_, &launcher::TabRow::tab_clicked, this, [this](int n) { tab_clicked(n); });
+    connect(source_, &QComboBox::activated, this, [this](int index) { source_chosen(index + 1); });
     launcher::ui::connect_week_buttons(back_, forward_, this, [this](int d) { step(d); });
     connect(help_, &QPushButton::clicked, this, [this] {
         const int page = pages_->currentIndex() + 1;
@@ -123,6 +139,10 @@ void haccp::build_pages() {
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         if (shown_once_ && !closed_) activate_shown_page();
     });
+    // The screen rebuilt the list of the page shown: it is drawn again.
+    connect(this, &haccp::items_rebuilt, this, [this] {
+        if (record_page* page = record(pages_->currentIndex() + 1)) page->reload();
+    });
 }
 
 record_page* haccp::record(int page) const {
@@ -150,6 +170,20 @@ void haccp::apply() {
     const QModelIndex cell = model_->index(0, screen_.marked_day - 1);
     if (cell.isValid()) grid_->setCurrentIndex(cell);
     busy_ = false;
+    show_source();
+    emit items_rebuilt();
+}
+
+void haccp::show_source() {
+    const QSignalBlocker quiet(source_);
+    source_->setCurrentIndex(valid_source(screen_.source) - 1);
+}
+
+void haccp::source_chosen(int item) {
+    if (busy_ || closed_) return;
+    source_changed(screen_, item);
+    show_source();
+    emit items_rebuilt();
 }
 
 void haccp::close_later() {
@@ -175,6 +209,15 @@ void haccp::select_day(int d) {
         grid_->setCurrentIndex(model_->index(now.isValid() ? now.row() : 0, d - 1));
         busy_ = false;
     }
+    // The day refresh keeps the grid on the row the user is on.
+    const QModelIndex kept = grid_->currentIndex();
+    screen_.refresh2();
+    if (kept.isValid() && grid_->currentIndex() != kept) {
+        busy_ = true;
+        grid_->setCurrentIndex(kept);
+        busy_ = false;
+    }
+    emit items_rebuilt();
 }
 
 void haccp::step(int direction) {
@@ -189,7 +232,8 @@ void haccp::step(int direction) {
 void haccp::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // The focus back from another window: the shown page is activated again.
-    if (shown_once_ && !closed_) core::recheck_on_activation(this, event, [this] { activate_shown_page(); });
+    if (shown_once_ && !closed_)
+        core::recheck_on_activation(this, event, [this] { activate_shown_page(); });
 }
 
 void haccp::showEvent(QShowEvent* event) {
@@ -214,6 +258,22 @@ void haccp::closeEvent(QCloseEvent* event) {
         screen_.close(x(), y());
     }
     QWidget::closeEvent(event);
+}
+
+void haccp::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves the screen, as its close box does; an Enter that no
+    // control took moves on as Tab does.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 haccp* open_haccp() {

@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace core {
+class lcombobox;
 class lgrid;
 class llabel;
 }  // namespace core
@@ -50,17 +51,26 @@ public:
     // Record page 1 .. 13 of Pageframe2.
     record_page* record(int page) const;
     // The item-list rebuild that the dish and foodstuff pages run when they
-    // are activated.
+    // are activated: the screen's own, unless a test gives another.
     void set_rebuild(Rebuild rebuild) { rebuild_ = std::move(rebuild); }
+    core::lcombobox* lcombobox1() const { return source_; }
 
     void tab_clicked(int n);
     void select_day(int d);
     void step(int direction);
+    // The user picked source item `item` (1 .. 4).
+    void source_chosen(int item);
+
+signals:
+    // The item list was rebuilt (day, week, path or source changed): the
+    // page shown redraws it.
+    void items_rebuilt();
 
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
@@ -71,6 +81,7 @@ private:
     void store_pages();
     void apply();
     void close_later();
+    void show_source();
 
     Screen screen_;
     launcher::TabRow* tabs_ = nullptr;
@@ -83,6 +94,7 @@ private:
     QTabWidget* pages_ = nullptr;
     std::array<record_page*, page_count> records_{};
     Rebuild rebuild_;
+    core::lcombobox* source_ = nullptr;
     bool shown_once_ = false;
     bool busy_ = false;
     bool closed_ = false;
