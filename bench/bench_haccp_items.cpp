@@ -64,7 +64,8 @@ std::vector<int> dish_lines(int d) {
 
 std::vector<std::string> day_dishes(int day) {
     std::vector<std::string> out;
-    for (int k = 0; k < dishes_a_day; ++k) out.push_back(dish_name((day * 7 + k * 31) % dish_count));
+    for (int k = 0; k < dishes_a_day; ++k)
+        out.push_back(dish_name((day * 7 + k * 31) % dish_count));
     return out;
 }
 
@@ -205,8 +206,9 @@ void run_haccp_items_bench(const fs::path& scratch) {
         ours.push_back(run_ours(fresh_copy(seed, scratch / "ours"), days));
     }
     const double o = median(ours), b = median(bare);
-    std::printf("%-44s %9.3f s   engine alone %9.3f s   ratio %6.2f (aim: at most 2; medians of %d)\n",
-                "HACCP completion + page 2 list, 180 days", o, b, b > 0 ? o / b : 0.0, runs);
+    std::printf(
+        "%-44s %9.3f s   engine alone %9.3f s   ratio %6.2f (aim: at most 2; medians of %d)\n",
+        "HACCP completion + page 2 list, 180 days", o, b, b > 0 ? o / b : 0.0, runs);
     std::fflush(stdout);
 }
 

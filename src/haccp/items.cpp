@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <set>
 
 #include "basedata/recipe.h"
@@ -27,9 +29,7 @@ void order_by(xbase::Table& t, std::string_view tag) {
     if (t.order() != tag) t.set_order(tag);
 }
 
-int flag(const xbase::Table& t, std::string_view field) {
-    return static_cast<int>(t.num(field));
-}
+int flag(const xbase::Table& t, std::string_view field) { return static_cast<int>(t.num(field)); }
 
 std::string date_key(const xbase::Table& t) { return t.str("yyyy") + t.str("mm") + t.str("dd"); }
 
@@ -122,7 +122,8 @@ void foodstuff_list_from(const Day& day, int page, int source) {
     xbase::Table& l = emptied_list();
     visit_source(day, source, [&](const xbase::Table& row) {
         if (blank_name(row)) return;
-        const std::string key = foodstuff_key(row.str("foodstuffs"), row.str("std1"), row.str("std2"));
+        const std::string key =
+            foodstuff_key(row.str("foodstuffs"), row.str("std1"), row.str("std2"));
         const xbase::Table& item = foodstuff_row(key);
         if (!page_holds(page, item)) return;
         if (l.seek(key)) return;
@@ -147,55 +148,53 @@ long print_colour(const xbase::Table& item, int page) {
     return flag(item, print_flag(page)) == 1 ? cell::printed : cell::white;
 }
 
-// The colour cells of the list row the list stands on, from its item row.
-void colour_row(xbase::Table& l, int page) {
-    const bool dish = item_kind(page) == ItemKind::dish;
-    const xbase::Table& item =
-        dish ? dish_row(l.str("fss"))
-             : foodstuff_row(foodstuff_key(l.str("foodstuffs"), l.str("std1"), l.str("std2")));
-    long c1 = 0, c2 = 0, c3 = 0;
-    bool c1_set = false, c2_set = false, c3_set = false;
+// The colour of a coded field: the code's own colour, white for a code not
+// set or unknown.
+long coded(int value, std::initializer_list<long> colours) {
+    if (value < 1 || value > static_cast<int>(colours.size())) return cell::white;
+    return *(colours.begin() + (value - 1));
+}
+long ticked(bool on, long colour) { return on ? colour : cell::white; }
+
+// The colour cells 1 to 3 a page shows of its item; a cell the page does
+// not show is left as it is.
+std::array<std::optional<long>, 3> page_cells(int page, const xbase::Table& item) {
     switch (page) {
         case 1:
-            c1 = dish_colour(dish_facts(item));
-            c1_set = true;
-            break;
+            return {dish_colour(dish_facts(item)), {}, {}};
         case 2: {
-            switch (flag(item, "heat")) {
-                case code::store_room: c1 = cell::rgb(0, 255, 64); break;
-                case code::store_chilled: c1 = cell::rgb(0, 255, 255); break;
-                case code::store_frozen: c1 = cell::rgb(0, 0, 255); break;
-                default: c1 = cell::white;
-            }
-            c2 = flag(item, "phf") == code::yes ? cell::rgb(255, 0, 128) : cell::white;
             bool checked = false;
-            for (int n = 1; n <= 9; ++n) checked = checked || flag(item, "checkup" + std::to_string(n)) == 1;
-            c3 = checked ? cell::rgb(255, 255, 128) : cell::white;
-            c1_set = c2_set = c3_set = true;
-            break;
+            for (int n = 1; n <= 9; ++n)
+                checked = checked || flag(item, "checkup" + std::to_string(n)) == 1;
+            return {coded(flag(item, "heat"),
+                          {cell::rgb(0, 255, 64), cell::rgb(0, 255, 255), cell::rgb(0, 0, 255)}),
+                    ticked(flag(item, "phf") == code::yes, cell::rgb(255, 0, 128)),
+                    ticked(checked, cell::rgb(255, 255, 128))};
         }
         case 4:
-            c1 = flag(item, "wash") == 1 ? cell::rgb(0, 255, 64) : cell::white;
-            c2 = flag(item, "disinfect") == 1 ? cell::rgb(255, 255, 0) : cell::white;
-            c1_set = c2_set = true;
-            break;
+            return {ticked(flag(item, "wash") == 1, cell::rgb(0, 255, 64)),
+                    ticked(flag(item, "disinfect") == 1, cell::rgb(255, 255, 0)),
+                    {}};
         case 5:
-            switch (flag(item, "thaw")) {
-                case code::thaw_fridge: c1 = cell::rgb(0, 0, 255); break;
-                case code::thaw_running_water: c1 = cell::rgb(0, 255, 255); break;
-                case code::thaw_cooking: c1 = cell::rgb(255, 255, 0); break;
-                default: c1 = cell::white;
-            }
-            c1_set = true;
-            break;
+            return {coded(flag(item, "thaw"),
+                          {cell::rgb(0, 0, 255), cell::rgb(0, 255, 255), cell::rgb(255, 255, 0)}),
+                    {},
+                    {}};
         default:
-            break;
+            return {};
     }
-    const long c4 = print_colour(item, page);
-    if (c1_set) l.replace("gcolor1", static_cast<double>(c1));
-    if (c2_set) l.replace("gcolor2", static_cast<double>(c2));
-    if (c3_set) l.replace("gcolor3", static_cast<double>(c3));
-    l.replace("gcolor4", static_cast<double>(c4));
+}
+
+// The colour cells of the list row the list stands on, from its item row.
+void colour_row(xbase::Table& l, int page) {
+    const xbase::Table& item =
+        item_kind(page) == ItemKind::dish
+            ? dish_row(l.str("fss"))
+            : foodstuff_row(foodstuff_key(l.str("foodstuffs"), l.str("std1"), l.str("std2")));
+    const auto shown = page_cells(page, item);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]) l.replace("gcolor" + std::to_string(i + 1), static_cast<double>(*shown[i]));
+    l.replace("gcolor4", static_cast<double>(print_colour(item, page)));
     l.commit();
 }
 
@@ -203,20 +202,36 @@ void colour_row(xbase::Table& l, int page) {
 
 ItemKind item_kind(int page) {
     switch (page) {
-        case 1: case 6: case 7: case 8: case 9: case 13: return ItemKind::dish;
-        case 2: case 4: case 5: return ItemKind::foodstuff;
-        default: return ItemKind::hygiene;
+        case 1:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 13:
+            return ItemKind::dish;
+        case 2:
+        case 4:
+        case 5:
+            return ItemKind::foodstuff;
+        default:
+            return ItemKind::hygiene;
     }
 }
 
 bool page_holds(int page, const xbase::Table& a) {
     switch (page) {
-        case 6: return flag(a, "process3") == 1;
-        case 7: return flag(a, "process3") == 0;
-        case 13: return flag(a, "preserve") == code::yes;
-        case 4: return flag(a, "wash") == 1 || flag(a, "disinfect") == 1;
-        case 5: return flag(a, "heat") == code::store_frozen;
-        default: return true;
+        case 6:
+            return flag(a, "process3") == 1;
+        case 7:
+            return flag(a, "process3") == 0;
+        case 13:
+            return flag(a, "preserve") == code::yes;
+        case 4:
+            return flag(a, "wash") == 1 || flag(a, "disinfect") == 1;
+        case 5:
+            return flag(a, "heat") == code::store_frozen;
+        default:
+            return true;
     }
 }
 
@@ -233,9 +248,9 @@ std::array<std::string, 4> source_items() {
                                   {"InOut&Inventory", "입출고재고기준"}};
     std::array<std::string, 4> out;
     for (int i = 0; i < 4; ++i)
-        out[static_cast<std::size_t>(i)] = std::string(xbase::rtrim(core::changedefine(
-            "haccp", "combobox1-item" + std::to_string(i + 1), texts[i].english, K(texts[i].local),
-            core::g().clanguage)));
+        out[static_cast<std::size_t>(i)] = std::string(xbase::rtrim(
+            core::changedefine("haccp", "combobox1-item" + std::to_string(i + 1), texts[i].english,
+                               K(texts[i].local), core::g().clanguage)));
     return out;
 }
 
@@ -247,12 +262,15 @@ Day day_of(const Screen& screen) {
     if (!screen.loaded()) return day;
     xbase::Table& grid = screen.grid();
     const std::string_view field = launcher::day_fields[static_cast<std::size_t>(d - 1)];
+    // The grid keeps the row it stands on.
+    const std::uint32_t kept = grid.recno();
     for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
         grid.go(r);
         if (grid.deleted()) continue;
         std::string dish(xbase::rtrim(grid.str(field)));
         if (!dish.empty()) day.dishes.push_back(std::move(dish));
     }
+    grid.go(kept);
     return day;
 }
 
@@ -282,10 +300,17 @@ void lcombo1change4(const Day& day, int page) { foodstuff_list_from(day, page, s
 
 void foodstuff_list(const Day& day, int page, int source) {
     switch (valid_source(source)) {
-        case cost_list: lcombo1change2(day, page); break;
-        case orders: lcombo1change3(day, page); break;
-        case stock_ledger: lcombo1change4(day, page); break;
-        default: lcombo1change1(day, page);
+        case cost_list:
+            lcombo1change2(day, page);
+            break;
+        case orders:
+            lcombo1change3(day, page);
+            break;
+        case stock_ledger:
+            lcombo1change4(day, page);
+            break;
+        default:
+            lcombo1change1(day, page);
     }
 }
 

@@ -100,8 +100,8 @@ void mkhaccp2(int page);
 
 // The facts of a dish row that its name colour on page 1 depends on.
 struct DishFacts {
-    int heat = 0;                     // serving temperature
-    std::array<int, 13> process{};    // process[1] .. process[12]
+    int heat = 0;                   // serving temperature
+    std::array<int, 13> process{};  // process[1] .. process[12]
 };
 DishFacts dish_facts(const xbase::Table& dish_row);
 // The colour of a dish name on page 1.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -160,7 +159,8 @@ TEST_F(HaccpItems, CompletionGivesEachDishAndFoodstuffOneRowOnce) {
         ASSERT_TRUE(dishes.seek(xbase::pad_bytes(cp(dish), 20)));
         for (const char* f : {"print1", "print6", "print7", "print8", "print9", "print13"})
             EXPECT_EQ(dishes.num(f), 1) << f;
-        for (const char* f : {"heat", "preserve", "process1", "process3"}) EXPECT_EQ(dishes.num(f), 0);
+        for (const char* f : {"heat", "preserve", "process1", "process3"})
+            EXPECT_EQ(dishes.num(f), 0);
     }
     xbase::Table& foodstuffs = t("hcsfdbf5");
     ASSERT_EQ(foodstuffs.record_count(), 2u);
@@ -237,9 +237,17 @@ TEST_F(HaccpLists, EachPageListsTheItemsOfItsKindSourceAndFilterOnce) {
         {"dishes not heated", 7, 1, day1, {"찌개", "나물"}, {"나물"}},
         {"kept samples", 13, 1, day1, {"찌개", "나물"}, {"찌개"}},
         {"a day without dishes", 1, 1, "20030508", {}, {""}},
-        {"ingredients of two dishes, sorted, each once", 2, 1, day1, {"찌개", "나물"},
+        {"ingredients of two dishes, sorted, each once",
+         2,
+         1,
+         day1,
+         {"찌개", "나물"},
          {"두부", "시금치", "양파(국산)"}},
-        {"a source outside 1 to 4 counts as 1", 2, 7, day1, {"찌개", "나물"},
+        {"a source outside 1 to 4 counts as 1",
+         2,
+         7,
+         day1,
+         {"찌개", "나물"},
          {"두부", "시금치", "양파(국산)"}},
         {"the cost list of the day, two units once", 2, 2, day1, {"찌개"}, {"감자"}},
         {"the orders of the day, sorted", 2, 3, day1, {"찌개"}, {"고등어", "배추"}},
@@ -272,9 +280,8 @@ TEST_F(HaccpLists, AHygienePageKeepsItsListAndTheIngredientFilterIsDropped) {
 
     // Page 1's ingredient list showing one dish's lines hides nothing here.
     const std::string onion = cp("양파");
-    t("sfdbf3").set_filter([onion](const xbase::Table& l) {
-        return l.str("foodstuffs").starts_with(onion);
-    });
+    t("sfdbf3").set_filter(
+        [onion](const xbase::Table& l) { return l.str("foodstuffs").starts_with(onion); });
     haccp::rebuild_items(day(day1, {"찌개", "나물"}), 2, 1);
     EXPECT_EQ(listed(), (std::vector<std::string>{"두부", "시금치", "양파(국산)"}));
 }
@@ -298,7 +305,8 @@ TEST_F(HaccpLists, CellsShowTheItemsStatesAsColourValues) {
     // Page 5: a thawing method never set leaves the cell white.
     haccp::rebuild_items(d, 5, 1);
     EXPECT_EQ(cells("gcolor1"), std::vector<long>{16777215});
-    for (const auto& [thaw, colour] : {std::pair{"1", 16711680L}, std::pair{"2", 16776960L}, std::pair{"3", 65535L}}) {
+    for (const auto& [thaw, colour] :
+         {std::pair{"1", 16711680L}, std::pair{"2", 16776960L}, std::pair{"3", 65535L}}) {
         set_foodstuff("시금치", "", {{"thaw", thaw}});
         haccp::rebuild_items(d, 5, 1);
         EXPECT_EQ(cells("gcolor1"), std::vector<long>{colour}) << thaw;
@@ -341,7 +349,8 @@ TEST(HaccpDishColour, TheNameColourFollowsTheHazardAndTheProcessSteps) {
         SCOPED_TRACE(c.what);
         haccp::DishFacts d;
         d.heat = c.heat;
-        for (const auto& [step, value] : c.process) d.process[static_cast<std::size_t>(step)] = value;
+        for (const auto& [step, value] : c.process)
+            d.process[static_cast<std::size_t>(step)] = value;
         EXPECT_EQ(haccp::dish_colour(d), c.colour);
     }
 }
@@ -372,11 +381,13 @@ protected:
         // through the alias it reopens them under.
         const fs::path base = root() / "basedata";
         fs::create_directories(base);
-        for (const auto& [entry, file] : {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-                                          std::pair{"<recipe>9", "sfdbf9"}, std::pair{"<orderfile>", "ctfood"}}) {
+        for (const auto& [entry, file] :
+             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
+              std::pair{"<recipe>9", "sfdbf9"}, std::pair{"<orderfile>", "ctfood"}}) {
             const auto& def = datastore::table_def(datastore::Folder::base, entry);
             xbase::Table::create(base / (std::string(file) + ".dbf"), def.fields);
-            xbase::Table::open(base / (std::string(file) + ".dbf"), xbase::OpenMode::exclusive)->reindex(def.tags);
+            xbase::Table::open(base / (std::string(file) + ".dbf"), xbase::OpenMode::exclusive)
+                ->reindex(def.tags);
         }
         open_new(base, datastore::Folder::base, "<recipe>3", "sfdbf3", "sfdbf3", "sfdbf3");
         plan("20030507", "1", "찌개");
@@ -388,7 +399,8 @@ protected:
         auto orders = xbase::Table::open(work() / "ctdfood.dbf");
         for (const char* name : {"배추", "고등어"}) {
             orders->append_blank();
-            for (const auto& [f, v] : {std::pair{"yyyy", "2003"}, std::pair{"mm", "05"}, std::pair{"dd", "07"}})
+            for (const auto& [f, v] :
+                 {std::pair{"yyyy", "2003"}, std::pair{"mm", "05"}, std::pair{"dd", "07"}})
                 orders->replace(f, v);
             orders->replace("foodstuffs", cp(name));
         }
@@ -417,8 +429,11 @@ TEST_F(HaccpScreenItems, TheDayRefreshCompletesAndListsTheChosenDay) {
     // The source box's handler ran at the end: the record holds the item.
     EXPECT_EQ(source_record(), (std::pair<std::string, std::string>{"식단표기준", "1"}));
 
+    // The grid stays on the row it was on.
+    s.grid().go(3);
     s.headclick(5);
     s.refresh2();
+    EXPECT_EQ(s.grid().recno(), 3u);
     EXPECT_EQ(listed(), std::vector<std::string>{"국"});
     EXPECT_EQ(t("hcsfdbf5").record_count(), 2u);  // 무 came with it
 
@@ -465,7 +480,8 @@ TEST_F(HaccpScreenItems, TheSourceBoxShowsItsItemsInEitherLanguageAndTakesAStray
         haccp::ui::haccp form;
         core::lcombobox* box = form.lcombobox1();
         ASSERT_EQ(box->count(), 4);
-        const char* items[] = {"MenuSheet", "CookingFoodstuffs", "Order&CheckUp", "InOut&Inventory"};
+        const char* items[] = {"MenuSheet", "CookingFoodstuffs", "Order&CheckUp",
+                               "InOut&Inventory"};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(box->itemText(i), QString(items[i]));
         EXPECT_EQ(box->currentIndex(), 0);
         EXPECT_EQ(form.logic().source, 1);

@@ -66,6 +66,15 @@ void haccp::build() {
     auto* top = new QHBoxLayout;
     label_ = launcher::ui::make_week_label(this);
     top->addWidget(label_);
+    // The foodstuff source, before the buttons in the Tab order too: its
+    // items in the running language, the stored choice selected.
+    source_ = new core::lcombobox(this);
+    source_->setObjectName("Lcombobox1");
+    for (const std::string& item : source_items()) source_->addItem(q(item));
+    source_->setMinimumWidth(150);
+    read_source(screen_);
+    show_source();
+    top->addWidget(source_);
     top->addStretch(1);
     back_ = new core::lcommandbutton(this);
     back_->setObjectName("Command3");
@@ -80,15 +89,6 @@ void haccp::build() {
         b->setAutoDefault(true);
         top->addWidget(b);
     }
-    // The foodstuff source: its items in the running language, the stored
-    // choice selected.
-    source_ = new core::lcombobox(this);
-    source_->setObjectName("Lcombobox1");
-    for (const std::string& item : source_items()) source_->addItem(q(item));
-    source_->setMinimumWidth(150);
-    read_source(screen_);
-    show_source();
-    top->insertWidget(1, source_);
     outer->addLayout(top);
 
     model_ = new launcher::ui::WeekModel(screen_, this);
