@@ -518,6 +518,12 @@ TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosi
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole), QString::fromUtf8("미역국"));
     EXPECT_TRUE(serving->check1()->isChecked());
     EXPECT_TRUE(serving->list()->hasFocus());
+    // Enter moves on through the page's controls.
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             serving->check1(), serving->ltextbox2(), serving->spinner1(), serving->legend()[0]}) {
+        testsupport::press_key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
     // Another day: the page shows that day's list.
     form->select_day(6);
     ASSERT_EQ(model->rowCount(), 1);

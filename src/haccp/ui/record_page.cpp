@@ -1,11 +1,9 @@
 #include "haccp/ui/record_page.h"
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -36,23 +34,6 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() > 0) option->state &= ~QStyle::State_Selected;
-    }
-};
-
-// Enter moves on to the next control as Tab does.
-class EnterMovesOn : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-        if (key->modifiers() & ~Qt::KeypadModifier) return false;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(watched, &tab);
-        return true;
     }
 };
 
@@ -117,7 +98,6 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     : QWidget(parent), screen_(screen), page_(page) {
     const PageDef& def = page_def(page);
     const PageSetup setup = setup_page(page);
-    auto* enter = new EnterMovesOn(this);
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -138,7 +118,6 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
         list_->setColumnWidth(c, 26);
     }
     list_->setMinimumWidth(220 + 26 * def.colour_cells);
-    list_->installEventFilter(enter);
     outer->addWidget(list_, 3);
 
     auto* middle = new QVBoxLayout;
@@ -146,7 +125,6 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     check_ = new core::lcheckbox(this);
     check_->setObjectName("Check1");
     check_->setText(q(setup.print));
-    check_->installEventFilter(enter);
     middle->addWidget(check_);
     if (def.improvement) {
         improve_label_ = new core::llabel(this);
@@ -166,7 +144,6 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     spinner_->setRange(0, 99);
     spinner_->setSingleStep(1);
     spinner_->setValue(std::clamp(setup.lines, 0, 99));
-    spinner_->installEventFilter(enter);
     lines_label->setBuddy(spinner_);
     middle->addWidget(lines_label);
     middle->addWidget(spinner_, 0, Qt::AlignLeft);
