@@ -106,6 +106,8 @@ public:
     std::string recipe_open;        // the recipe table name the attribute tables are open for
     int marked_day = 0;             // the chosen weekday, its header marked
     int activepage = 1;
+    // 3 while a legend line has been typed into and not yet stored, else 0.
+    int id3 = 0;
     int source = 1;                 // the foodstuff source chosen in the source box, 1 .. 4
     std::string command3, command4;  // the week buttons' captions
 

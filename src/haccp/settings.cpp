@@ -94,6 +94,10 @@ int default_line_count(int page) {
     return page >= 1 && page <= page_count ? default_lines[page - 1] : 0;
 }
 
+std::string line_count_device(int page) {
+    return std::string(xbase::rtrim(device_text(lines_device(page), english() ? "english" : "local")));
+}
+
 int line_count(int page) {
     const int fallback = default_line_count(page);
     xbase::Table* t = record(lines_device(page), "", two_digits(fallback));

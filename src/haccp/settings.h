@@ -26,6 +26,8 @@ int line_count(int page);
 void store_line_count(int page, int lines);
 // The defaults of the pages.
 int default_line_count(int page);
+// The device text of page n's line-count record in the running language.
+std::string line_count_device(int page);
 
 // The export options: which files (nine digits) and how existing data is
 // treated (nine digits).

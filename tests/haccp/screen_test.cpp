@@ -552,7 +552,8 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     EXPECT_EQ(pages->tabText(12), QString::fromUtf8("보존식"));
     EXPECT_EQ(pages->tabText(13), QString::fromUtf8("Excel"));
     for (int i = 0; i < 14; ++i) {
-        EXPECT_FALSE(pages->widget(i)->isEnabled());
+        // The record pages are built; the export page is not yet.
+        EXPECT_EQ(pages->widget(i)->isEnabled(), i < 13) << i;
         EXPECT_EQ(core::help_topic_of(pages->widget(i)), 3110 + 10 * i);
     }
     EXPECT_EQ(core::help_topic_of(form->label1()), 3000);

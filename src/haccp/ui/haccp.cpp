@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/form_close.h"
 #include "core/help.h"
 #include "core/lbase.h"
 #include "core/windows.h"
 #include "haccp/items.h"
+#include "haccp/ui/record_page.h"
 #include "launcher/ui/tabrow.h"
 #include "launcher/ui/week_view.h"
 #include "platform/qtext.h"
@@ -49,6 +51,7 @@ haccp::haccp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("haccp");
     setProperty("help_topic", help_topic);
     screen_.open();
+    rebuild_ = [](Screen& screen) { rebuild_items(screen); };
     build();
     // Wide enough for every page's tab: the English captions are longer.
     resize(std::max(900, pages_->tabBar()->sizeHint().width() + 24), 640);
@@ -59,7 +62,10 @@ haccp::haccp(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 haccp::~haccp() {
-    if (!closed_) screen_.close(x(), y());
+    if (!closed_) {
+        store_pages();
+        screen_.close(x(), y());
+    }
 }
 
 void haccp::build() {
@@ -103,16 +109,7 @@ void haccp::build() {
     grid_->setMinimumHeight(230);
     outer->addWidget(grid_);
 
-    pages_ = new QTabWidget(this);
-    pages_->setObjectName("Pageframe2");
-    for (int p = 1; p <= page2_count; ++p) {
-        auto* page = new QWidget(pages_);
-        page->setObjectName(QStringLiteral("Page%1").arg(p));
-        page->setProperty("help_topic", page_help_topic(p));
-        // The record pages and the export are not built yet.
-        page->setEnabled(false);
-        pages_->addTab(page, q(page_caption(p)));
-    }
+    build_pages();
     outer->addWidget(pages_, 1);
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -129,6 +126,50 @@ void haccp::build() {
         const int page = pages_->currentIndex() + 1;
         core::open_help(page >= 1 ? page_help_topic(page) : help_topic);
     });
+}
+
+void haccp::build_pages() {
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("Pageframe2");
+    // Every page's caption shows, in either language: the form widens to them.
+    pages_->setUsesScrollButtons(false);
+    pages_->setElideMode(Qt::ElideNone);
+    for (int p = 1; p <= page2_count; ++p) {
+        QWidget* page = nullptr;
+        if (is_record_page(p)) {
+            auto* record = new record_page(screen_, p, pages_);
+            records_[static_cast<std::size_t>(p - 1)] = record;
+            page = record;
+        } else {
+            page = new QWidget(pages_);
+            // The export page is not built yet.
+            page->setEnabled(false);
+        }
+        page->setObjectName(QStringLiteral("Page%1").arg(p));
+        page->setProperty("help_topic", page_help_topic(p));
+        pages_->addTab(page, q(page_caption(p)));
+    }
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        if (shown_once_ && !closed_) activate_shown_page();
+    });
+    // The screen rebuilt the list of the page shown: it is drawn again.
+    connect(this, &haccp::items_rebuilt, this, [this] {
+        if (record_page* page = record(pages_->currentIndex() + 1)) page->reload();
+    });
+}
+
+record_page* haccp::record(int page) const {
+    return is_record_page(page) ? records_[static_cast<std::size_t>(page - 1)] : nullptr;
+}
+
+void haccp::activate_shown_page() {
+    if (busy_ || closed_) return;
+    if (record_page* page = record(pages_->currentIndex() + 1)) page->activate(rebuild_);
+}
+
+void haccp::store_pages() {
+    for (record_page* page : records_)
+        if (page) page->store_pending();
 }
 
 void haccp::apply() {
@@ -203,6 +244,13 @@ void haccp::step(int direction) {
     if (!ok) close_later();
 }
 
+void haccp::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The focus back from another window: the shown page is activated again.
+    if (shown_once_ && !closed_)
+        core::recheck_on_activation(this, event, [this] { activate_shown_page(); });
+}
+
 void haccp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_once_) return;
@@ -213,11 +261,16 @@ void haccp::showEvent(QShowEvent* event) {
         ok = screen_.refresh();
     }
     apply();
-    if (!ok) close_later();
+    if (!ok) {
+        close_later();
+        return;
+    }
+    activate_shown_page();
 }
 
 void haccp::closeEvent(QCloseEvent* event) {
     if (!closed_) {
+        store_pages();
         closed_ = true;
         screen_.close(x(), y());
     }

@@ -2,12 +2,14 @@
 
 // The HACCP screen `haccp`: the program tabs, the week label, the week grid
 // and the week buttons over a haccp::Screen, the help button, and the
-// fourteen pages of Pageframe2, whose contents come with the record pages
-// and stay disabled until then. One instance: opening it again brings the
-// open one to the front.
+// fourteen pages of Pageframe2: thirteen record pages and the export page,
+// which stays disabled until it is built. One instance: opening it again
+// brings the open one to the front.
 
 #include <QWidget>
+#include <array>
 
+#include "haccp/pages.h"
 #include "haccp/screen.h"
 
 class QPushButton;
@@ -28,6 +30,8 @@ class WeekModel;
 
 namespace haccp::ui {
 
+class record_page;
+
 class haccp : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,11 @@ public:
     QPushButton* command4() const { return forward_; }
     QPushButton* command5() const { return help_; }
     QTabWidget* pageframe2() const { return pages_; }
+    // Record page 1 .. 13 of Pageframe2.
+    record_page* record(int page) const;
+    // The item-list rebuild that the dish and foodstuff pages run when they
+    // are activated: the screen's own, unless a test gives another.
+    void set_rebuild(Rebuild rebuild) { rebuild_ = std::move(rebuild); }
     core::lcombobox* lcombobox1() const { return source_; }
 
     void tab_clicked(int n);
@@ -58,12 +67,18 @@ signals:
     void items_rebuilt();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
+    void build_pages();
+    // The activation of the record page shown; the export page has none.
+    void activate_shown_page();
+    // What the pages hold typed and not yet stored goes to its rows.
+    void store_pages();
     void apply();
     void close_later();
     void show_source();
@@ -77,6 +92,8 @@ private:
     QPushButton* forward_ = nullptr;
     QPushButton* help_ = nullptr;
     QTabWidget* pages_ = nullptr;
+    std::array<record_page*, page_count> records_{};
+    Rebuild rebuild_;
     core::lcombobox* source_ = nullptr;
     bool shown_once_ = false;
     bool busy_ = false;
