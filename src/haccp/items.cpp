@@ -9,6 +9,7 @@
 #include "basedata/recipe.h"
 #include "core/globals.h"
 #include "core/utility.h"
+#include "haccp/pages.h"
 #include "haccp/screen.h"
 #include "haccp/settings.h"
 #include "launcher/week_grid.h"
@@ -137,15 +138,8 @@ void foodstuff_list_from(const Day& day, int page, int source) {
     });
 }
 
-const char* print_flag(int page) {
-    static const char* const flags[] = {"",       "print1", "print2", "",       "print4",
-                                        "print5", "print6", "print7", "print8", "print9",
-                                        "",       "",       "",       "print13"};
-    return page >= 1 && page <= 13 ? flags[page] : "";
-}
-
 long print_colour(const xbase::Table& item, int page) {
-    return flag(item, print_flag(page)) == 1 ? cell::printed : cell::white;
+    return is_record_page(page) && flag(item, page_def(page).print) == 1 ? cell::printed : cell::white;
 }
 
 // The colour of a coded field: the code's own colour, white for a code not

@@ -528,9 +528,13 @@ TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosi
     form->select_day(6);
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole), QString::fromUtf8("비빔밥"));
+    // The first eight pages take the focus to the day's list; the others keep it.
+    EXPECT_TRUE(serving->list()->hasFocus());
 
     pages->setCurrentIndex(9);
     workers->legend()[2]->setFocus();
+    form->select_day(5);
+    EXPECT_EQ(QApplication::focusWidget(), workers->legend()[2]);
     testsupport::type_text(QString::fromUtf8("손씻기"));
     form->close();
     QApplication::processEvents();

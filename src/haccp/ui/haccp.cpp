@@ -231,6 +231,15 @@ void haccp::select_day(int d) {
         grid_->setCurrentIndex(kept);
     }
     emit items_rebuilt();
+    focus_day_list();
+}
+
+void haccp::focus_day_list() {
+    // After a change of day the first eight pages take the user straight to
+    // the day's items; the others keep the focus where it is.
+    const int shown = pages_->currentIndex() + 1;
+    if (shown != screen_.activepage || shown > 8) return;
+    if (record_page* page = record(shown)) page->list()->setFocus();
 }
 
 void haccp::step(int direction) {
@@ -242,6 +251,7 @@ void haccp::step(int direction) {
     }
     apply();
     if (!ok) close_later();
+    else focus_day_list();
 }
 
 void haccp::changeEvent(QEvent* event) {

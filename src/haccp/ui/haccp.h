@@ -57,6 +57,7 @@ public:
 
     void tab_clicked(int n);
     void select_day(int d);
+    void focus_day_list();
     void step(int direction);
     // The user picked source item `item` (1 .. 4).
     void source_chosen(int item);
