@@ -150,6 +150,11 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     middle->addStretch(1);
     outer->addLayout(middle, 1);
 
+    own_ = new QVBoxLayout;
+    own_->setSpacing(6);
+    outer->addLayout(own_, 3);
+    // The page's own controls.
+
     if (!setup.legend.empty()) {
         // Long legends in two columns, so that every line shows.
         auto* legend = new QGridLayout;
@@ -237,6 +242,7 @@ void record_page::show_item() {
         improve_->setModified(false);
     }
     updating_ = false;
+    emit item_shown(current_recno());
 }
 
 void record_page::store_improvement() {

@@ -14,6 +14,7 @@
 #include "haccp/pages.h"
 
 class QSpinBox;
+class QVBoxLayout;
 
 namespace core {
 class lcheckbox;
@@ -68,6 +69,15 @@ public:
     core::ltextbox* ltextbox2() const { return improve_; }
     core::llabel* llabel3() const { return improve_label_; }
     const std::vector<core::ltextbox*>& legend() const { return legend_; }
+    // Where a page's own controls go: a column between the print column and
+    // the legend lines, empty on a page that has none.
+    QVBoxLayout* own_area() const { return own_; }
+    // The item list's current row (its haccp123 record; 0 without one).
+    std::uint32_t current_recno() const;
+
+signals:
+    // The controls were set for the list's current row (its haccp123 record).
+    void item_shown(std::uint32_t recno);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,7 +86,6 @@ private:
     // The row change refresh: the controls show the current row's item.
     void show_item();
     void store_improvement();
-    std::uint32_t current_recno() const;
 
     Screen& screen_;
     int page_;
@@ -87,6 +96,7 @@ private:
     core::ltextbox* improve_ = nullptr;
     core::llabel* improve_label_ = nullptr;
     std::vector<core::ltextbox*> legend_;
+    QVBoxLayout* own_ = nullptr;
     int typed_line_ = 0;            // the legend box typed into, while id3 is 3
     std::uint32_t shown_item_ = 0;  // the attribute row the controls show
     bool updating_ = false;
