@@ -189,7 +189,21 @@ std::string backup_folder_text(const std::string& root) {
     return text + (last == '\\' || last == '/' ? "" : "\\") + "backup\\";
 }
 
+namespace {
+void settle_folder(const fs::path& to);
+void settle_folders(const BackupFolders& f) {
+    try {
+        settle_folder(f.backup_base);
+        if (!f.backup_work.empty() && f.backup_work != f.backup) settle_folder(f.backup_work);
+    } catch (const xbase::Error&) {
+        // A folder that cannot be synced is settled again next time.
+    } catch (const fs::filesystem_error&) {
+    }
+}
+}  // namespace
+
 bool backup_present(BackupKind kind, const BackupFolders& f) {
+    settle_folders(f);
     std::error_code ec;
     const bool base = fs::is_directory(f.backup_base, ec);
     const bool work =
@@ -246,11 +260,161 @@ bool is_table(const fs::path& file) {
     return xbase::ascii_lower(file.extension().string()) == ".dbf";
 }
 
+// A folder copied whole: the copies are made in a new folder beside the
+// target, each synced, the target's files that stay linked in beside them,
+// and the new folder synced and put in the target's place by two renames,
+// so that a crash leaves the old folder or the new one, and its syncs are
+// the copies' own and two of folders, not two a table.
+fs::path new_folder(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".new");
+}
+fs::path old_folder(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".old");
+}
+
+bool is_folder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+// A whole-folder copy cut short by a crash: between the renames the new
+// folder is complete (it was synced before the first), so it takes the
+// target's place; a new folder beside a target is one cut short before
+// them, and goes; the old folder after them goes.
+void settle_folder(const fs::path& to) {
+    if (to.empty() || !to.has_filename()) return;
+    const fs::path fresh = new_folder(to), old = old_folder(to);
+    std::error_code ec;
+    if (!is_folder(to) && is_folder(fresh) && is_folder(old)) {
+        if (xbase::io::rename(fresh.c_str(), to.c_str()) != 0) return;  // tried again next time
+        sync_path(to.parent_path(), O_DIRECTORY);
+    } else if (!is_folder(to) && is_folder(old)) {
+        if (xbase::io::rename(old.c_str(), to.c_str()) != 0) return;
+        sync_path(to.parent_path(), O_DIRECTORY);
+    }
+    if (is_folder(fresh)) fs::remove_all(fresh, ec);
+    if (is_folder(to) && is_folder(old)) fs::remove_all(old, ec);
+}
+
+// The names (lower case) a copied file takes over in the target: a table
+// its memo and index files and the scratch files of a replacement of its
+// own, a plain file its own name and our scratch copy of it.
+void taken_names(const fs::path& file, bool table, std::set<std::string>& taken) {
+    const std::string name = xbase::ascii_lower(file.filename().string());
+    taken.insert(name);
+    if (!table) {
+        taken.insert("." + name + ".copy");
+        return;
+    }
+    const std::string stem = xbase::ascii_lower(file.stem().string());
+    for (const char* n : {".fpt", ".cdx", ".dbf.pack", ".dbf.packed", ".fpt.pack"})
+        taken.insert(stem + n);
+}
+
+// The whole-folder copy is for a target without sub-folders (which a swap
+// would carry away) on a file system that links files.
+bool whole_folder_possible(const fs::path& to) {
+    std::error_code ec;
+    if (!is_folder(to)) return !fs::exists(to, ec);
+    for (const auto& e : fs::directory_iterator(to, ec))
+        if (e.is_directory(ec)) return false;
+    return !ec;
+}
+
+// False, having changed nothing of the target, when the new folder could
+// not be made or linked; the copy then goes file by file.
+bool copy_whole_folder(const std::vector<fs::path>& files, const fs::path& to, CopyReport& report) {
+    const fs::path fresh = new_folder(to), old = old_folder(to);
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    if (!fs::create_directories(fresh, ec)) return false;
+    auto give_up = [&] {
+        fs::remove_all(fresh, ec);
+        return false;
+    };
+    // The target's own files: linked into the new folder unless a copy
+    // takes their name; those of a copy that fails are linked after it.
+    std::vector<fs::path> own;
+    if (is_folder(to)) {
+        for (const auto& e : fs::directory_iterator(to, ec))
+            if (e.is_regular_file(ec)) own.push_back(e.path());
+        if (ec) return give_up();
+    }
+    auto link_own = [&](const std::set<std::string>& names, bool inside) {
+        for (const auto& p : own) {
+            const std::string name = p.filename().string();
+            if (names.contains(xbase::ascii_lower(name)) != inside) continue;
+            if (::link(p.c_str(), (fresh / name).c_str()) != 0) return false;
+        }
+        return true;
+    };
+    std::set<std::string> all_taken;
+    for (const auto& file : files) taken_names(file, is_table(file), all_taken);
+    if (!link_own(all_taken, false)) return give_up();
+
+    CopyReport copies;
+    std::set<std::string> kept;  // the names of the copies that failed
+    for (const auto& file : files) {
+        const bool table = is_table(file);
+        const std::size_t before = copies.failed.size();
+        const fs::path target = fresh / file.filename();
+        const fs::path memo = xbase::find_nocase(file.parent_path(), file.stem().string() + ".fpt");
+        const bool with_memo = table && fs::is_regular_file(memo, ec);
+        attempt(copies, file, [&] {
+            try {
+                xbase::copy_file_synced(file, target);
+                if (with_memo) xbase::copy_file_synced(memo, fresh / memo.filename());
+            } catch (...) {
+                fs::remove(target, ec);
+                if (with_memo) fs::remove(fresh / memo.filename(), ec);
+                throw;
+            }
+        });
+        if (copies.failed.size() != before) taken_names(file, table, kept);
+    }
+    if (!kept.empty() && !link_own(kept, true)) return give_up();
+    try {
+        sync_path(fresh, O_DIRECTORY);
+    } catch (const xbase::Error&) {
+        return give_up();
+    }
+    const bool replacing = is_folder(to);
+    if (replacing && xbase::io::rename(to.c_str(), old.c_str()) != 0) return give_up();
+    if (xbase::io::rename(fresh.c_str(), to.c_str()) != 0) {
+        const int saved = errno;
+        if (replacing) xbase::io::rename(old.c_str(), to.c_str());
+        give_up();
+        failed(report, to, xbase::errc::file_io,
+               "Cannot put the copies in place: " + to.string() + ": " + std::strerror(saved));
+        return true;
+    }
+    report.copied += copies.copied;
+    report.failed.insert(report.failed.end(), copies.failed.begin(), copies.failed.end());
+    try {
+        sync_path(to.parent_path(), O_DIRECTORY);
+    } catch (const xbase::Error& e) {
+        failed(report, to, e.code(), e.what());
+    }
+    fs::remove_all(old, ec);
+    return true;
+}
+
 }  // namespace
 
 void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report) {
     std::vector<fs::path> files;
     if (!files_to_copy(from, files, report)) return;
+    try {
+        fs::create_directories(to.parent_path());
+        settle_folder(to);
+    } catch (const fs::filesystem_error& e) {
+        failed(report, to, xbase::errc::file_create, e.what());
+        return;
+    } catch (const xbase::Error& e) {
+        failed(report, to, e.code(), e.what());
+        return;
+    }
+    if (whole_folder_possible(to) && copy_whole_folder(files, to, report)) return;
     try {
         fs::create_directories(to);
     } catch (const fs::filesystem_error& e) {
@@ -522,6 +686,7 @@ void safety_steps(const fs::path& base, const std::vector<RestoreStep>& restored
 CopyReport restore_backup(BackupKind kind, const BackupFolders& f) {
     CopyReport report;
     xbase::WorkAreas::global().close_all();
+    settle_folders(f);
     const std::vector<RestoreStep> steps = restore_plan(kind, f, report);
     auto refuse = [&] {
         report.refused = true;
