@@ -321,6 +321,42 @@ bool whole_folder_possible(const fs::path& to) {
     return !ec;
 }
 
+// A file copied to `to` through the store's file seam, not synced yet; on a
+// failure `to` is removed.
+void copy_unsynced(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw xbase::Error(errno == ENOENT ? xbase::errc::file_missing : xbase::errc::file_io,
+                           "Cannot open " + from.string() + ": " + std::strerror(errno));
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        throw xbase::Error(xbase::errc::file_io, "Cannot create " + to.string() + ": " + std::strerror(saved));
+    }
+    std::vector<char> buf(1 << 20);
+    off_t at = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && xbase::io::pwrite_all(out, buf.data(), std::size_t(n), at) != 0)) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    ::close(in);
+    ::close(out);
+    if (error != 0) {
+        std::error_code ec;
+        fs::remove(to, ec);
+        throw xbase::Error(xbase::errc::file_io,
+                           "Cannot copy to " + to.string() + ": " + std::strerror(error));
+    }
+}
+
 // False, having changed nothing of the target, when the new folder could
 // not be made or linked; the copy then goes file by file.
 bool copy_whole_folder(const std::vector<fs::path>& files, const fs::path& to, CopyReport& report) {
@@ -352,25 +388,47 @@ bool copy_whole_folder(const std::vector<fs::path>& files, const fs::path& to, C
     for (const auto& file : files) taken_names(file, is_table(file), all_taken);
     if (!link_own(all_taken, false)) return give_up();
 
+    // Every copy written first and then each synced: a file made while the
+    // one before it is being synced waits for that sync, so written one
+    // after the other they would each wait.
+    struct Copy {
+        fs::path source;
+        bool table = false;
+        std::vector<fs::path> written;
+    };
+    std::vector<Copy> made;
     CopyReport copies;
     std::set<std::string> kept;  // the names of the copies that failed
+    auto drop = [&](const Copy& c) {
+        for (const auto& w : c.written) fs::remove(w, ec);
+        taken_names(c.source, c.table, kept);
+    };
     for (const auto& file : files) {
-        const bool table = is_table(file);
+        Copy c{file, is_table(file), {}};
         const std::size_t before = copies.failed.size();
-        const fs::path target = fresh / file.filename();
         const fs::path memo = xbase::find_nocase(file.parent_path(), file.stem().string() + ".fpt");
-        const bool with_memo = table && fs::is_regular_file(memo, ec);
+        const bool with_memo = c.table && fs::is_regular_file(memo, ec);
         attempt(copies, file, [&] {
-            try {
-                xbase::copy_file_synced(file, target);
-                if (with_memo) xbase::copy_file_synced(memo, fresh / memo.filename());
-            } catch (...) {
-                fs::remove(target, ec);
-                if (with_memo) fs::remove(fresh / memo.filename(), ec);
-                throw;
+            c.written.push_back(fresh / file.filename());
+            copy_unsynced(file, c.written.back());
+            if (with_memo) {
+                c.written.push_back(fresh / memo.filename());
+                copy_unsynced(memo, c.written.back());
             }
         });
-        if (copies.failed.size() != before) taken_names(file, table, kept);
+        if (copies.failed.size() != before)
+            drop(c);
+        else
+            made.push_back(std::move(c));
+    }
+    for (const Copy& c : made) {
+        try {
+            for (const auto& w : c.written) sync_path(w, 0);
+        } catch (const xbase::Error& e) {
+            --copies.copied;
+            failed(copies, c.source, e.code(), e.what());
+            drop(c);
+        }
     }
     if (!kept.empty() && !link_own(kept, true)) return give_up();
     try {
