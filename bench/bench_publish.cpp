@@ -200,8 +200,8 @@ void remove_synced(const fs::path& file) {
 }
 
 void line(const char* what, double ours, double bare) {
-    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f (aim: at most 2)\n", what, ours,
-                bare, bare > 0 ? ours / bare : 0.0);
+    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f (aim: at most 2)\n", what, ours, bare,
+                bare > 0 ? ours / bare : 0.0);
     std::fflush(stdout);
 }
 

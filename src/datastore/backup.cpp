@@ -311,8 +311,9 @@ void taken_names(const fs::path& file, bool table, std::set<std::string>& taken)
         taken.insert(stem + n);
 }
 
-// The whole-folder copy is for a target without sub-folders (which a swap
-// would carry away) on a file system that links files.
+// The whole-folder copy is for a target without sub-folders, which a swap
+// would carry away (a file system that cannot link the target's own files
+// is found out by the copy, which then gives way).
 bool whole_folder_possible(const fs::path& to) {
     std::error_code ec;
     if (!is_folder(to)) return !fs::exists(to, ec);
@@ -332,7 +333,8 @@ void copy_unsynced(const fs::path& from, const fs::path& to) {
     if (out < 0) {
         const int saved = errno;
         ::close(in);
-        throw xbase::Error(xbase::errc::file_io, "Cannot create " + to.string() + ": " + std::strerror(saved));
+        throw xbase::Error(xbase::errc::file_io,
+                           "Cannot create " + to.string() + ": " + std::strerror(saved));
     }
     std::vector<char> buf(1 << 20);
     off_t at = 0;

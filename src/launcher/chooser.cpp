@@ -150,8 +150,7 @@ std::string Chooser::box_text_of(std::string_view key) {
     // spinners fill both boxes at every step.
     const std::string& language = core::g().clanguage;
     if (!weekdays_read_ || weekdays_language_ != language) {
-        for (int n = 1; n <= 7; ++n)
-            weekdays_[std::size_t(n - 1)] = core::ymdc().lymdc3(n);
+        for (int n = 1; n <= 7; ++n) weekdays_[std::size_t(n - 1)] = core::ymdc().lymdc3(n);
         weekdays_language_ = language;
         weekdays_read_ = true;
     }

@@ -293,7 +293,8 @@ TEST_F(Backup, ABackupKilledAtAnyInstantLeavesTheOldCopiesOrTheNewOnes) {
         for (const auto& t : tables) {
             auto copy = xbase::Table::open(f.backup_base / t);
             copy->go_top();
-            EXPECT_EQ(std::string(xbase::trim(copy->str("name"))), g) << "kill at " << n << ": " << t;
+            EXPECT_EQ(std::string(xbase::trim(copy->str("name"))), g)
+                << "kill at " << n << ": " << t;
             EXPECT_EQ(copy->str("note"), g + " memo") << "kill at " << n << ": " << t;
         }
         EXPECT_EQ(read_file(f.backup_base / "notes.txt"), g) << "kill at " << n;
