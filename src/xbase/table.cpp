@@ -183,6 +183,16 @@ struct FieldBuf {
 void set_deleted_hidden(bool hidden) { g_deleted_hidden = hidden; }
 bool deleted_hidden() { return g_deleted_hidden; }
 
+ReadHold::ReadHold(Table& t) : file_(TableAccess::impl(t).file) { file_->begin_hold(); }
+
+ReadHold::~ReadHold() {
+    try {
+        file_->end_hold();
+    } catch (...) {
+        // Giving a lock back cannot fail in a way worth raising from here.
+    }
+}
+
 fs::path find_nocase(const fs::path& folder, std::string_view name) {
     fs::path exact = folder / fs::path(std::string(name));
     std::error_code ec;
@@ -745,5 +755,7 @@ void Table::append_from(const fs::path& from, bool by_position) {
 }
 
 void Table::flush() { d->file->flush(); }
+
+void Table::set_scratch() { d->file->set_scratch(); }
 
 }  // namespace xbase

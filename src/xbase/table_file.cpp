@@ -40,6 +40,7 @@ constexpr std::uint32_t kMappedReadsKept = 65536;
 
 TableFile::AppendLock::AppendLock(TableFile& f) : f_(f) {
     if (f_.exclusive_) return;
+    ++f_.stretch_;  // this process writes: what a hold checked is looked at again
     if (f_.append_lock_depth_++ == 0 && !set_lock(f_.fd_, F_WRLCK, kLockAppend, true)) {
         --f_.append_lock_depth_;
         fail_errno(errc::file_io, "append lock failed", f_.path_);
@@ -73,6 +74,24 @@ void TableFile::unlock_for_read() {
     if (exclusive_ || fd_ < 0 || read_lock_depth_ == 0) return;
     if (--read_lock_depth_ == 0 && append_lock_depth_ == 0)
         set_lock(fd_, F_UNLCK, kLockAppend, false);
+}
+
+void TableFile::set_scratch() {
+    if (!exclusive_) return;
+    scratch_ = true;
+    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get())) cdx->set_unsynced();
+}
+
+void TableFile::begin_hold() {
+    if (exclusive_ || fd_ < 0) return;
+    lock_for_read();
+    if (holds_++ == 0) ++stretch_;
+}
+
+void TableFile::end_hold() {
+    if (exclusive_ || fd_ < 0 || holds_ == 0) return;
+    if (--holds_ == 0) ++stretch_;
+    unlock_for_read();
 }
 
 TableFile::ReadLock::ReadLock(TableFile& f) : f_(f) { f_.lock_for_read(); }
@@ -424,7 +443,7 @@ void TableFile::require_writable() const {
 }
 
 std::uint32_t TableFile::refresh_count() {
-    if (exclusive_) return count();
+    if (exclusive_ || count_current()) return count();
     unsigned char b[4];
     if (pread_full(fd_, b, 4, 4) < 4) return count();
     std::uint32_t c = le32(b);
@@ -442,6 +461,7 @@ std::uint32_t TableFile::refresh_count() {
     }
     if (c < count_) drop_cache();
     count_ = c;
+    if (holds_ > 0) count_checked_in_ = stretch_;
     if (row_.append && row_.recno != c + 1) {
         // Another process appended first: the row being appended comes after.
         if (row_.owner_recno && *row_.owner_recno == row_.recno) *row_.owner_recno = c + 1;
@@ -463,6 +483,8 @@ void TableFile::renew_lock_now_and_then() {
 
 void TableFile::drop_cache() {
     if (exclusive_) return;
+    // Under a hold, rows read since it was checked are as the file has them.
+    if (count_current()) return;
     for (auto& w : windows_) {
         w.first = 0;
         w.n = 0;
