@@ -394,12 +394,7 @@ Structure Table::structure() const {
     return s;
 }
 
-int Table::field_index(std::string_view name) const {
-    const auto& fs = fields();
-    for (std::size_t i = 0; i < fs.size(); ++i)
-        if (equal_nocase(fs[i].name, name)) return static_cast<int>(i);
-    return -1;
-}
+int Table::field_index(std::string_view name) const { return d->file->find_field(name); }
 
 const FieldInfo& Table::field(int index) const {
     const auto& fs = fields();

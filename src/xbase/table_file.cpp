@@ -76,6 +76,18 @@ void TableFile::unlock_for_read() {
         set_lock(fd_, F_UNLCK, kLockAppend, false);
 }
 
+std::string TableFile::upper_name(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+int TableFile::find_field(std::string_view name) const {
+    const auto it = by_name_.find(upper_name(name));
+    return it == by_name_.end() ? -1 : it->second;
+}
+
 void TableFile::set_scratch() {
     if (!exclusive_) return;
     scratch_ = true;
@@ -367,6 +379,9 @@ void TableFile::read_header() {
         pos += 32;
     }
     if (!terminated || fields_.empty()) fail(errc::damaged, "Field list is damaged", path_);
+    by_name_.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        by_name_.emplace(upper_name(fields_[i].name), static_cast<int>(i));  // the first of a name
     // Offsets: stored by the Visual-FoxPro family, running otherwise.
     if (!stored_offsets) {
         int at = 1;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/index_hooks.h"
@@ -86,6 +87,9 @@ public:
     bool writable() const { return writable_; }
 
     const std::vector<FieldInfo>& fields() const { return fields_; }
+    // The field of that name, without regard to case (-1: none); the first
+    // one when a file holds a name twice.
+    int find_field(std::string_view name) const;
     int header_length() const { return header_length_; }
     int record_length() const { return record_length_; }
     int code_page_mark() const { return code_page_; }
@@ -325,6 +329,8 @@ private:
     std::uint32_t count_ = 0;
     bool header_dirty_ = false;
     std::vector<FieldInfo> fields_;
+    std::unordered_map<std::string, int> by_name_;  // upper-case name -> field
+    static std::string upper_name(std::string_view name);
     std::string blank_;
     std::vector<int> null_bits_;
     int null_flags_ = -1;
