@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
+#include "../support/typing.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "datastore/catalogue.h"
@@ -305,6 +308,15 @@ TEST_F(DishPageForm, PageOneShowsTheDishAndWritesItsControlsAtOnce) {
     // Nothing set yet: no option chosen.
     EXPECT_EQ(own->loptiongroup1()->value(), 0);
     EXPECT_EQ(own->loptiongroup3()->value(), 0);
+
+    // Enter moves on from the list's controls through the ingredients and
+    // the boxes the user sets.
+    page->spinner1()->setFocus();
+    for (QWidget* next : std::initializer_list<QWidget*>{own->lgrid1(), own->lcheckbox(7),
+                                                         own->lcheckbox(8)}) {
+        testsupport::press_key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
 
     // PHF "No" is drawn apart from "not set"; a click ticks it.
     set_foodstuff("새우", "phf", 2);

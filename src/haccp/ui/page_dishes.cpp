@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "core/globals.h"
@@ -76,6 +77,23 @@ void show_option(core::loptiongroup* group, int value) {
     for (QAbstractButton* button : b->buttons()) button->setChecked(b->id(button) == value);
     b->setExclusive(true);
 }
+
+// The dish name keeps its colour on the current row too, on a light
+// highlight: the colour is what the user looks for.
+class DishNames : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected)) return;
+        const QVariant fore = index.data(Qt::ForegroundRole);
+        if (!fore.canConvert<QColor>()) return;
+        option->palette.setColor(QPalette::Highlight, QColor(200, 220, 245));
+        option->palette.setColor(QPalette::HighlightedText, fore.value<QColor>());
+    }
+};
 
 }  // namespace
 
@@ -254,6 +272,7 @@ page_dishes::page_dishes(record_page& page, Screen& screen)
     connect(&page_, &record_page::item_shown, this, [this](std::uint32_t recno) {
         if (!updating_) show_dish(recno);
     });
+    page_.list()->setItemDelegateForColumn(0, new DishNames(page_.list()));
     show_dish(page_.current_recno());
 }
 
