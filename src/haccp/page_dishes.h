@@ -22,10 +22,10 @@ class Screen;
 
 // One ingredient line of the shown dish with its foodstuff's flags.
 struct Ingredient {
-    std::string name;           // the foodstuff's display name
-    std::uint32_t item = 0;     // its foodstuff row, 0 when it has none
-    std::string key;            // the foodstuff row's key (name and specifications)
-    int phf = 0;                // 1 yes, 2 no, 0 not set
+    std::string name;        // the foodstuff's display name
+    std::uint32_t item = 0;  // its foodstuff row, 0 when it has none
+    std::string key;         // the foodstuff row's key (name and specifications)
+    int phf = 0;             // 1 yes, 2 no, 0 not set
     bool wash = false;
     bool disinfect = false;
 };

@@ -103,8 +103,7 @@ protected:
         haccp::open_store(base, "sfdbf");
         haccp::open_scratch(root() / "tempx");
         make_table(base, datastore::Folder::base, "<recipe>3", "sfdbf3");
-        xbase::WorkAreas::global().use(base, "sfdbf3", "sfdbf3", xbase::OpenMode::shared,
-                                       "sfdbf3");
+        xbase::WorkAreas::global().use(base, "sfdbf3", "sfdbf3", xbase::OpenMode::shared, "sfdbf3");
         // A cold starter, a dish sharing one of its foodstuffs, another dish.
         line("sfdbf3", "냉채", "오이");
         line("sfdbf3", "냉채", "새우");
@@ -271,9 +270,9 @@ protected:
         plan("20030510", "1", "냉채");
         auto dinner_plan = xbase::Table::open(dinner() / "sfdbf1.dbf");
         dinner_plan->append_blank();
-        for (const auto& [f, v] : {std::pair{"yyyy", "2003"}, std::pair{"mm", "05"},
-                                   std::pair{"dd", "10"}, std::pair{"n", "1"},
-                                   std::pair{"id2", "1112 "}})
+        for (const auto& [f, v] :
+             {std::pair{"yyyy", "2003"}, std::pair{"mm", "05"}, std::pair{"dd", "10"},
+              std::pair{"n", "1"}, std::pair{"id2", "1112 "}})
             dinner_plan->replace(f, v);
         dinner_plan->replace("menu", K("냉채"));
         fixed_date("2003.05.10");
@@ -301,7 +300,8 @@ TEST_F(DishPageForm, PageOneShowsTheDishAndWritesItsControlsAtOnce) {
     EXPECT_EQ(own->ltextbox1()->text(), QString::fromUtf8("냉채"));
     haccp::ui::IngredientModel* m = own->ingredients();
     ASSERT_EQ(names(m), QString::fromUtf8("오이,새우"));
-    EXPECT_EQ(m->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("소독"));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromUtf8("소독"));
     EXPECT_EQ(own->lcheckbox(8)->text(), QString::fromUtf8("냉각 공정"));
     EXPECT_EQ(own->lcheckbox(13)->text(), "");
     EXPECT_EQ(own->loptiongroup1()->button(3)->text(), QString::fromUtf8("찬음식"));
@@ -312,8 +312,8 @@ TEST_F(DishPageForm, PageOneShowsTheDishAndWritesItsControlsAtOnce) {
     // Enter moves on from the list's controls through the ingredients and
     // the boxes the user sets.
     page->spinner1()->setFocus();
-    for (QWidget* next : std::initializer_list<QWidget*>{own->lgrid1(), own->lcheckbox(7),
-                                                         own->lcheckbox(8)}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{own->lgrid1(), own->lcheckbox(7), own->lcheckbox(8)}) {
         testsupport::press_key(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }

@@ -22,8 +22,8 @@ namespace haccp::ui {
 namespace {
 
 QString caption(const char* keyword, const char* english, const char* local) {
-    return platform::to_qstring(xbase::rtrim(core::changedefine(
-        "haccp", keyword, english, xbase::K(local), core::g().clanguage)));
+    return platform::to_qstring(xbase::rtrim(
+        core::changedefine("haccp", keyword, english, xbase::K(local), core::g().clanguage)));
 }
 
 struct Caption {
