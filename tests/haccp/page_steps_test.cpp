@@ -278,6 +278,14 @@ TEST_F(HaccpFoodstuffPages, AThawingMethodIsWrittenAtOnceAndTheKeyBoxFollowsTheR
     EXPECT_TRUE(own->ltextbox1()->isReadOnly());
 
     ASSERT_EQ(names(page), (std::vector<QString>{qs("새우(국산,1kg)"), qs("양파")}));
+    // Enter moves on from the line count through the key box and the
+    // options (one stop; the arrows choose within) to the legend lines.
+    page->spinner1()->setFocus();
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{own->ltextbox1(), thaw->button(1), page->legend()[0]}) {
+        testsupport::press_key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
     EXPECT_EQ(own->ltextbox1()->text(), qs("새우.국산.1kg"));
     EXPECT_EQ(thaw->value(), 2);
     EXPECT_EQ(cell(page, 0, 1), QColor(0, 255, 255));
