@@ -175,6 +175,8 @@ protected:
         ingredient("나물무침", "양파");
         ingredient("나물무침", "새우", "국산", "1kg");
         ingredient("나물무침", "당근");
+        plan("20030509", "1", "양파볶음");
+        ingredient("양파볶음", "양파");
         open_form();
         foodstuff("시금치", "국산", "", "wash", 1);
         foodstuff("양파", "", "", "disinfect", 1);
@@ -313,8 +315,13 @@ TEST_F(HaccpFoodstuffPages, AThawingMethodIsWrittenAtOnceAndTheKeyBoxFollowsTheR
     EXPECT_EQ(thaw->value(), 2);
     EXPECT_EQ(own->ltextbox1()->text(), qs("새우.국산.1kg"));
     EXPECT_EQ(foodstuff_field("새우", "국산", "1kg", "thaw"), 2);
-    show_page(4);
-    EXPECT_EQ(cell(show_page(5), 1, 1), QColor(0, 255, 255));
+    // The method is the foodstuff's: another day that uses it shows it too.
+    form_->select_day(6);
+    ASSERT_EQ(names(page), std::vector<QString>{qs("양파")});
+    EXPECT_EQ(cell(page, 0, 1), QColor(0, 255, 255));
+    EXPECT_EQ(thaw->value(), 2);
+    EXPECT_EQ(own->ltextbox1()->text(), qs("양파.."));
+    form_->select_day(7);
 
     // A frozen foodstuff moved to another class leaves the page at its next
     // build; a method code edited by hand shows no option chosen.
