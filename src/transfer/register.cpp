@@ -1,6 +1,7 @@
 #include "transfer/register.h"
 
 #include "core/screens.h"
+#include "transfer/ledger_rebuild.h"
 #include "transfer/ui/sfdtin32.h"
 
 namespace transfer {
@@ -8,6 +9,7 @@ namespace transfer {
 void register_screens() {
     core::register_screen(core::screen::sfdtin32,
                           [](const core::ScreenArgs&) { ui::open_sfdtin32(); });
+    register_ledger_rerunners();
 }
 
 }  // namespace transfer
