@@ -325,6 +325,11 @@ void write_reroll(const LedgerImport& in) {
 template <class Write>
 void journaled(std::string_view operation, const LedgerImport& in, const std::vector<Line>& lines,
                Write write) {
+    // A first ledger that is not there is said before anything is
+    // recorded: the next login could not finish the step either.
+    std::error_code ec;
+    if (!fs::exists(xbase::find_nocase(platform::host_path(in.folders.first), "sfdbf4.dbf"), ec))
+        throw NoLedger(in.folders.first);
     core::JournalEntry entry(record_of(operation, in, lines));
     write(in, lines);
     entry.finish();

@@ -103,6 +103,18 @@ private:
     std::string name_;
 };
 
+// The first ledger folder holds no ledger: nothing is changed. folder() is
+// its stored form.
+class NoLedger : public std::runtime_error {
+public:
+    explicit NoLedger(std::string folder)
+        : std::runtime_error("no stock ledger in " + folder), folder_(std::move(folder)) {}
+    const std::string& folder() const noexcept { return folder_; }
+
+private:
+    std::string folder_;
+};
+
 // The ledger part of check42: for each ledger, this path's meal-use rows of
 // the period replaced by one per cost line, then the re-roll when asked.
 void import_meal_use(const LedgerImport& in, const std::vector<CostLine>& lines);

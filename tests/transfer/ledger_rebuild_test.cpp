@@ -298,6 +298,22 @@ protected:
     }
 };
 
+TEST_F(SharedLedger, TheSecondLedgerIsAnotherFolderThatHoldsALedger) {
+    EXPECT_EQ(import("20030505", "20030506").folders.second,
+              std::optional<std::string>("workdata\\up\\y2003\\"));
+    fs::remove(up() / "sfdbf4.dbf");
+    EXPECT_EQ(import("20030505", "20030506").folders.second, std::nullopt);
+    // An upper folder that is the common one is no second ledger.
+    config("p ", "상위경로입출", "1121", "", "shared");
+    const LedgerImport in = import("20030505", "20030506");
+    EXPECT_EQ(in.folders.first, "workdata\\shared\\y2003\\");
+    EXPECT_EQ(in.folders.second, std::nullopt);
+    // A first ledger that is missing is said before anything is recorded.
+    fs::remove(shared() / "sfdbf4.dbf");
+    EXPECT_THROW(transfer::import_receipts(in, {}), transfer::NoLedger);
+    EXPECT_TRUE(killsweep::journal_empty());
+}
+
 TEST_F(SharedLedger, ReceiptsReplaceThisPathsOwnAndTheLinesOnce) {
     if (!have_reader()) GTEST_SKIP() << "python3-dbfread is not installed";
     LedgerImport in = import("20030505", "20030506");
