@@ -29,7 +29,7 @@ using transfer::OrderLine;
 using transfertest::Field;
 using transfertest::operator+;
 
-// A key as the merged sets carry it: the name, blank spec, unit kg.
+// A key as the merged sets carry it: the name, blank std1 and std2, unit kg.
 std::string key(const char* name) {
     return xbase::pad_bytes(xbase::to_cp949(name), 40) + xbase::pad_bytes("kg", 4);
 }
