@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "haccp/ui/page_hygiene.h"
 #include "haccp/ui/record_page.h"
 #include "support/oracle.h"
+#include "support/scripted_dialogs.h"
 #include "support/typing.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -230,6 +233,7 @@ protected:
     }
 
     QMainWindow main_;
+    testsupport::DialogScript dialogs_;  // the pages ask nothing
 };
 
 TEST_F(HygieneForm, NewThenTypingOverTheRowRenamesThatItemOnTheMove) {
@@ -332,3 +336,48 @@ TEST_F(HygieneForm, ChangesOfDayWeekPathAndSourceLeaveTheListAndItsCurrentItem) 
 }
 
 }  // namespace
+
+TEST_F(HygieneForm, ThePageShowsEveryCaptionWholeInBothLanguages) {
+    // A folder made in Korean used in English: the work-path tree and the
+    // term keep their Korean device names.
+    xbase::Table& texts = areas().get("ldefine");
+    for (const auto& [keyword, korean] :
+         {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
+        texts.append_blank();
+        texts.replace("screen", "lconfig");
+        texts.replace("keyword", keyword);
+        texts.replace("english", k(korean));
+        texts.replace("local", k(korean));
+        texts.commit();
+    }
+    for (const char* language : {"local", "english"}) {
+        SCOPED_TRACE(language);
+        core::g().clanguage = language;
+        auto* form = new haccp::ui::haccp;
+        form->show();
+        QApplication::processEvents();
+        for (int page : {3, 10, 11, 12}) {
+            form->pageframe2()->setCurrentIndex(page - 1);
+            haccp::ui::record_page* p = form->record(page);
+            QApplication::processEvents();
+            p->findChild<QPushButton*>("Command1")->click();
+            QApplication::processEvents();
+            EXPECT_EQ(p->list()->currentIndex().row(), p->list_model()->rowCount() - 1) << page;
+            EXPECT_TRUE(p->check1()->isChecked()) << page;
+            for (QWidget* w : std::vector<QWidget*>{p->findChild<QPushButton*>("Command1"),
+                                                    p->check1(), p->spinner1()})
+                EXPECT_GE(w->width(), w->sizeHint().width()) << page << w->objectName().toStdString();
+            if (p->llabel3()) EXPECT_GE(p->llabel3()->width(), p->llabel3()->sizeHint().width());
+            // A full name of ten syllables shows whole in its column.
+            const QFontMetrics metrics(p->list()->font());
+            EXPECT_GE(p->list()->columnWidth(0),
+                      metrics.horizontalAdvance(QString::fromUtf8("가나다라마바사아자차")))
+                << page;
+            if (const char* out = std::getenv("MORVA_SCREENSHOT_DIR"); out && *out && page == 3)
+                form->grab().save(QString::fromUtf8(out) + "/haccp-page3-" + language + ".png");
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+    core::g().clanguage = "local";
+}
