@@ -239,7 +239,8 @@ protected:
 TEST_F(HygieneForm, NewThenTypingOverTheRowRenamesThatItemOnTheMove) {
     auto* form = new haccp::ui::haccp;
     form->show();
-    QApplication::processEvents();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     form->pageframe2()->setCurrentIndex(2);  // fridges
     haccp::ui::record_page* fridges = form->record(3);
     auto* command1 = fridges->findChild<QPushButton*>("Command1");
@@ -279,6 +280,13 @@ TEST_F(HygieneForm, NewThenTypingOverTheRowRenamesThatItemOnTheMove) {
     EXPECT_EQ(QApplication::focusWidget(), fridges->check1());
     EXPECT_EQ(items()[1].name, "김치냉장고");
     EXPECT_EQ(items()[0].name, "New");
+    // Enter moves on through the page's controls, New among them.
+    for (QWidget* next : std::vector<QWidget*>{fridges->ltextbox2(), fridges->spinner1(), command1,
+                                               fridges->legend()[0]}) {
+        testsupport::press_key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    EXPECT_EQ(fridges->list_model()->rowCount(), 3);  // Enter on New made nothing
 
     // Typed and then left for another page: stored too.
     fridges->list()->setFocus();
@@ -294,7 +302,8 @@ TEST_F(HygieneForm, ChangesOfDayWeekPathAndSourceLeaveTheListAndItsCurrentItem) 
     plan("20030510", "1", "미역국");
     auto* form = new haccp::ui::haccp;
     form->show();
-    QApplication::processEvents();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     form->pageframe2()->setCurrentIndex(11);  // facilities
     haccp::ui::record_page* facilities = form->record(12);
     auto* command1 = facilities->findChild<QPushButton*>("Command1");
@@ -355,7 +364,8 @@ TEST_F(HygieneForm, ThePageShowsEveryCaptionWholeInBothLanguages) {
         core::g().clanguage = language;
         auto* form = new haccp::ui::haccp;
         form->show();
-        QApplication::processEvents();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         for (int page : {3, 10, 11, 12}) {
             form->pageframe2()->setCurrentIndex(page - 1);
             haccp::ui::record_page* p = form->record(page);
