@@ -8,8 +8,8 @@
 //
 // The item list is the scratch table `haccp123`; a list row stands for the
 // attribute row found by its key (the dish name, the foodstuff key without
-// its unit, or the hygiene kind letter and name). Every edit is written at
-// once. Texts are CP949 bytes.
+// its unit), or on a hygiene page for the `hygiene` row it is tied to. Every
+// edit is written at once. Texts are CP949 bytes.
 
 #include <array>
 #include <cstdint>
