@@ -13,8 +13,8 @@
 #include "haccp/page_hygiene.h"
 #include "haccp/screen.h"
 #include "haccp/ui/page_dishes.h"
-#include "haccp/ui/page_steps.h"
 #include "haccp/ui/page_hygiene.h"
+#include "haccp/ui/page_steps.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
 
@@ -94,8 +94,8 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const {
 bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     ListRow& r = rows_[static_cast<std::size_t>(index.row())];
-    const std::string name = xbase::cut_bytes(platform::from_qstring(value.toString()),
-                                              hygiene_name_bytes);
+    const std::string name =
+        xbase::cut_bytes(platform::from_qstring(value.toString()), hygiene_name_bytes);
     show_name(r.recno, name);
     r.fss = name;
     emit dataChanged(index, index);
