@@ -84,6 +84,12 @@ public:
     static void build_beside(const fs::path& path, const std::vector<FieldInfo>& fields,
                              const std::vector<TagDef>& tags, const RowReader& rows,
                              bool synced = true);
+    // The same written over the file at `path` in place, unsynced, for the
+    // index of a scratch table: the new image goes over the old one in one
+    // write and the file is then cut to its size, so a process killed in
+    // between leaves the old index (with its tags) or the new one.
+    static void write_over(const fs::path& path, const std::vector<FieldInfo>& fields,
+                           const std::vector<TagDef>& tags, const RowReader& rows);
     // The same into a file image in memory.
     static std::string build_bytes(const std::vector<FieldInfo>& fields,
                                    const std::vector<TagDef>& tags, const RowReader& rows);

@@ -232,4 +232,18 @@ void CdxIndex::build_beside(const fs::path& tmp, const std::vector<FieldInfo>& f
     }
 }
 
+void CdxIndex::write_over(const fs::path& path, const std::vector<FieldInfo>& fields,
+                          const std::vector<TagDef>& tags, const RowReader& rows) {
+    const std::string image = build_bytes(fields, tags, rows);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error(errc::file_create, "cannot write index file: " + path.string());
+    bool ok = io::pwrite_all(fd, image.data(), image.size(), 0) == 0 &&
+              io::truncate(fd, static_cast<off_t>(image.size())) == 0;
+    const int e = ok ? 0 : errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        throw Error(errc::file_create,
+                    "cannot write index file: " + path.string() + ": " + std::strerror(e ? e : EIO));
+}
+
 }  // namespace xbase

@@ -106,7 +106,22 @@ void check_in_step(TableFile& f) {
 // file is replaced in one rename, so a failed build keeps the old index.
 void build_index(TableFile& f, const std::vector<TagDef>& tags) {
     const fs::path path = f.companion(".cdx");
-    CdxIndex::build(path, f.fields(), tags, all_rows(f), !f.scratch());
+    if (f.scratch()) {
+        // A scratch table's index is written over in place, unsynced: no new
+        // file and no rename for a table emptied and refilled at every use.
+        // Until the new image is written the old one, marked out of step,
+        // stays with its tags, so a crash in between is mended at the next
+        // exclusive open.
+        f.index.reset();
+        try {
+            CdxIndex::write_over(path, f.fields(), tags, all_rows(f));
+        } catch (const Error& e) {
+            f.index_damage = std::string("the index could not be rebuilt: ") + e.what();
+            throw;
+        }
+    } else {
+        CdxIndex::build(path, f.fields(), tags, all_rows(f), true);
+    }
     f.index.reset();
     f.index_damage.clear();
     f.index = CdxIndex::open(path, f.fields(), true);
