@@ -328,6 +328,16 @@ void mkhaccp2(int page) {
     }
 }
 
+void recolour_row(int page, std::uint32_t recno) {
+    if (!lists_open()) return;
+    xbase::Table& l = list();
+    if (recno == 0 || recno > l.record_count()) return;
+    l.go(recno);
+    if (l.deleted()) return;
+    colour_row(l, page);
+    l.flush();
+}
+
 DishFacts dish_facts(const xbase::Table& row) {
     DishFacts f;
     f.heat = flag(row, "heat");

@@ -18,6 +18,7 @@
 // that is not open gives no rows. Texts are CP949 bytes.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,9 @@ void foodstuff_list(const Day& day, int page, int source);
 // The colour cells of every list row of `page`, one blank row first when
 // the list is empty; the list is left on its first row.
 void mkhaccp2(int page);
+// The colour cells of list row `recno` of `page` again from its item row,
+// after the user changed the item; nothing for a row past the list's end.
+void recolour_row(int page, std::uint32_t recno);
 
 // The facts of a dish row that its name colour on page 1 depends on.
 struct DishFacts {

@@ -11,6 +11,7 @@
 
 #include "core/lbase.h"
 #include "haccp/screen.h"
+#include "haccp/ui/page_checkup.h"
 #include "platform/qtext.h"
 
 namespace haccp::ui {
@@ -154,6 +155,7 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     own_->setSpacing(6);
     outer->addLayout(own_, 3);
     // The page's own controls.
+    if (page == 2) add_checkup_controls(*this);
 
     if (!setup.legend.empty()) {
         // Long legends in two columns, so that every line shows.
