@@ -392,14 +392,20 @@ TEST_F(CheckupPage, TheNameColumnOfADishOrFoodstuffListTakesNoTyping) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     page->activate([&](haccp::Screen&) { build(day(day1, {"찌개"})); });
     ASSERT_TRUE(page->list()->hasFocus());
+    // No editor opens, by F2, by typing or by a double click: the keys go to the list.
+    const auto no_editor = [&] {
+        EXPECT_TRUE(page->list()->findChildren<QLineEdit*>().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), page->list());
+    };
     QTest::keyClick(page->list(), Qt::Key_F2);
+    no_editor();
     testsupport::type_text("abc");
+    no_editor();
     const QRect cell = page->list()->visualRect(page->list_model()->index(0, 0));
     QTest::mouseDClick(page->list()->viewport(), Qt::LeftButton, {}, cell.center());
+    no_editor();
     testsupport::type_text("x");
-    // No editor was opened: the keys went to the list.
-    EXPECT_TRUE(page->list()->findChildren<QLineEdit*>().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), page->list());
+    testsupport::press_key(Qt::Key_Return);
     EXPECT_EQ(listed(), (std::vector<std::string>{"두부", "양파(국산)"}));
 }
 

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <string>
 
 #include "core/lbase.h"
 #include "haccp/ui/record_page.h"
