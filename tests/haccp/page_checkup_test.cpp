@@ -365,6 +365,12 @@ TEST_F(CheckupPage, ThePageShowsTheCurrentFoodstuffAndWritesEachControlAtOnce) {
     EXPECT_EQ(controls->loptiongroup1()->value(), 3);
     EXPECT_TRUE(controls->lcheckbox(9)->isChecked());
     EXPECT_EQ(on_disk()[0], "양파 2 0 0 0 0 0 0 0 0 0 0");
+    // An arrow key chooses within the options, as a click does.
+    controls->loptiongroup1()->button(3)->setFocus();
+    testsupport::press_key(Qt::Key_Up);
+    EXPECT_EQ(controls->loptiongroup1()->value(), 2);
+    EXPECT_EQ(colour(0, 1), QColor(0, 255, 255));
+    EXPECT_EQ(on_disk()[1], "두부 1 2 0 0 0 0 0 0 0 0 1");
 
     // A day without foodstuffs: empty controls, a click stores nothing.
     page->activate([&](haccp::Screen&) { build(day("20030509", {})); });
