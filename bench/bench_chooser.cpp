@@ -1,8 +1,11 @@
 // The order-sheet chooser's month spinner: the first and last order day of
 // each of the six months of a term whose order lines number 20,000, found by
-// the chooser on the open orders, beside two bare seeks per month on the
-// same tag in the same run.
+// the chooser on the open orders, and the calendar moved to the week of the
+// month's first day and filled from the day plans; beside the same done bare
+// in the same run: two seeks per month on the same tag and that week's plan
+// rows read in their tag.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "core/lymdc.h"
 #include "datastore/catalogue.h"
 #include "launcher/chooser.h"
+#include "launcher/week_grid.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "xbase/codepage.h"
@@ -154,8 +158,8 @@ fs::path prepare(const fs::path& home) {
 }
 
 void line(const char* what, double ours, double bare) {
-    std::printf("%-44s %9.3f s   bare seeks %9.3f s   ratio %6.2f (aim: at most 3)\n", what,
-                ours, bare, bare > 0 ? ours / bare : 0.0);
+    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f (aim: at most 3)\n", what, ours, bare,
+                bare > 0 ? ours / bare : 0.0);
     std::fflush(stdout);
 }
 
@@ -196,6 +200,29 @@ void run_chooser_bench(const fs::path& scratch) {
         std::exit(1);
     }
 
+    // The dishes the calendar shows for the week of each month's first day.
+    std::vector<int> week_dishes;
+    for (int m = kFirstMonth; m < kFirstMonth + kMonths; ++m) {
+        using namespace std::chrono;
+        const sys_days first{year_month_day{year{kYear}, month{unsigned(m)}, day{1}}};
+        const sys_days sunday = first - std::chrono::days{weekday{first}.c_encoding()};
+        int n = 0;
+        for (int d = 0; d < 7; ++d) {
+            const year_month_day ymd{sunday + std::chrono::days{d}};
+            const std::string key = std::to_string(int(ymd.year())) +
+                                    two(int(unsigned(ymd.month()))) + two(int(unsigned(ymd.day())));
+            n += 8 * int(std::count(days.begin(), days.end(), key));
+        }
+        week_dishes.push_back(n);
+    }
+    auto filled = [](xbase::Table& grid) {
+        int n = 0;
+        for (grid.go_top(); !grid.eof(); grid.skip())
+            for (auto f : launcher::day_fields)
+                if (!xbase::trim(grid.str(f)).empty()) ++n;
+        return n;
+    };
+
     // The spinner as the form moves it: the month's first and last order
     // day into the date boxes, and the calendar moved to the month.
     int wrong = 0;
@@ -204,7 +231,8 @@ void run_chooser_bench(const fs::path& scratch) {
             for (int i = 0; i < kMonths; ++i) {
                 chooser->spin(kYear, kFirstMonth + i);
                 if (r == 0 && (g.ymda != want[std::size_t(i)].first ||
-                               g.ymdb != want[std::size_t(i)].second))
+                               g.ymdb != want[std::size_t(i)].second ||
+                               filled(chooser->grid()) != week_dishes[std::size_t(i)]))
                     ++wrong;
             }
     });
@@ -223,14 +251,39 @@ void run_chooser_bench(const fs::path& scratch) {
     chooser->close();
     chooser.reset();
 
-    // Two bare seeks per month on the same tag: the month's first line, and
-    // the first line past it, stepped back one.
+    // The same work bare: two seeks per month on the same tag (the month's
+    // first line, and the first line past it, stepped back one), and the
+    // week of the month's first day read from the day plans in their tag
+    // (its date, position and dish), as the spinner's calendar shows it.
     auto bare_table = xbase::Table::open(work / "ctdfood.dbf");
     bare_table->set_order("ctdf");
+    auto bare_plans = xbase::Table::open(work / "sfdbf1.dbf");
+    bare_plans->set_order("sfdbf1");
     const int yyyy = bare_table->field_index("yyyy"), mm = bare_table->field_index("mm"),
               dd = bare_table->field_index("dd");
+    const int py = bare_plans->field_index("yyyy"), pm = bare_plans->field_index("mm"),
+              pd = bare_plans->field_index("dd"), pn = bare_plans->field_index("n"),
+              pmenu = bare_plans->field_index("menu");
     auto date = [&] { return bare_table->str(yyyy) + bare_table->str(mm) + bare_table->str(dd); };
-    const double bare = seconds([&] {
+    // Sunday and Saturday of the week of each month's first day.
+    std::vector<std::pair<std::string, std::string>> weeks;
+    for (int m = kFirstMonth; m < kFirstMonth + kMonths; ++m) {
+        using namespace std::chrono;
+        const sys_days first{year_month_day{year{kYear}, month{unsigned(m)}, day{1}}};
+        const sys_days sunday = first - std::chrono::days{weekday{first}.c_encoding()};
+        auto key = [](sys_days d) {
+            const year_month_day y{d};
+            return std::to_string(int(y.year())) + two(int(unsigned(y.month()))) +
+                   two(int(unsigned(y.day())));
+        };
+        weeks.emplace_back(key(sunday), key(sunday + std::chrono::days{6}));
+    }
+    struct Dish {
+        std::string day, n, menu;
+    };
+    std::vector<Dish> shown;
+    std::size_t dishes = 0;
+    const double bare_orders = seconds([&] {
         for (int r = 0; r < kRounds; ++r)
             for (int i = 0; i < kMonths; ++i) {
                 const int m = kFirstMonth + i;
@@ -247,18 +300,35 @@ void run_chooser_bench(const fs::path& scratch) {
                     ++wrong;
             }
     });
+    const double bare_weeks = seconds([&] {
+        for (int r = 0; r < kRounds; ++r)
+            for (int i = 0; i < kMonths; ++i) {
+                const auto& [sunday, saturday] = weeks[std::size_t(i)];
+                shown.clear();
+                bare_plans->seek_near(sunday);
+                for (; !bare_plans->eof(); bare_plans->skip()) {
+                    std::string day =
+                        bare_plans->str(py) + bare_plans->str(pm) + bare_plans->str(pd);
+                    if (day > saturday) break;
+                    shown.push_back({std::move(day), bare_plans->str(pn), bare_plans->str(pmenu)});
+                }
+                dishes += shown.size();
+            }
+    });
+    if (dishes == 0) ++wrong;
+    bare_plans.reset();
     bare_table.reset();
 
     if (wrong) {
-        std::fprintf(stderr, "chooser bench: %d month(s) gave the wrong first or last day\n",
+        std::fprintf(stderr, "chooser bench: %d month(s) gave the wrong days or week\n",
                      wrong);
         std::exit(1);
     }
     char what[64];
     std::snprintf(what, sizeof what, "chooser: month spinner, 6 months x %d", kRounds);
-    line(what, spins, bare);
+    line(what, spins, bare_orders + bare_weeks);
     std::snprintf(what, sizeof what, "chooser: first/last order, 6 months x %d", kRounds);
-    line(what, finds, bare);
+    line(what, finds, bare_orders);
 
     core::set_working_date_source({});
     core::set_working_date_mover({});

@@ -187,9 +187,29 @@ Figures run_bare(const fs::path& folder) {
 void run_launcher_bench(const fs::path& scratch) {
     bench::widgets();
     {
-        // The process's first window pays for the fonts and the platform:
-        // neither side of the comparison should.
+        // The process's first window pays for the fonts and the platform,
+        // and the first drawing of a glyph in a font pays for loading it:
+        // neither side of the comparison should, whichever of them runs
+        // first. The warm window draws the texts both grids show (the
+        // dishes, the dates and the day names, in the plain and the bold
+        // font).
+        QStandardItemModel texts(2, 7);
+        const char* days[] = {"일", "월", "화", "수", "목", "금", "토"};
+        for (int c = 0; c < 7; ++c) {
+            texts.setHeaderData(c, Qt::Horizontal,
+                                QString::fromUtf8("   03 / 0%1 (%2)").arg(c + 2).arg(
+                                    QString::fromUtf8(days[c])));
+            for (int r = 0; r < 2; ++r)
+                texts.setItem(r, c,
+                              new QStandardItem(QString::fromUtf8("오늘의요리%1").arg(r * 7 + c)));
+        }
+        QFont bold;
+        bold.setBold(true);
+        bold.setUnderline(true);
+        texts.setHeaderData(3, Qt::Horizontal, bold, Qt::FontRole);
         QTableView warm;
+        warm.setModel(&texts);
+        warm.resize(640, 120);
         warm.show();
         QApplication::processEvents();
     }

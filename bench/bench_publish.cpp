@@ -1,7 +1,12 @@
 // Publishing a day of one work path into the common folder that 20 work
 // paths share over a term of 200 days: the day plan and meal counts through
 // the whole save, and the day cost rows through the shared-table rewrite,
-// beside a seek and skip over that date's rows of the three common tables.
+// beside the same rows written bare: a seek and skip over that date's rows of
+// each table, this path's rows rewritten, and for the plan and meal counts
+// the same synced record and removal an all-or-nothing operation pays.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "datastore/catalogue.h"
 #include "datastore/defaults.h"
 #include "planning/costlist.h"
@@ -169,9 +175,33 @@ void publish_costs(const fs::path& common, const planning::DayPlan& plan) {
     areas.close("csfdbf22");
 }
 
+// A record written beside, synced, renamed over `to` and its folder synced;
+// then removed, the folder synced: what an all-or-nothing operation pays.
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::fsync(fd) != 0) std::exit(1);
+    ::close(fd);
+}
+
+void write_synced(const fs::path& to, const std::string& text) {
+    const fs::path tmp = to.string() + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size()) ||
+        ::fsync(fd) != 0)
+        std::exit(1);
+    ::close(fd);
+    if (::rename(tmp.c_str(), to.c_str()) != 0) std::exit(1);
+    sync_folder(to.parent_path());
+}
+
+void remove_synced(const fs::path& file) {
+    if (::unlink(file.c_str()) != 0) std::exit(1);
+    sync_folder(file.parent_path());
+}
+
 void line(const char* what, double ours, double bare) {
-    std::printf("%-44s %9.3f s   seek/skip %9.3f s   ratio %6.2f (aim: at most 2)\n", what, ours,
-                bare, bare > 0 ? ours / bare : 0.0);
+    std::printf("%-44s %9.3f s   bare %9.3f s   ratio %6.2f (aim: at most 2)\n", what, ours, bare,
+                bare > 0 ? ours / bare : 0.0);
     std::fflush(stdout);
 }
 
@@ -243,16 +273,22 @@ void run_publish_bench(const fs::path& scratch) {
     double ours_plan = 0, ours_costs = 0;
     int misses = 0;
     std::vector<std::string> published_days;
+    std::vector<std::string> records;
     for (int round = 0; round < kPublishes; ++round) {
         const std::string& day = days[std::size_t(round * kDays / kPublishes)];
         published_days.push_back(day);
         g.tymd(1) = day;
         plan.day = day;
         edit_day(plan, round);
-        ours_plan += seconds([&] {
-            const planning::SaveReport r = planning::save1(plan);
-            if (r.written.size() != 1) ++misses;
-        });
+        planning::SaveReport r;
+        ours_plan += seconds([&] { r = planning::save1(plan); });
+        if (r.written.size() != 1) ++misses;
+        // The record the save wrote, for the bare side to write as much.
+        planning::PlanSave saved;
+        saved.plan = plan;
+        saved.lines = planning::scratch_lines(plan);
+        saved.folders = r.written;
+        records.push_back(core::format_record(planning::plan_save_record(saved)));
         ours_costs += seconds([&] { publish_costs(common, plan); });
     }
     planning::close_scratch(plan);
@@ -283,32 +319,61 @@ void run_publish_bench(const fs::path& scratch) {
         std::exit(1);
     }
 
-    // The same days' rows of the three common tables, each open once in its
-    // tag, met with a seek and a skip over the date.
+    // The same work done bare: each table open once in its tag, the date met
+    // with a seek and a skip, this path's rows given their new values as the
+    // walk passes them (one write a row, as the publish writes them), and the
+    // plan and meal counts, one all-or-nothing operation, between a record
+    // written beside, synced and renamed and its removal synced, as the
+    // publish's own journal does. The cost rows are written unsynced on both
+    // sides.
     double bare_plan = 0, bare_costs = 0;
     {
+        auto w1 = Table::open(work / "sfdbf1.dbf");
+        w1->set_order("sfdbf1");
         auto p1 = Table::open(common / "sfdbf1.dbf");
         p1->set_order("sfdbf1");
         auto p4 = Table::open(common / "sfdbf4a.dbf");
         p4->set_order("sfdbf4a");
         auto p22 = Table::open(common / "sfdbf22.dbf");
         p22->set_order("sfdbf22");
-        long seen = 0;
-        auto over = [&](Table& t, const std::string& day) {
+        const fs::path journal = scratch / "bare-journal";
+        fs::create_directories(journal);
+        long seen = 0, written = 0;
+        // Over the date's rows; those of `code` get `value` in `field`.
+        auto over = [&](Table& t, const std::string& day, const std::string& code,
+                        const char* field, double value) {
             const int y = t.field_index("yyyy"), m = t.field_index("mm"), d = t.field_index("dd"),
-                      id2 = t.field_index("id2");
+                      id2 = t.field_index("id2"), f = t.field_index(field);
             if (!t.seek(day)) return;
-            for (; !t.eof() && t.str(y) + t.str(m) + t.str(d) == day; t.skip())
-                seen += t.str(id2)[3];
+            for (; !t.eof() && t.str(y) + t.str(m) + t.str(d) == day; t.skip()) {
+                const std::string c = t.str(id2);
+                seen += c[3];
+                if (c == code) {
+                    t.replace(f, value);
+                    ++written;
+                }
+            }
+            t.commit();
         };
-        for (const auto& day : published_days) {
+        for (int round = 0; round < kPublishes; ++round) {
+            const std::string& day = published_days[std::size_t(round)];
+            const std::string record = records[std::size_t(round)];
             bare_plan += seconds([&] {
-                over(*p1, day);
-                over(*p4, day);
+                const fs::path file = journal / "publish.jnl";
+                write_synced(file, record);
+                over(*w1, day, "     ", "man", 400 + round);
+                over(*p1, day, me, "man", 400 + round);
+                over(*p4, day, me, "stock", 100 + round);
+                remove_synced(file);
             });
-            bare_costs += seconds([&] { over(*p22, day); });
+            bare_costs += seconds([&] { over(*p22, day, me, "uprice", 2000 + round); });
         }
-        if (seen == 0) std::exit(1);
+        const long per_day = 2 * kDishes + long(datastore::meal_count_rows().size()) + kCostRows;
+        if (seen == 0 || written != per_day * kPublishes) {
+            std::fprintf(stderr, "publish bench: the bare side wrote %ld rows, not %ld\n", written,
+                         per_day * kPublishes);
+            std::exit(1);
+        }
     }
 
     char what[64];

@@ -100,10 +100,15 @@ void open_lbase21_tables(std::string_view base_folder) {
     const std::string selected = areas.current_alias();
     use_lconfig(areas);
     const auto folder = platform::host_path(base_folder);
-    areas.use(folder, "sfdbf5", main_alias, xbase::OpenMode::shared, foodstuff_tag);
-    areas.use(folder, "sfdbf5", reference_alias, xbase::OpenMode::shared, foodstuff_tag);
-    areas.get(main_alias).go_top();
-    areas.get(reference_alias).go_top();
+    Table& main = areas.use(folder, "sfdbf5", main_alias, xbase::OpenMode::shared, foodstuff_tag);
+    Table& reference =
+        areas.use(folder, "sfdbf5", reference_alias, xbase::OpenMode::shared, foodstuff_tag);
+    {
+        // Both cursors of the one master: it is looked at once for the two.
+        const xbase::ReadHold hold(main);
+        main.go_top();
+        reference.go_top();
+    }
     if (!selected.empty() && areas.used(selected)) areas.select(selected);
 }
 

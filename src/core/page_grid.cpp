@@ -26,6 +26,18 @@ const QColor cyan(128, 255, 255);
 
 QString q(std::string_view cp949) { return platform::field_text(cp949); }
 
+// The column header of a grid, of one fixed height: its size hint measures
+// no caption (the default one measures the text of every column, each time
+// the columns change, which is much of building a wide grid).
+class FixedHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override {
+        if (minimumHeight() != maximumHeight()) return QHeaderView::sizeHint();
+        return {length(), maximumHeight()};
+    }
+};
+
 // Reads a row of the cursor and gives the cursor its row back.
 struct Visit {
     Table& t;
@@ -230,6 +242,12 @@ bool PageCellDelegate::eventFilter(QObject* object, QEvent* e) {
 
 PageGrid::PageGrid(PagedRows& list, PageModel* model, QScrollBar* bar, QWidget* parent)
     : QTableView(parent), list_(list), model_(model), bar_(bar) {
+    // Set before the model, as the view's own header is.
+    auto* header = new FixedHeader(Qt::Horizontal, this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    header->setFixedHeight(20);
+    setHorizontalHeader(header);
     setModel(model_);
     setItemDelegate(new PageCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -242,7 +260,6 @@ PageGrid::PageGrid(PagedRows& list, PageModel* model, QScrollBar* bar, QWidget* 
     verticalHeader()->setMinimumSectionSize(row_height);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(18);
-    horizontalHeader()->setFixedHeight(20);
     // A cell stored without an editor (by the program itself): no closing
     // editor reads the page again, so it is read once the store is done.
     model_->after_store = [this] {

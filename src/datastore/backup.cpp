@@ -189,7 +189,21 @@ std::string backup_folder_text(const std::string& root) {
     return text + (last == '\\' || last == '/' ? "" : "\\") + "backup\\";
 }
 
+namespace {
+void settle_folder(const fs::path& to);
+void settle_folders(const BackupFolders& f) {
+    try {
+        settle_folder(f.backup_base);
+        if (!f.backup_work.empty() && f.backup_work != f.backup) settle_folder(f.backup_work);
+    } catch (const xbase::Error&) {
+        // A folder that cannot be synced is settled again next time.
+    } catch (const fs::filesystem_error&) {
+    }
+}
+}  // namespace
+
 bool backup_present(BackupKind kind, const BackupFolders& f) {
+    settle_folders(f);
     std::error_code ec;
     const bool base = fs::is_directory(f.backup_base, ec);
     const bool work =
@@ -246,11 +260,221 @@ bool is_table(const fs::path& file) {
     return xbase::ascii_lower(file.extension().string()) == ".dbf";
 }
 
+// A folder copied whole: the copies are made in a new folder beside the
+// target, each synced, the target's files that stay linked in beside them,
+// and the new folder synced and put in the target's place by two renames,
+// so that a crash leaves the old folder or the new one, and its syncs are
+// the copies' own and two of folders, not two a table.
+fs::path new_folder(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".new");
+}
+fs::path old_folder(const fs::path& to) {
+    return to.parent_path() / ("." + to.filename().string() + ".old");
+}
+
+bool is_folder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+// A whole-folder copy cut short by a crash: between the renames the new
+// folder is complete (it was synced before the first), so it takes the
+// target's place; a new folder beside a target is one cut short before
+// them, and goes; the old folder after them goes.
+void settle_folder(const fs::path& to) {
+    if (to.empty() || !to.has_filename()) return;
+    const fs::path fresh = new_folder(to), old = old_folder(to);
+    std::error_code ec;
+    if (!is_folder(to) && is_folder(fresh) && is_folder(old)) {
+        if (xbase::io::rename(fresh.c_str(), to.c_str()) != 0) return;  // tried again next time
+        sync_path(to.parent_path(), O_DIRECTORY);
+    } else if (!is_folder(to) && is_folder(old)) {
+        if (xbase::io::rename(old.c_str(), to.c_str()) != 0) return;
+        sync_path(to.parent_path(), O_DIRECTORY);
+    }
+    if (is_folder(fresh)) fs::remove_all(fresh, ec);
+    if (is_folder(to) && is_folder(old)) fs::remove_all(old, ec);
+}
+
+// The names (lower case) a copied file takes over in the target: a table
+// its memo and index files and the scratch files of a replacement of its
+// own, a plain file its own name and our scratch copy of it.
+void taken_names(const fs::path& file, bool table, std::set<std::string>& taken) {
+    const std::string name = xbase::ascii_lower(file.filename().string());
+    taken.insert(name);
+    if (!table) {
+        taken.insert("." + name + ".copy");
+        return;
+    }
+    const std::string stem = xbase::ascii_lower(file.stem().string());
+    for (const char* n : {".fpt", ".cdx", ".dbf.pack", ".dbf.packed", ".fpt.pack"})
+        taken.insert(stem + n);
+}
+
+// The whole-folder copy is for a target without sub-folders, which a swap
+// would carry away (a file system that cannot link the target's own files
+// is found out by the copy, which then gives way).
+bool whole_folder_possible(const fs::path& to) {
+    std::error_code ec;
+    if (!is_folder(to)) return !fs::exists(to, ec);
+    for (const auto& e : fs::directory_iterator(to, ec))
+        if (e.is_directory(ec)) return false;
+    return !ec;
+}
+
+// A file copied to `to` through the store's file seam, not synced yet; on a
+// failure `to` is removed.
+void copy_unsynced(const fs::path& from, const fs::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw xbase::Error(errno == ENOENT ? xbase::errc::file_missing : xbase::errc::file_io,
+                           "Cannot open " + from.string() + ": " + std::strerror(errno));
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        throw xbase::Error(xbase::errc::file_io,
+                           "Cannot create " + to.string() + ": " + std::strerror(saved));
+    }
+    std::vector<char> buf(1 << 20);
+    off_t at = 0;
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || (n > 0 && xbase::io::pwrite_all(out, buf.data(), std::size_t(n), at) != 0)) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    ::close(in);
+    ::close(out);
+    if (error != 0) {
+        std::error_code ec;
+        fs::remove(to, ec);
+        throw xbase::Error(xbase::errc::file_io,
+                           "Cannot copy to " + to.string() + ": " + std::strerror(error));
+    }
+}
+
+// False, having changed nothing of the target, when the new folder could
+// not be made or linked; the copy then goes file by file.
+bool copy_whole_folder(const std::vector<fs::path>& files, const fs::path& to, CopyReport& report) {
+    const fs::path fresh = new_folder(to), old = old_folder(to);
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    if (!fs::create_directories(fresh, ec)) return false;
+    auto give_up = [&] {
+        fs::remove_all(fresh, ec);
+        return false;
+    };
+    // The target's own files: linked into the new folder unless a copy
+    // takes their name; those of a copy that fails are linked after it.
+    std::vector<fs::path> own;
+    if (is_folder(to)) {
+        for (const auto& e : fs::directory_iterator(to, ec))
+            if (e.is_regular_file(ec)) own.push_back(e.path());
+        if (ec) return give_up();
+    }
+    auto link_own = [&](const std::set<std::string>& names, bool inside) {
+        for (const auto& p : own) {
+            const std::string name = p.filename().string();
+            if (names.contains(xbase::ascii_lower(name)) != inside) continue;
+            if (::link(p.c_str(), (fresh / name).c_str()) != 0) return false;
+        }
+        return true;
+    };
+    std::set<std::string> all_taken;
+    for (const auto& file : files) taken_names(file, is_table(file), all_taken);
+    if (!link_own(all_taken, false)) return give_up();
+
+    // Every copy written first and then each synced: a file made while the
+    // one before it is being synced waits for that sync, so written one
+    // after the other they would each wait.
+    struct Copy {
+        fs::path source;
+        bool table = false;
+        std::vector<fs::path> written;
+    };
+    std::vector<Copy> made;
+    CopyReport copies;
+    std::set<std::string> kept;  // the names of the copies that failed
+    auto drop = [&](const Copy& c) {
+        for (const auto& w : c.written) fs::remove(w, ec);
+        taken_names(c.source, c.table, kept);
+    };
+    for (const auto& file : files) {
+        Copy c{file, is_table(file), {}};
+        const std::size_t before = copies.failed.size();
+        const fs::path memo = xbase::find_nocase(file.parent_path(), file.stem().string() + ".fpt");
+        const bool with_memo = c.table && fs::is_regular_file(memo, ec);
+        attempt(copies, file, [&] {
+            c.written.push_back(fresh / file.filename());
+            copy_unsynced(file, c.written.back());
+            if (with_memo) {
+                c.written.push_back(fresh / memo.filename());
+                copy_unsynced(memo, c.written.back());
+            }
+        });
+        if (copies.failed.size() != before)
+            drop(c);
+        else
+            made.push_back(std::move(c));
+    }
+    for (const Copy& c : made) {
+        try {
+            for (const auto& w : c.written) sync_path(w, 0);
+        } catch (const xbase::Error& e) {
+            --copies.copied;
+            failed(copies, c.source, e.code(), e.what());
+            drop(c);
+        }
+    }
+    if (!kept.empty() && !link_own(kept, true)) return give_up();
+    try {
+        sync_path(fresh, O_DIRECTORY);
+    } catch (const xbase::Error&) {
+        return give_up();
+    }
+    const bool replacing = is_folder(to);
+    if (replacing && xbase::io::rename(to.c_str(), old.c_str()) != 0) return give_up();
+    if (xbase::io::rename(fresh.c_str(), to.c_str()) != 0) {
+        const int saved = errno;
+        if (replacing) xbase::io::rename(old.c_str(), to.c_str());
+        give_up();
+        failed(report, to, xbase::errc::file_io,
+               "Cannot put the copies in place: " + to.string() + ": " + std::strerror(saved));
+        return true;
+    }
+    report.copied += copies.copied;
+    report.failed.insert(report.failed.end(), copies.failed.begin(), copies.failed.end());
+    try {
+        sync_path(to.parent_path(), O_DIRECTORY);
+    } catch (const xbase::Error& e) {
+        failed(report, to, e.code(), e.what());
+    }
+    fs::remove_all(old, ec);
+    return true;
+}
+
 }  // namespace
 
 void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report) {
     std::vector<fs::path> files;
     if (!files_to_copy(from, files, report)) return;
+    try {
+        fs::create_directories(to.parent_path());
+        settle_folder(to);
+    } catch (const fs::filesystem_error& e) {
+        failed(report, to, xbase::errc::file_create, e.what());
+        return;
+    } catch (const xbase::Error& e) {
+        failed(report, to, e.code(), e.what());
+        return;
+    }
+    if (whole_folder_possible(to) && copy_whole_folder(files, to, report)) return;
     try {
         fs::create_directories(to);
     } catch (const fs::filesystem_error& e) {
@@ -522,6 +746,7 @@ void safety_steps(const fs::path& base, const std::vector<RestoreStep>& restored
 CopyReport restore_backup(BackupKind kind, const BackupFolders& f) {
     CopyReport report;
     xbase::WorkAreas::global().close_all();
+    settle_folders(f);
     const std::vector<RestoreStep> steps = restore_plan(kind, f, report);
     auto refuse = [&] {
         report.refused = true;

@@ -73,11 +73,18 @@ struct CopyReport {
 };
 
 // The files directly in `from` into `to` (created when missing), index files
-// left out. A table goes with its memo file as one pair that a crash leaves
-// old or new, and the target's own index file goes with it, so that a
-// restored table never meets an index of other rows. Other files are copied
-// under a temporary name and renamed. A file that fails is recorded and the
-// next one copied; files of `to` that `from` lacks stay.
+// left out. A target without sub-folders is replaced whole: the copies are
+// made and synced in a new folder beside it (".<name>.new"), the target's
+// files that no copy replaces linked in beside them, and that folder put in
+// the target's place by two renames, so that a crash leaves the old folder
+// or the new one, and the next copy, backup_present or restore finishes or
+// drops what it left. Otherwise (sub-folders, or a file system that cannot
+// link) file by file: a table goes with its memo file as one pair that a
+// crash leaves old or new, other files are copied under a temporary name
+// and renamed. Either way the target's own index file of a copied table
+// goes, so that a restored table never meets an index of other rows; a
+// file that fails is recorded, its older copy kept, and the next one
+// copied; files of `to` that `from` lacks stay.
 void copy_folder_files(const fs::path& from, const fs::path& to, CopyReport& report);
 
 // The copies of a backup of this kind, with every table closed: lconfig

@@ -333,7 +333,7 @@ void recolour_row(int page, std::uint32_t recno) {
     xbase::Table& l = list();
     if (recno == 0 || recno > l.record_count()) return;
     l.go(recno);
-    if (l.deleted()) return;
+    if (l.eof() || l.deleted()) return;
     colour_row(l, page);
     l.flush();
 }

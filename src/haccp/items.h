@@ -99,7 +99,7 @@ void foodstuff_list(const Day& day, int page, int source);
 // the list is empty; the list is left on its first row.
 void mkhaccp2(int page);
 // The colour cells of list row `recno` of `page` again from its item row,
-// after the user changed the item; nothing for a row past the list's end.
+// after one of its marks changed; written at once.
 void recolour_row(int page, std::uint32_t recno);
 
 // The facts of a dish row that its name colour on page 1 depends on.

@@ -64,6 +64,8 @@ void open_scratch(const fs::path& tempx) {
               xbase::OpenMode::exclusive, true);
     open_made(tempx, log_alias, datastore::Folder::tempx, log_alias, log_alias,
               xbase::OpenMode::exclusive, false);
+    // Both are emptied and built again from the day's tables at every use.
+    for (const char* alias : {list_alias, log_alias}) areas().get(alias).set_scratch();
 }
 
 void close_store() {

@@ -124,7 +124,11 @@ ChooserFamily chooser_family(std::string_view caption) {
     return ChooserFamily::other;
 }
 
-std::string date_box_text(std::string_view key) {
+namespace {
+
+// The box text of a date, its weekday's name from `name_of` (1 Sunday .. 7).
+template <class NameOf>
+std::string box_text(std::string_view key, NameOf&& name_of) {
     const auto d = date_of(key);
     if (!d) return {};
     const auto w =
@@ -132,8 +136,27 @@ std::string date_box_text(std::string_view key) {
                       static_cast<int>(unsigned(d->day())));
     const int weekday = w && w->digits.size() > 1 ? w->digits[1] - '0' : 0;
     return std::string(key.substr(0, 4)) + "." + std::string(key.substr(4, 2)) + "." +
-           std::string(key.substr(6, 2)) + "." +
-           std::string(xbase::rtrim(core::ymdc().lymdc3(weekday)));
+           std::string(key.substr(6, 2)) + "." + std::string(xbase::rtrim(name_of(weekday)));
+}
+
+}  // namespace
+
+std::string date_box_text(std::string_view key) {
+    return box_text(key, [](int n) { return core::ymdc().lymdc3(n); });
+}
+
+std::string Chooser::box_text_of(std::string_view key) {
+    // The names are looked up once a language, not at each box: the
+    // spinners fill both boxes at every step.
+    const std::string& language = core::g().clanguage;
+    if (!weekdays_read_ || weekdays_language_ != language) {
+        for (int n = 1; n <= 7; ++n) weekdays_[std::size_t(n - 1)] = core::ymdc().lymdc3(n);
+        weekdays_language_ = language;
+        weekdays_read_ = true;
+    }
+    return box_text(key, [&](int n) -> std::string {
+        return n >= 1 && n <= 7 ? weekdays_[std::size_t(n - 1)] : core::ymdc().lymdc3(n);
+    });
 }
 
 std::string date_box_key(std::string_view box) {
@@ -219,7 +242,8 @@ bool Chooser::show() {
     if (!shown_ && !core::ymdc().lymdc2()) week_of_working_date(week);
     take_week();
 
-    // 3. Inputs.
+    // 3. Inputs; the weekday names read again.
+    weekdays_read_ = false;
     ctx = LauncherContext{};
     for (int n = 1; n <= tab_count; ++n) ctx.tab(n).colour = tab_colour(n);
     ctx.id2 = xbase::pad_bytes(core::text_of(g.tdata(7)), 5);
@@ -264,8 +288,8 @@ void Chooser::show2() {
         if (xbase::trim(g.ymda).empty()) g.ymda = first_of_month(year, month);
         if (xbase::trim(g.ymdb).empty()) g.ymdb = last_of_month(year, month);
     }
-    from_box = date_box_text(g.ymda);
-    until_box = mode >= 1 ? date_box_text(g.ymdb) : std::string();
+    from_box = box_text_of(g.ymda);
+    until_box = mode >= 1 ? box_text_of(g.ymdb) : std::string();
     if (mode == 0) headclick(week.selected());
 
     const bool pictures =
@@ -281,12 +305,12 @@ void Chooser::show3() {
 
 void Chooser::set_from(const std::string& key) {
     core::g().ymda = key;
-    from_box = date_box_text(key);
+    from_box = box_text_of(key);
 }
 
 void Chooser::set_until(const std::string& key) {
     core::g().ymdb = key;
-    until_box = date_box_text(key);
+    until_box = box_text_of(key);
 }
 
 void Chooser::headclick(int d) {

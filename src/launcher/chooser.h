@@ -24,6 +24,7 @@
 // ymdb; construct; show(); make the form visible. Nothing is read before
 // show(). Texts are CP949 bytes.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -159,6 +160,7 @@ public:
 private:
     RefreshRule rule() const;
     void take_week();  // tymd from ymd, ymd1 .. ymd7 and the week digit
+    std::string box_text_of(std::string_view key);  // date_box_text, the names kept
     void set_from(const std::string& key);
     void set_until(const std::string& key);
     void move_calendar(const std::string& key, bool suppress);
@@ -179,6 +181,9 @@ private:
     bool relogin_ = false;
     bool source_open_ = false;  // the last tab refresh opened day plans to fill from
     std::string reported_;
+    std::array<std::string, 7> weekdays_;  // lymdc3(1 .. 7) in weekdays_language_
+    std::string weekdays_language_;
+    bool weekdays_read_ = false;
 };
 
 // Registers the chooser's form (core::screen::llist, no arguments; see

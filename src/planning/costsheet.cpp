@@ -62,10 +62,13 @@ void reopen_when_present(std::string_view stored_folder, std::string_view name,
     if (!table_exists(stored_folder, name)) return;
     reopen(platform::host_path(stored_folder), name, alias, tag);
 }
-// A scratch table of tempx, exclusive, opened when not open.
+// A scratch table of tempx, exclusive, opened when not open: its rows are
+// made again on every use and need not survive a crash.
 Table& scratch(std::string_view name, std::string_view tag = {}) {
     if (Table* t = areas().find(name)) return *t;
-    return areas().use(tempx(), name, name, xbase::OpenMode::exclusive, tag);
+    Table& t = areas().use(tempx(), name, name, xbase::OpenMode::exclusive, tag);
+    t.set_scratch();
+    return t;
 }
 
 // The live rows of a copy table in record order.

@@ -25,6 +25,9 @@ using xbase::Table;
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
+// A common folder's day cost list while the closing publishes into it.
+constexpr std::string_view common_costs_alias = "csfdbf22";
+
 bool table_exists(std::string_view stored_folder, std::string_view name) {
     std::error_code ec;
     return fs::exists(platform::host_path(std::string(stored_folder) + std::string(name) + ".dbf"),
@@ -87,11 +90,6 @@ void store_total(double total, std::string_view day) {
     }
 }
 
-void reopen_work_costs(const ClosingPlan& p) {
-    areas().close("sfdbf22");
-    reopen_when_present(p.workdata, "sfdbf22", "sfdbf22", "sfdbf22");
-}
-
 void restore_ledger(const ClosingPlan& p) {
     areas().close(ledger_alias);
     areas().close(master_alias);
@@ -152,12 +150,22 @@ void apply_closing(const ClosingPlan& p, std::vector<std::string>& written) {
             core::g().tdir(4) = folder;
             save4a(*counts, p.day, p.code);
         }
-        areas().close("sfdbf22");
-        areas().use(platform::host_path(folder), "sfdbf22", "sfdbf22", xbase::OpenMode::shared,
-                    "sfdbf22");
-        rewrite_cost_rows(areas().get("sfdbf22"), date, p.code, p.rows);
+        // The folder's cost rows under their own alias: the work folder's
+        // stay open under `sfdbf22` meanwhile.
+        areas().close(common_costs_alias);
+        Table& common = areas().use(platform::host_path(folder), "sfdbf22", common_costs_alias,
+                                    xbase::OpenMode::shared, "sfdbf22");
+        try {
+            rewrite_cost_rows(common, date, p.code, p.rows);
+        } catch (...) {
+            try {
+                areas().close(common_costs_alias);
+            } catch (...) {
+            }
+            throw;
+        }
+        areas().close(common_costs_alias);
         written.push_back(folder);
-        reopen_work_costs(p);
     };
     if (!p.dayrep.empty()) publish(p.dayrep, p.day);
     if (!p.order.empty()) publish(p.order, p.order_day.empty() ? p.day : p.order_day);
@@ -178,8 +186,9 @@ void apply_closing(const ClosingPlan& p, std::vector<std::string>& written) {
 
 void rerun_closing(const core::JournalRecord& record) {
     const ClosingPlan p = closing_plan_of(record);
-    const std::vector<std::string_view> aliases = {"sfdbf22",    "sfdbf4a",     ledger_alias,
-                                                   master_alias, staging_table, summary_table};
+    const std::vector<std::string_view> aliases = {
+        "sfdbf22",    common_costs_alias, "sfdbf4a",    ledger_alias,
+        master_alias, staging_table,      summary_table};
     // The re-run holds only what it opened itself.
     const xbase::ClosedOnExit close{aliases};
     for (auto a : aliases) areas().close(a);

@@ -34,6 +34,9 @@ namespace {
 constexpr std::string_view kPlan = "sfdbf1";
 constexpr std::string_view kCounts = "sfdbf4a";
 constexpr std::string_view kCosts = "sfdbf22";
+// A common folder's plan table while the save writes it: the work folder's
+// stays open under kPlan meanwhile.
+constexpr std::string_view kCommonPlan = "csfdbf1";
 
 xbase::WorkAreas& areas() { return xbase::WorkAreas::global(); }
 
@@ -69,13 +72,12 @@ std::string position(int k) {
     return xbase::pad_bytes(std::string(n < 10 ? " " : "") + std::to_string(n), 2);
 }
 
-// Writes the scratch lines with a dish into the plan table open under
-// `sfdbf1`. In a common copy (code given) rows of other codes are passed over
-// and only the surplus of this path's first four bytes is deleted.
-void write_plan(const DayPlan& plan, const std::vector<PlanLine>& lines,
+// Writes the scratch lines with a dish into a plan table. In a common copy
+// (code given) rows of other codes are passed over and only the surplus of
+// this path's first four bytes is deleted.
+void write_plan(Table& t, const DayPlan& plan, const std::vector<PlanLine>& lines,
                 const std::optional<std::string>& code) {
     core::check_day_key(plan.day);
-    Table& t = areas().get(kPlan);
     if (!xbase::ascii_iequals(t.order(), kPlan)) t.set_order(kPlan);
 
     // The day's rows in position order as they stand before any is
@@ -175,11 +177,19 @@ Table& work_counts(const DayPlan& plan) {
 bool write_folder(const DayPlan& plan, const std::vector<PlanLine>& lines,
                   const std::string& stored) {
     const fs::path folder = host(stored);
-    areas().close(kPlan);
     bool wrote = false;
     if (has_table(folder, "sfdbf1")) {
-        reopen(folder, "sfdbf1", kPlan, kPlan);
-        write_plan(plan, lines, xbase::pad_bytes(plan.id2, 5));
+        Table& t = reopen(folder, "sfdbf1", kCommonPlan, kPlan);
+        try {
+            write_plan(t, plan, lines, xbase::pad_bytes(plan.id2, 5));
+        } catch (...) {
+            try {
+                areas().close(kCommonPlan);
+            } catch (...) {
+            }
+            throw;
+        }
+        areas().close(kCommonPlan);
         wrote = true;
     }
     if (has_table(folder, "sfdbf4a")) {
@@ -190,13 +200,21 @@ bool write_folder(const DayPlan& plan, const std::vector<PlanLine>& lines,
     return wrote;
 }
 
-void save2_lines(const DayPlan& plan, const std::vector<PlanLine>& lines) {
+// The work folder's plan under `sfdbf1`, opened there when the alias holds
+// another table or none.
+Table& work_plan(const DayPlan& plan) {
     const fs::path work = host(plan.work);
-    const Table* t = areas().find(kPlan);
+    Table* t = areas().find(kPlan);
     std::error_code ec;
-    if (!t || !fs::equivalent(t->path().parent_path(), work, ec))
-        reopen(work, "sfdbf1", kPlan, kPlan);
-    write_plan(plan, lines, std::nullopt);
+    if (t && fs::equivalent(t->path().parent_path(), work, ec)) {
+        if (!xbase::ascii_iequals(t->order(), kPlan)) t->set_order(kPlan);
+        return *t;
+    }
+    return reopen(work, "sfdbf1", kPlan, kPlan);
+}
+
+void save2_lines(const DayPlan& plan, const std::vector<PlanLine>& lines) {
+    write_plan(work_plan(plan), plan, lines, std::nullopt);
 }
 
 std::string number(double v) {
@@ -286,7 +304,9 @@ double new4a(DayPlan& plan) {
 
 void save2(DayPlan& plan) { save2_lines(plan, scratch_lines(plan)); }
 
-void save(DayPlan& plan) { write_plan(plan, scratch_lines(plan), xbase::pad_bytes(plan.id2, 5)); }
+void save(DayPlan& plan) {
+    write_plan(areas().get(kPlan), plan, scratch_lines(plan), xbase::pad_bytes(plan.id2, 5));
+}
 
 core::JournalRecord plan_save_record(const PlanSave& s) {
     core::JournalRecord r;
@@ -319,7 +339,7 @@ void apply_plan_save(const PlanSave& s, std::vector<std::string>& written) {
     save2_lines(s.plan, s.lines);
     for (const std::string& folder : s.folders)
         if (write_folder(s.plan, s.lines, folder)) written.push_back(folder);
-    reopen(host(s.plan.work), "sfdbf1", kPlan, kPlan);
+    work_plan(s.plan);
 }
 
 SaveReport save1(DayPlan& plan) {
@@ -367,6 +387,7 @@ void rerun_plan_save(const core::JournalRecord& record) {
         ~Close() {
             areas().close(kPlan);
             areas().close(kCounts);
+            areas().close(kCommonPlan);
         }
     } close;
     areas().close(kPlan);

@@ -12,9 +12,10 @@
 // code. In the work folder `id2` stays blank; in a common folder several work
 // paths lie side by side and each keeps its own rows, numbered from 1.
 //
-// Aliases used: `sfdbf1` (the plan table being written; the work folder's
-// again after every save), `sfdbf4a` (the work folder's meal counts),
-// `sfdbf22` (the work folder's day cost list, opened by the hand-over), and
+// Aliases used: `sfdbf1` (the work folder's plan table), `csfdbf1` (a
+// common folder's plan table while a save writes it), `sfdbf4a` (the work
+// folder's meal counts), `sfdbf22` (the work folder's day cost list, opened
+// by the hand-over), and
 // the scratch table under its slot name ("mmen" + slot). Texts are CP949
 // bytes; folders are in the stored form. Errors of the table store pass
 // through as xbase::Error.

@@ -84,6 +84,36 @@ std::vector<CountRow> rows_of(Table& t, std::string_view day,
     return out;
 }
 
+// The target's rows of a date for the copy: where each is, its code and
+// whether it is blank, and the fields the yearly check reads (name, std1,
+// group) for the rows of a path up to the first one that is no yearly row:
+// the check stops there, so the rows after it need no more.
+std::vector<CountRow> target_rows(Table& t, std::string_view day,
+                                  const std::vector<int>& blank_fields) {
+    std::vector<CountRow> out;
+    if (!t.seek(day)) return out;
+    const int y = t.field_index("yyyy"), m = t.field_index("mm"), d = t.field_index("dd"),
+              id2 = t.field_index("id2"), name = t.field_index("foodstuffs"),
+              std1 = t.field_index("std1"), ssort = t.field_index("ssort");
+    const std::string yearly_count = K("연급식인원"), yearly_days = K("연급식회수");
+    bool checking = true;
+    for (; !t.eof() && t.str(y) + t.str(m) + t.str(d) == day; t.skip()) {
+        CountRow r;
+        r.rec = t.recno();
+        r.id2 = t.str(id2);
+        r.blank = core::is_blank_row(t, blank_fields);
+        if (checking && !no_path(r.id2)) {
+            r.foodstuffs = t.str(name);
+            r.std1 = t.str(std1);
+            r.ssort = t.str(ssort);
+            const std::string_view s1 = xbase::trim(r.std1), n = xbase::trim(r.foodstuffs);
+            checking = (s1 == "9$" && n == yearly_count) || (s1 == "9#" && n == yearly_days);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 // The date whose yearly values seed a new date: the latest earlier date with
 // rows, else the earliest later one, else the date itself.
 std::string source_date(Table& t, std::string_view ymd1) {
@@ -207,7 +237,7 @@ void save4a(Table& source, std::string_view ymd1, std::string_view id2_in) {
     // date's own blank rows go as its one walk meets them.
     core::drop_blank_rows(t, kOrder, ymd1, false);
     const std::vector<int> blank_fields = core::non_key_fields(t);
-    std::vector<CountRow> rows = rows_of(t, ymd1, &blank_fields);
+    std::vector<CountRow> rows = target_rows(t, ymd1, blank_fields);
     for (const CountRow& r : rows)
         if (r.blank) {
             t.go(r.rec);

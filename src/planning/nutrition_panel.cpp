@@ -278,7 +278,10 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
             items.emplace_back(stored_key(list), list.num("mass"));
         }
         list.go(at);
-        const MasterFields fields(areas().get("sfdbf5"), panel);
+        Table& f5 = areas().get("sfdbf5");
+        // One look at the master for all of its seeks.
+        const xbase::ReadHold hold(f5);
+        const MasterFields fields(f5, panel);
         for (const auto& [key, mass] : items)
             if (item_values(fields, key, mass, v))
                 for (int n = 0; n < kPanelNutrients; ++n) sums[n] += v[n];
@@ -290,7 +293,9 @@ void new28(const PanelSheet& sheet, NutritionPanel& panel) {
         for (; !t22.eof() && core::day_key(t22) == sheet.ymd1; t22.skip(1))
             if (path_part(t22.str("id2")) == panel.nbld)
                 items.emplace_back(stored_key(t22), t22.num("mass"));
-        const MasterFields fields(areas().get("sfdbf5"), panel);
+        Table& f5 = areas().get("sfdbf5");
+        const xbase::ReadHold hold(f5);
+        const MasterFields fields(f5, panel);
         for (const auto& [key, mass] : items)
             if (item_values(fields, key, mass, v))
                 for (int n = 0; n < kPanelNutrients; ++n) sums[n] += v[n];

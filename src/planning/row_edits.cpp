@@ -49,10 +49,13 @@ bool has_name_and_unit(std::string_view key) {
     return !blank(std::string_view(k).substr(0, 20)) && !blank(std::string_view(k).substr(40, 4));
 }
 
-// A scratch table of tempx, exclusive, opened when not open.
+// A scratch table of tempx, exclusive, opened when not open: its rows are
+// made again on every use and need not survive a crash.
 Table& scratch(std::string_view name) {
     if (Table* t = areas().find(name)) return *t;
-    return areas().use(tempx(), name, name, xbase::OpenMode::exclusive);
+    Table& t = areas().use(tempx(), name, name, xbase::OpenMode::exclusive);
+    t.set_scratch();
+    return t;
 }
 
 // ---- Working-list items

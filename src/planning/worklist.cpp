@@ -123,6 +123,7 @@ void open_worklist_tables(const std::filesystem::path& tempx, const std::filesys
                              Scratch{sheet_alias, ""}}) {
         Table* t = areas().find(s.alias);
         if (t == nullptr) t = &areas().use(tempx, s.alias, s.alias, ex, s.order);
+        t->set_scratch();  // made again from the day's tables on every use
         t->zap();
         if (!s.order.empty()) core::use_order(*t, s.order);
     }
@@ -216,6 +217,7 @@ void new232(const CostSheet& sheet) {
     core::walk_rows_of_date(lines, "sfdbf2", sheet.ymd1,
                             [&](Table& t) { day.push_back({t.str("menu"), read_item(t)}); });
     std::map<std::string, std::string> short_names;  // one master seek per key
+    const xbase::ReadHold hold(t5);                   // and one look at the master for all
     auto short_name = [&](const std::string& key) -> const std::string& {
         auto [it, added] = short_names.emplace(key, std::string());
         if (added && basedata::find_foodstuff(t5, key)) it->second = t5.str("fss");

@@ -239,8 +239,10 @@ void CdxIndex::discard_cache() { d->revalidate(true); }
 
 void CdxIndex::map_reads() { d->store.map_reads(); }
 
-void CdxIndex::set_reader_guard(std::function<void(bool)> guard) {
+void CdxIndex::set_reader_guard(std::function<void(bool)> guard,
+                                std::function<std::uint64_t()> hold) {
     d->reader_guard = std::move(guard);
+    d->hold = std::move(hold);
     d->raw_limit = std::max(4 * cache_limit, shared_raw_pages);
 }
 
@@ -362,7 +364,9 @@ void CdxIndex::on_change(std::uint32_t recno, std::string_view old_record,
 
 void CdxIndex::flush() {
     if (!d->store.writable()) return;
-    if (d->write_pages()) d->store.sync();
+    if (d->write_pages() && d->synced) d->store.sync();
 }
+
+void CdxIndex::set_unsynced() { d->synced = false; }
 
 }  // namespace xbase

@@ -75,12 +75,15 @@ public:
     // The file is written beside its final name and then moved over it, so a
     // failed build leaves no half file. Raises Error(index_expression) for a
     // key expression outside the supported form, before anything is written.
+    // `synced`: the file reaches the disk before its rename (not for the
+    // index of a scratch table).
     static void build(const fs::path& path, const std::vector<FieldInfo>& fields,
-                      const std::vector<TagDef>& tags, const RowReader& rows);
+                      const std::vector<TagDef>& tags, const RowReader& rows, bool synced = true);
     // The same under the given name, synced, without the final rename (the
     // caller renames it when the table beside it is ready).
     static void build_beside(const fs::path& path, const std::vector<FieldInfo>& fields,
-                             const std::vector<TagDef>& tags, const RowReader& rows);
+                             const std::vector<TagDef>& tags, const RowReader& rows,
+                             bool synced = true);
     // The same into a file image in memory.
     static std::string build_bytes(const std::vector<FieldInfo>& fields,
                                    const std::vector<TagDef>& tags, const RowReader& rows);
@@ -115,6 +118,9 @@ public:
     // Writes the changed pages and tag headers and syncs them; the change
     // mark, set before the first page, stays until finish_change.
     void flush() override;
+    // The index of a scratch table: flush writes its pages without waiting
+    // for the disk.
+    void set_unsynced();
     bool writable() const;
     // Pages changed in memory and not yet written.
     bool has_unwritten() const;
@@ -150,7 +156,11 @@ public:
     // Shared mode: guard(true) takes the table's read lock, guard(false)
     // gives it back. Cursors hold it while they read pages from the file,
     // and check their cached pages against the file under it.
-    void set_reader_guard(std::function<void(bool)> guard);
+    // hold() is nonzero while the table's read lock is held over a piece of
+    // work and nobody can have written since it was taken: a check made
+    // under one number is not made again under it.
+    void set_reader_guard(std::function<void(bool)> guard,
+                          std::function<std::uint64_t()> hold = {});
     // Exclusive use: pages are read from a map of the file, without a system call.
     void map_reads();
     // Pages read from the file so far (for tests of the read paths), and

@@ -198,10 +198,10 @@ std::string CdxIndex::build_bytes(const std::vector<FieldInfo>& fields,
 }
 
 void CdxIndex::build(const fs::path& path, const std::vector<FieldInfo>& fields,
-                     const std::vector<TagDef>& tags, const RowReader& rows) {
+                     const std::vector<TagDef>& tags, const RowReader& rows, bool synced) {
     fs::path tmp = path;
     tmp += ".tmp";
-    build_beside(tmp, fields, tags, rows);
+    build_beside(tmp, fields, tags, rows, synced);
     if (io::rename(tmp.c_str(), path.c_str()) != 0) {
         const int e = errno;
         std::error_code ec;
@@ -212,13 +212,14 @@ void CdxIndex::build(const fs::path& path, const std::vector<FieldInfo>& fields,
 }
 
 void CdxIndex::build_beside(const fs::path& tmp, const std::vector<FieldInfo>& fields,
-                            const std::vector<TagDef>& tags, const RowReader& rows) {
+                            const std::vector<TagDef>& tags, const RowReader& rows,
+                            bool synced) {
     std::string image = build_bytes(fields, tags, rows);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw Error(errc::file_create, "cannot create index file: " + tmp.string());
     bool ok = io::pwrite_all(fd, image.data(), image.size(), 0) == 0;
     int e = ok ? 0 : errno;
-    if (ok && io::sync(fd) != 0) {
+    if (ok && synced && io::sync(fd) != 0) {
         ok = false;
         e = errno;
     }

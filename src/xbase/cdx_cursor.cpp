@@ -83,9 +83,14 @@ private:
                     // at work is waited for once and the walk never starts
                     // over. A mark seen set is looked at again under the
                     // lock, where only a writer that died leaves it.
-                    if (m.revalidate(false) || (m.file_marked && !m.marked)) {
-                        m.take_guard();
-                        m.check_fresh();
+                    // Under a hold checked once, nobody has written since.
+                    const std::uint64_t hold = m.current_hold();
+                    if (hold == 0 || hold != m.checked_in) {
+                        if (m.revalidate(false) || (m.file_marked && !m.marked)) {
+                            m.take_guard();
+                            m.check_fresh();
+                        }
+                        m.checked_in = hold;
                     }
                 }
                 return f();

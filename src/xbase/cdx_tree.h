@@ -80,6 +80,7 @@ using namespace cdxfile;  // this header is read by the index's own sources only
 
 struct CdxIndex::Impl {
     Store store;
+    bool synced = true;  // flush waits for the disk (not for a scratch table's index)
     std::vector<TagState> tags;  // in creation order
     std::unordered_map<std::uint32_t, std::shared_ptr<Node>> cache;
     std::uint64_t end = 0;  // where the next new page goes
@@ -240,6 +241,11 @@ struct CdxIndex::Impl {
     // reads. A walk that finds the file changed since its cached pages were
     // read starts over (Restart) and finds its place again by key.
     std::function<void(bool)> reader_guard;
+    // The table's hold over a piece of work (0: none), and the hold under
+    // which the cached pages were last checked against the file.
+    std::function<std::uint64_t()> hold;
+    std::uint64_t checked_in = 0;
+    std::uint64_t current_hold() const { return hold ? hold() : 0; }
     bool in_op = false;  // a cursor operation is under way
     bool guard_held = false;
     struct Restart {};

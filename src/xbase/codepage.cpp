@@ -11,11 +11,38 @@ namespace xbase {
 
 namespace {
 
+// One converter of each direction per thread, opened on first use: opening
+// one costs far more than most of the short texts it converts.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+bool ascii_only(std::string_view in) {
+    for (char c : in)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // Converts with iconv, replacing what cannot be converted: a byte that does
 // not start a valid sequence is skipped and `bad` is written in its place.
-std::string convert(const char* to, const char* from, std::string_view in, std::string_view bad) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no converter");
+// Plain ASCII is the same in both code pages and is given back as it is.
+std::string convert(const Converter& converter, bool from_utf8, std::string_view in,
+                    std::string_view bad) {
+    if (ascii_only(in)) return std::string(in);
+    if (!converter.ok()) throw std::runtime_error("iconv: no converter");
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh start, whatever came before
     std::string out;
     out.reserve(in.size() * 2);
     char buf[1024];
@@ -30,7 +57,7 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (truncated sequence): skip one input unit.
             size_t skip = 1;
-            if (std::string_view(from) == "UTF-8") {
+            if (from_utf8) {
                 unsigned char c = static_cast<unsigned char>(*src);
                 skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
                 if (skip > left) skip = left;
@@ -41,16 +68,19 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
 }
 
 }  // namespace
 
-std::string to_cp949(std::string_view utf8) { return convert("CP949", "UTF-8", utf8, "?"); }
+std::string to_cp949(std::string_view utf8) {
+    thread_local const Converter to("CP949", "UTF-8");
+    return convert(to, true, utf8, "?");
+}
 
 std::string from_cp949(std::string_view cp949) {
-    return convert("UTF-8", "CP949", cp949, "\xEF\xBF\xBD");
+    thread_local const Converter from("UTF-8", "CP949");
+    return convert(from, false, cp949, "\xEF\xBF\xBD");
 }
 
 const std::string& K(const char* utf8_literal) {

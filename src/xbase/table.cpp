@@ -183,6 +183,16 @@ struct FieldBuf {
 void set_deleted_hidden(bool hidden) { g_deleted_hidden = hidden; }
 bool deleted_hidden() { return g_deleted_hidden; }
 
+ReadHold::ReadHold(Table& t) : file_(TableAccess::impl(t).file) { file_->begin_hold(); }
+
+ReadHold::~ReadHold() {
+    try {
+        file_->end_hold();
+    } catch (...) {
+        // Giving a lock back cannot fail in a way worth raising from here.
+    }
+}
+
 fs::path find_nocase(const fs::path& folder, std::string_view name) {
     fs::path exact = folder / fs::path(std::string(name));
     std::error_code ec;
@@ -384,12 +394,7 @@ Structure Table::structure() const {
     return s;
 }
 
-int Table::field_index(std::string_view name) const {
-    const auto& fs = fields();
-    for (std::size_t i = 0; i < fs.size(); ++i)
-        if (equal_nocase(fs[i].name, name)) return static_cast<int>(i);
-    return -1;
-}
+int Table::field_index(std::string_view name) const { return d->file->find_field(name); }
 
 const FieldInfo& Table::field(int index) const {
     const auto& fs = fields();
@@ -745,5 +750,7 @@ void Table::append_from(const fs::path& from, bool by_position) {
 }
 
 void Table::flush() { d->file->flush(); }
+
+void Table::set_scratch() { d->file->set_scratch(); }
 
 }  // namespace xbase

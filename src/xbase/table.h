@@ -139,6 +139,12 @@ public:
     // marked out of step until rebuilt.
     void zap();
     void copy_structure(const fs::path& to) const;  // with its memo file, no tags
+    // Exclusive only (nothing otherwise): the table holds working rows that
+    // are made again from the stored data whenever it is used, and need not
+    // survive a crash. Its index, rebuilt after a zap and written at a
+    // flush, goes to the file without waiting for the disk, so a power cut
+    // may leave it out of step; a process that dies still leaves the mark.
+    void set_scratch();
     // Rows visible in the current order (filter and the deleted switch apply).
     void copy_to(const fs::path& to) const;
     // Rows of another table appended by field name, or by field position. A
@@ -171,6 +177,22 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     friend struct TableAccess;  // the xbase layer's own reach into the cursor (table_impl.h)
+};
+
+// Shared mode: the reads of one short piece of work (many seeks on a table,
+// say) under one read lock. Other processes' writes to the table wait until
+// it ends, so the seeks inside it look at the header and the index once
+// instead of each time. Writes of this process inside it are seen as ever.
+// Nothing in exclusive mode. Never held across user input.
+class ReadHold {
+public:
+    explicit ReadHold(Table& t);
+    ~ReadHold();
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+
+private:
+    std::shared_ptr<TableFile> file_;
 };
 
 // A file of that name in folder, found without regard to case; the exact

@@ -40,6 +40,7 @@ constexpr std::uint32_t kMappedReadsKept = 65536;
 
 TableFile::AppendLock::AppendLock(TableFile& f) : f_(f) {
     if (f_.exclusive_) return;
+    ++f_.stretch_;  // this process writes: what a hold checked is looked at again
     if (f_.append_lock_depth_++ == 0 && !set_lock(f_.fd_, F_WRLCK, kLockAppend, true)) {
         --f_.append_lock_depth_;
         fail_errno(errc::file_io, "append lock failed", f_.path_);
@@ -73,6 +74,36 @@ void TableFile::unlock_for_read() {
     if (exclusive_ || fd_ < 0 || read_lock_depth_ == 0) return;
     if (--read_lock_depth_ == 0 && append_lock_depth_ == 0)
         set_lock(fd_, F_UNLCK, kLockAppend, false);
+}
+
+std::string TableFile::upper_name(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+int TableFile::find_field(std::string_view name) const {
+    const auto it = by_name_.find(upper_name(name));
+    return it == by_name_.end() ? -1 : it->second;
+}
+
+void TableFile::set_scratch() {
+    if (!exclusive_) return;
+    scratch_ = true;
+    if (auto* cdx = dynamic_cast<CdxIndex*>(index.get())) cdx->set_unsynced();
+}
+
+void TableFile::begin_hold() {
+    if (exclusive_ || fd_ < 0) return;
+    lock_for_read();
+    if (holds_++ == 0) ++stretch_;
+}
+
+void TableFile::end_hold() {
+    if (exclusive_ || fd_ < 0 || holds_ == 0) return;
+    if (--holds_ == 0) ++stretch_;
+    unlock_for_read();
 }
 
 TableFile::ReadLock::ReadLock(TableFile& f) : f_(f) { f_.lock_for_read(); }
@@ -348,6 +379,9 @@ void TableFile::read_header() {
         pos += 32;
     }
     if (!terminated || fields_.empty()) fail(errc::damaged, "Field list is damaged", path_);
+    by_name_.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        by_name_.emplace(upper_name(fields_[i].name), static_cast<int>(i));  // the first of a name
     // Offsets: stored by the Visual-FoxPro family, running otherwise.
     if (!stored_offsets) {
         int at = 1;
@@ -424,7 +458,7 @@ void TableFile::require_writable() const {
 }
 
 std::uint32_t TableFile::refresh_count() {
-    if (exclusive_) return count();
+    if (exclusive_ || count_current()) return count();
     unsigned char b[4];
     if (pread_full(fd_, b, 4, 4) < 4) return count();
     std::uint32_t c = le32(b);
@@ -442,6 +476,7 @@ std::uint32_t TableFile::refresh_count() {
     }
     if (c < count_) drop_cache();
     count_ = c;
+    if (holds_ > 0) count_checked_in_ = stretch_;
     if (row_.append && row_.recno != c + 1) {
         // Another process appended first: the row being appended comes after.
         if (row_.owner_recno && *row_.owner_recno == row_.recno) *row_.owner_recno = c + 1;
@@ -463,6 +498,8 @@ void TableFile::renew_lock_now_and_then() {
 
 void TableFile::drop_cache() {
     if (exclusive_) return;
+    // Under a hold, rows read since it was checked are as the file has them.
+    if (count_current()) return;
     for (auto& w : windows_) {
         w.first = 0;
         w.n = 0;

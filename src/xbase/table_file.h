@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/index_hooks.h"
@@ -86,6 +87,9 @@ public:
     bool writable() const { return writable_; }
 
     const std::vector<FieldInfo>& fields() const { return fields_; }
+    // The field of that name, without regard to case (-1: none); the first
+    // one when a file holds a name twice.
+    int find_field(std::string_view name) const;
     int header_length() const { return header_length_; }
     int record_length() const { return record_length_; }
     int code_page_mark() const { return code_page_; }
@@ -99,6 +103,10 @@ public:
     std::uint32_t refresh_count();
     // Drops cached records that other processes may have rewritten (shared mode).
     void drop_cache();
+    // The row read next is reached by a seek: read where it lies, not as the
+    // start of a window of its neighbours (the next seek would drop them).
+    void next_read_is_jump() { last_recno_ = kNoLastRow; }
+    static constexpr std::uint32_t kNoLastRow = 0xFFFFFFFFu;
     // Takes the open lock again. A POSIX lock of the process goes when any
     // descriptor of the file closes (a copy of the file made while it is open
     // does that), so it is renewed at moments that cost a system call anyway.
@@ -166,6 +174,11 @@ public:
     void pack();
     void zap();
 
+    // Exclusive only: a table of working rows made again whenever it is used
+    // (Table::set_scratch). Its index is written without waiting for the disk.
+    void set_scratch();
+    bool scratch() const { return scratch_; }
+
     // Header byte 28, bit 0x01: the table has a structural index.
     void set_index_flag(bool on);
     bool index_flag() const { return (table_flags_ & 0x01) != 0; }
@@ -222,6 +235,17 @@ public:
     // cursors take it around their reads of the file).
     void lock_for_read();
     void unlock_for_read();
+
+    // Shared mode: the read lock kept over a piece of work (Table::ReadHold).
+    // While it stands no other process writes the table, so the header and
+    // the index, once looked at under it, need no second look until it ends
+    // or this process writes. Nothing in exclusive mode.
+    void begin_hold();
+    void end_hold();
+    // Nonzero while a hold stands, the same number until it ends or this
+    // process takes the append lock: what was checked under that number
+    // still holds.
+    std::uint64_t hold_stretch() const { return holds_ > 0 ? stretch_ : 0; }
 
     // Shared mode: a reader's hold on the append lock byte, so that a change
     // by another process is seen whole or not at all. Nothing in exclusive
@@ -305,6 +329,8 @@ private:
     std::uint32_t count_ = 0;
     bool header_dirty_ = false;
     std::vector<FieldInfo> fields_;
+    std::unordered_map<std::string, int> by_name_;  // upper-case name -> field
+    static std::string upper_name(std::string_view name);
     std::string blank_;
     std::vector<int> null_bits_;
     int null_flags_ = -1;
@@ -335,6 +361,11 @@ private:
     std::string writes_refused_;
     int append_lock_depth_ = 0;
     int read_lock_depth_ = 0;
+    bool scratch_ = false;
+    int holds_ = 0;
+    std::uint64_t stretch_ = 1;
+    std::uint64_t count_checked_in_ = 0;  // the stretch the header count was read in
+    bool count_current() const { return holds_ > 0 && count_checked_in_ == stretch_; }
 };
 
 }  // namespace xbase

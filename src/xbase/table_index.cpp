@@ -63,10 +63,12 @@ void open_index(TableFile& f) {
     }
     if (f.exclusive()) {
         cdx_of(f)->map_reads();
+        if (f.scratch()) cdx_of(f)->set_unsynced();
     } else {
         TableFile* file = &f;  // the index lives in the file object
         cdx_of(f)->set_reader_guard(
-            [file](bool on) { on ? file->lock_for_read() : file->unlock_for_read(); });
+            [file](bool on) { on ? file->lock_for_read() : file->unlock_for_read(); },
+            [file] { return file->hold_stretch(); });
     }
     check_in_step(f);
 }
@@ -104,11 +106,12 @@ void check_in_step(TableFile& f) {
 // file is replaced in one rename, so a failed build keeps the old index.
 void build_index(TableFile& f, const std::vector<TagDef>& tags) {
     const fs::path path = f.companion(".cdx");
-    CdxIndex::build(path, f.fields(), tags, all_rows(f));
+    CdxIndex::build(path, f.fields(), tags, all_rows(f), !f.scratch());
     f.index.reset();
     f.index_damage.clear();
     f.index = CdxIndex::open(path, f.fields(), true);
     if (f.exclusive()) cdx_of(f)->map_reads();
+    if (f.scratch()) cdx_of(f)->set_unsynced();
     f.set_index_flag(true);
 }
 
@@ -261,6 +264,7 @@ std::uint32_t Table::Impl::begin_seek(std::string_view key, bool* prefix) {
     if (!file->exclusive()) file->renew_lock_now_and_then();
     file->drop_cache();
     file->refresh_count();
+    file->next_read_is_jump();
     bof = false;
     found = false;
     return order->seek(key, prefix);

@@ -251,6 +251,90 @@ TEST_F(Backup, ARestoreBringsTheFilesBackKeepsExtraOnesDropsOldIndexesAndRefresh
     EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
 }
 
+// A backup over an older one, killed before each of its file changes, then
+// looked at again: the backup folder holds the old copies or the new ones,
+// all alike, each table with its memo, beside the files only the backup
+// holds, and nothing of the copy is left beside it.
+TEST_F(Backup, ABackupKilledAtAnyInstantLeavesTheOldCopiesOrTheNewOnes) {
+    const auto f = datastore::backup_folders("");
+    const std::vector<std::string> tables = {"huncstmr.dbf", "sfdbf5.dbf", "sfdbf9.dbf"};
+    bool finished = false;
+    int killed = 0;
+    for (int n = 1; !finished && n < 200; ++n) {
+        fs::remove_all(root() / "backup");
+        for (const auto& t : tables) make_memo_table(base() / t, "old");
+        put_file(base() / "notes.txt", "old");
+        ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, f).ok());
+        put_file(f.backup_base / "extra.txt", "only backed up");
+        xbase::WorkAreas::global().close_all();
+        for (const auto& t : tables) make_memo_table(base() / t, "new");
+        put_file(base() / "notes.txt", "new");
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int calls = 0;
+            xbase::io::set_hook([&](xbase::io::Op, int) {
+                if (++calls == n) raise(SIGKILL);
+                return 0;
+            });
+            const auto report = datastore::make_backup(BackupKind::base_data, f);
+            _exit(report.ok() ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            finished = true;
+        } else {
+            ++killed;
+        }
+        ASSERT_TRUE(datastore::backup_present(BackupKind::base_data, f)) << "kill at " << n;
+        const std::string g = first_name(f.backup_base / tables[0]);
+        for (const auto& t : tables) {
+            auto copy = xbase::Table::open(f.backup_base / t);
+            copy->go_top();
+            EXPECT_EQ(std::string(xbase::trim(copy->str("name"))), g)
+                << "kill at " << n << ": " << t;
+            EXPECT_EQ(copy->str("note"), g + " memo") << "kill at " << n << ": " << t;
+        }
+        EXPECT_EQ(read_file(f.backup_base / "notes.txt"), g) << "kill at " << n;
+        EXPECT_EQ(read_file(f.backup_base / "extra.txt"), "only backed up") << "kill at " << n;
+        for (const auto& name : names_in(f.backup))
+            EXPECT_FALSE(name.starts_with(".")) << "kill at " << n << ": " << name;
+        if (finished) EXPECT_EQ(g, "new");
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(killed, 5);
+}
+
+// A copy that fails leaves that file's older copy in the backup, with its
+// memo, and the others are copied.
+TEST_F(Backup, ACopyThatFailsKeepsItsOlderCopyAndTheOthersGoOn) {
+    const auto f = datastore::backup_folders("");
+    make_memo_table(base() / "huncstmr.dbf", "old");
+    make_memo_table(base() / "sfdbf5.dbf", "old");
+    ASSERT_TRUE(datastore::make_backup(BackupKind::base_data, f).ok());
+    xbase::WorkAreas::global().close_all();
+    make_memo_table(base() / "huncstmr.dbf", "new");
+    make_memo_table(base() / "sfdbf5.dbf", "new");
+
+    xbase::io::set_hook([&](xbase::io::Op op, int fd) {
+        if (op != xbase::io::Op::write || fd < 0) return 0;
+        std::error_code ec;
+        const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        return p.filename() == "sfdbf5.fpt" && p.parent_path() != base() ? ENOSPC : 0;
+    });
+    const auto report = datastore::make_backup(BackupKind::base_data, f);
+    xbase::io::set_hook({});
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(fs::path(report.failed[0].file).filename(), "sfdbf5.dbf");
+    EXPECT_EQ(first_name(f.backup_base / "huncstmr.dbf"), "new");
+    auto kept = xbase::Table::open(f.backup_base / "sfdbf5.dbf");
+    kept->go_top();
+    EXPECT_EQ(std::string(xbase::trim(kept->str("name"))), "old");
+    EXPECT_EQ(kept->str("note"), "old memo");
+}
+
 // What a restore found before it replaced anything: the failure it names,
 // and the data, the safety copies and the folders exactly as they were.
 struct Refusal {

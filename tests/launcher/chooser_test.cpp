@@ -221,6 +221,24 @@ TEST_F(ChooserTest, RangeSpinnersEndsAndWeekStepsMoveTheRightThings) {
     EXPECT_TRUE(std::get<std::string>(core::g().tdata(4)).empty());
 }
 
+TEST_F(ChooserTest, SpunBoxesNameTheWeekdayInTheLanguageOfTheMoment) {
+    auto c = shown(2, menu_sheet, "20030507", "20030507");
+    c->spin(2003, 6);
+    EXPECT_EQ(c->from_box, K("2003.06.01.일"));
+    // The language switched while the chooser stays open: the next step
+    // speaks it, in both ends.
+    core::g().clanguage = "english";
+    c->spin(2003, 7);
+    EXPECT_EQ(c->from_box, "2003.07.01.Tue");
+    c->choose_end(2);
+    c->spin(2003, 8);
+    EXPECT_EQ(c->until_box, "2003.08.01.Fri");
+    EXPECT_EQ(c->until_box, launcher::date_box_text("20030801"));
+    core::g().clanguage = "local";
+    c->spin(2003, 9);
+    EXPECT_EQ(c->until_box, K("2003.09.01.월"));
+}
+
 TEST_F(ChooserTest, LastDayEqualToTheStartChoosesUntil) {
     auto c = shown(2, menu_sheet, "20030507", "20030502", "20030507");
     EXPECT_EQ(c->end, 2);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -415,6 +416,24 @@ TEST_F(MenulistTest, FormsHeaderAndWeekButtonsMoveTheWorkingDate) {
     form->button(3)->click();
     form->button(3)->click();
     EXPECT_EQ(moves_.back(), "2003.05.02");
+}
+
+// The day header keeps the height its captions need, the marked day's bold
+// one included, without measuring them at every change.
+TEST_F(MenulistTest, TheDayHeaderIsAsTallAsItsCaptionsNeed) {
+    auto* form = new launcher::ui::menulist("menu1100");
+    form->show();
+    for (int day : {0, 6}) {
+        if (day) click_header(form->grid1(), day);
+        QHeaderView plain(Qt::Horizontal);
+        plain.setModel(form->grid1()->model());
+        const int need = plain.sizeHint().height();
+        const int own = form->grid1()->horizontalHeader()->sizeHint().height();
+        EXPECT_GE(own, need) << day;
+        EXPECT_LE(own, need + 2) << day;
+        EXPECT_GE(form->grid1()->horizontalHeader()->height(), need) << day;
+    }
+    form->close();
 }
 
 TEST_F(MenulistTest, FormShowsTheWeekAndEnablesOnlyRegisteredScreens) {

@@ -353,6 +353,11 @@ TEST_P(SaveFolders, WritesEachCommonFolderAsTheReferenceRuleSays) {
     EXPECT_FALSE(fs::exists(root() / "workdata" / "c" / "sfdbf1.dbf"));
     EXPECT_FALSE(fs::exists(root() / "workdata" / "c" / "sfdbf4a.dbf"));
     EXPECT_EQ(xbase::WorkAreas::global().get("sfdbf1").path().parent_path(), work_);
+    // No common folder's table stays open after the save.
+    auto& areas = xbase::WorkAreas::global();
+    for (const std::string& alias : areas.aliases())
+        for (const fs::path& f : {a, b})
+            EXPECT_FALSE(fs::equivalent(areas.get(alias).path().parent_path(), f)) << alias;
 }
 
 INSTANTIATE_TEST_SUITE_P(

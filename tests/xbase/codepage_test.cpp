@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 using namespace xbase;
 
@@ -53,4 +54,26 @@ TEST(Codepage, CutsNeverSplitADoubleByteCharacter) {
 TEST(Codepage, UnconvertibleTextIsReplaced) {
     EXPECT_EQ(to_cp949("a\xF0\x9F\x98\x80z"), "a?z");  // an emoji has no CP949 form
     EXPECT_EQ(trim("  ab \0 "), "ab");
+}
+
+// The converters are kept between calls: a call cut short on a broken
+// sequence leaves nothing behind for the next, and each thread has its own.
+TEST(Codepage, EachConversionStartsAfresh) {
+    const std::string hong = to_cp949("홍길동");
+    const struct {
+        std::string in, out;
+    } from[] = {
+        {"plain\t\x01~", "plain\t\x01~"},
+        {hong.substr(0, 3), "홍\xEF\xBF\xBD"},  // ends inside a character
+        {hong, "홍길동"},
+        {"\xB0", "\xEF\xBF\xBD"},
+        {"x" + hong + "y", "x홍길동y"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : from) EXPECT_EQ(from_cp949(c.in), c.out) << c.in;
+    EXPECT_EQ(to_cp949("\xED\x99"), "?");  // cut UTF-8
+    EXPECT_EQ(to_cp949("홍"), hong.substr(0, 2));
+    std::string elsewhere;
+    std::thread([&] { elsewhere = from_cp949(hong) + to_cp949("길"); }).join();
+    EXPECT_EQ(elsewhere, "홍길동" + hong.substr(2, 2));
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "support/cdx_check.h"
 #include "support/scratch.h"
@@ -162,6 +163,71 @@ TEST(ConcurrentRead, SharedSeeksReadNoPageWhenNothingChanged) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(t->seek("NEWKEY"));
     EXPECT_EQ(t->recno(), 3001u);
+}
+
+// Seeks under a hold look at the file once; a write of this process inside
+// it is seen at once, another process's write waits for the hold to end and
+// is seen by the first seek after it.
+TEST(ConcurrentRead, SeeksUnderAHoldLookOnceAndWritersWaitForIt) {
+    ScratchDir dir;
+    const fs::path p = dir / "t.dbf";
+    Table::create(p, {{"ID", 'C', 8, 0}});
+    {
+        auto t = Table::open(p, OpenMode::exclusive);
+        for (int i = 0; i < 3000; ++i) {
+            t->append_blank();
+            t->replace("ID", key_of(i));
+        }
+        t->reindex({{"ID", "ID"}});
+    }
+    auto t = Table::open(p, OpenMode::shared);
+    t->set_order("ID");
+    auto& cdx = dynamic_cast<CdxIndex&>(*TableAccess::file(*t).index);
+    for (int i = 0; i < 3000; i += 7) ASSERT_TRUE(t->seek(key_of(i)));  // pages cached
+    auto* child_done = static_cast<std::atomic<bool>*>(mmap(
+        nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(child_done, MAP_FAILED);
+    new (child_done) std::atomic<bool>{false};
+    pid_t pid = -1;
+    {
+        const ReadHold hold(*t);
+        const std::uint64_t headers = cdx.header_reads();
+        for (int i = 0; i < 3000; i += 7) {
+            ASSERT_TRUE(t->seek(key_of(i))) << i;
+            ASSERT_EQ(t->str("ID"), key_of(i));
+        }
+        EXPECT_LE(cdx.header_reads() - headers, 1u);
+        t->append_blank();
+        t->replace("ID", "OWNKEY");
+        t->commit();
+        EXPECT_TRUE(t->seek("OWNKEY"));
+        EXPECT_EQ(t->recno(), 3001u);
+        pid = fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                auto w = Table::open(p, OpenMode::shared);
+                w->append_blank();
+                w->replace("ID", "NEWKEY");
+                w->commit();
+                child_done->store(true);
+            } catch (...) {
+                rc = 3;
+            }
+            _exit(rc);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(child_done->load()) << "the other process wrote through the hold";
+        EXPECT_FALSE(t->seek("NEWKEY"));
+        EXPECT_EQ(t->record_count(), 3001u);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(t->seek("NEWKEY"));
+    EXPECT_EQ(t->recno(), 3002u);
+    EXPECT_TRUE(t->seek(key_of(700)));
+    munmap(child_done, sizeof(std::atomic<bool>));
 }
 
 // A reader whose pages are all kept finds what another process changed in

@@ -335,6 +335,53 @@ TEST(CrashTest, EveryKillPointLeavesOldOrNewDataAndAnIndexThatAgreesOrKnows) {
     }
 }
 
+// A scratch table, whose index goes to the file without waiting for the
+// disk, emptied and filled again: killed at any point, its index agrees with
+// its rows or is known to be out of step, and is rebuilt by the next
+// exclusive open. Its writes never wait for the disk.
+TEST(CrashTest, AScratchTableKilledAnywhereHasAnIndexThatAgreesOrKnows) {
+    const auto refill = [](const fs::path& p) {
+        auto t = Table::open(p, OpenMode::exclusive);
+        t->set_scratch();
+        for (int round = 0; round < 2; ++round) {
+            t->zap();
+            for (int i = 0; i < 40; ++i) {
+                t->append_blank();
+                t->replace("ID", scattered_key(i + round * 100));
+                t->replace("NAME", std::string(1, char('a' + i % 26)));
+            }
+            t->flush();
+        }
+    };
+    ScratchDir scratch;
+    const fs::path base = scratch / "base", work = scratch / "work";
+    fs::create_directories(base);
+    make_table(base / "t.dbf", 10);
+    copy_dir(base, work);
+    long syncs = 0;
+    io::set_hook([&](io::Op op, int) {
+        if (op == io::Op::sync) ++syncs;
+        return 0;
+    });
+    refill(work / "t.dbf");
+    io::set_hook({});
+    EXPECT_EQ(syncs, 0);
+    const Rows after = read_rows(work / "t.dbf");
+    ASSERT_EQ(after.size(), 40u);
+    check_index(work, after, "uninterrupted");
+    copy_dir(base, work);
+    const long total = run_child([&] { refill(work / "t.dbf"); }, 0);
+    ASSERT_GT(total, 0);
+    for (long n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed before change " + std::to_string(n) + " of " + std::to_string(total);
+        copy_dir(base, work);
+        ASSERT_EQ(run_child([&] { refill(work / "t.dbf"); }, n), -1) << where;
+        check_index(work, read_rows(work / "t.dbf"), where);
+        if (HasFailure()) return;
+    }
+}
+
 // A table copied over another as a pair, killed before each of its file
 // changes and at random full-disk points: the target then holds its old rows
 // with their own memos (and its index, or none), or the source's rows with

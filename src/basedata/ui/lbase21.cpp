@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -67,11 +70,33 @@ bool editing(const QAbstractItemView* g) {
 // 7 pixels a character of the field and 10 more, or as wide as the column's
 // header when that is wider (the English headers are longer than the
 // Korean ones the width was made for).
+// Each caption is measured once in its font: a wide grid has tens of them,
+// and laying out their text is much of opening the screen.
+int caption_width(const QFont& font, const QString& caption) {
+    static QFont measured_in;
+    static QHash<QString, int> widths;
+    if (!(font == measured_in)) {
+        widths.clear();
+        measured_in = font;
+    }
+    auto it = widths.constFind(caption);
+    if (it != widths.constEnd()) return *it;
+    const int w = QFontMetrics(font).horizontalAdvance(caption);
+    widths.insert(caption, w);
+    return w;
+}
+
 void set_column_width(QTableView* grid, int column, int field_width) {
     const QString header =
         grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int text = grid->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 12;
+    const int text = caption_width(grid->horizontalHeader()->font(), header) + 12;
     grid->setColumnWidth(column, std::max(7 * field_width + 10, text));
+}
+
+// The print button's icon, read from the style once.
+const QIcon& print_icon(const QStyle* style) {
+    static const QIcon* icon = new QIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    return *icon;
 }
 
 }  // namespace
@@ -248,7 +273,7 @@ void lbase21::build(int part) {
         add_ = push("추가", 190, 137, 60);
         state_button_ = push("단위연결", 252, 137, 76);
         print_ = push("", 330, 137, 36);
-        print_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        print_->setIcon(print_icon(style()));
         print_->setToolTip(u("인쇄"));
         ok_ = push("확인", 620, 137, 74);
         cancel_ = push("취소", 698, 137, 74);

@@ -12,6 +12,8 @@
 #include "core/lbase.h"
 #include "haccp/screen.h"
 #include "haccp/ui/page_checkup.h"
+#include "haccp/ui/page_dishes.h"
+#include "haccp/ui/page_steps.h"
 #include "platform/qtext.h"
 
 namespace haccp::ui {
@@ -155,7 +157,9 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     own_->setSpacing(6);
     outer->addLayout(own_, 3);
     // The page's own controls.
+    if (page == 1) add_dish_controls(*this, screen_);
     if (page == 2) add_checkup_controls(*this);
+    if (page == 4 || page == 5) add_step_controls(*this);
 
     if (!setup.legend.empty()) {
         // Long legends in two columns, so that every line shows.

@@ -3,7 +3,12 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <algorithm>
 
 #include "core/lbase.h"
 #include "launcher/ui/tabrow.h"
@@ -17,6 +22,42 @@ namespace launcher::ui {
 namespace {
 
 constexpr int row_height = 18;
+
+// The day header. Its height is that of a one-line caption, in the plain
+// font and in the bold one the marked day takes, worked out once: the
+// default size hint lays every caption out again whenever the week or the
+// marked day changes.
+class DayHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override {
+        if (height_ < 0) {
+            for (bool bold : {false, true}) {
+                QFont f = font();
+                f.setBold(bold);
+                f.setUnderline(bold);
+                QStyleOptionHeader opt;
+                initStyleOption(&opt);
+                opt.fontMetrics = QFontMetrics(f);
+                opt.text = QString::fromUtf8("03 / 02 (일) Sun");
+                height_ = std::max(
+                    height_,
+                    style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this).height());
+            }
+        }
+        return {length(), height_};
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            height_ = -1;
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable int height_ = -1;
+};
 
 QColor colour_of(double gcolor) {
     const auto v = static_cast<std::uint32_t>(gcolor);
@@ -117,6 +158,7 @@ core::llabel* make_week_label(QWidget* form) {
 core::lgrid* make_week_grid(QWidget* form, WeekModel* model, std::function<void(int)> select_day) {
     auto* grid = new core::lgrid(form);
     grid->setObjectName("Grid1");
+    grid->setHorizontalHeader(new DayHeader(Qt::Horizontal, grid));
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
