@@ -139,7 +139,8 @@ void foodstuff_list_from(const Day& day, int page, int source) {
 }
 
 long print_colour(const xbase::Table& item, int page) {
-    return is_record_page(page) && flag(item, page_def(page).print) == 1 ? cell::printed : cell::white;
+    return is_record_page(page) && flag(item, page_def(page).print) == 1 ? cell::printed
+                                                                         : cell::white;
 }
 
 // The colour of a coded field: the code's own colour, white for a code not

@@ -221,19 +221,30 @@ void build_hygiene_list(int page) {
     xbase::Table& items = ordered(hygiene_alias);
     const std::string letter(1, d.letter);
     const Kind kind = static_cast<Kind>(d.letter);
-    if (!items.seek(letter)) append_hygiene_row(kind, false);
+    if (!items.seek(letter)) append_hygiene_row(kind, false, new_item_text());
     if (!items.seek(letter)) return;
-    std::vector<std::pair<std::string, bool>> found;
+    struct Found {
+        std::string name;
+        bool printed;
+        std::uint32_t item;
+    };
+    std::vector<Found> found;
     for (; !items.eof() && items.str("id") == letter; items.skip(1))
-        found.emplace_back(items.str("name"), items.num(d.print) == 1);
-    for (const auto& [name, printed] : found) {
-        list.append_blank();
-        list.replace("fss", name);
-        list.replace("gcolor4", static_cast<double>(printed ? cell::printed : cell::white));
-        list.commit();
-    }
+        found.push_back({items.str("name"), items.num(d.print) == 1, items.recno()});
+    for (const Found& f : found) append_hygiene_list_row(f.name, f.printed, f.item);
     list.flush();
 }
+
+void append_hygiene_list_row(std::string_view name, bool printed, std::uint32_t item) {
+    xbase::Table& list = ordered(list_alias);
+    list.append_blank();
+    list.replace("fss", name);
+    list.replace("gcolor4", static_cast<double>(printed ? cell::printed : cell::white));
+    list.replace(hygiene_tie, static_cast<double>(item));
+    list.commit();
+}
+
+std::string new_item_text() { return text("common", "new", "New", "New"); }
 
 bool link_item(int page, std::uint32_t recno) {
     const PageDef& d = page_def(page);
@@ -250,9 +261,14 @@ bool link_item(int page, std::uint32_t recno) {
             return ordered(foodstuff_alias)
                 .seek(foodstuff_key(name, list->str("std1"), list->str("std2")));
         }
-        case ItemKind::hygiene:
-            return ordered(hygiene_alias)
-                .seek(std::string(1, d.letter) + xbase::pad_bytes(fss, 20));
+        case ItemKind::hygiene: {
+            // The row's own item, even where several items share its name.
+            xbase::Table& items = ordered(hygiene_alias);
+            const double tie = list->num(hygiene_tie);
+            if (tie < 1 || tie > static_cast<double>(items.record_count())) return false;
+            items.go(static_cast<std::uint32_t>(tie));
+            return !items.eof() && !items.deleted() && items.str("id") == std::string(1, d.letter);
+        }
     }
     return false;
 }

@@ -8,8 +8,8 @@
 //
 // The item list is the scratch table `haccp123`; a list row stands for the
 // attribute row found by its key (the dish name, the foodstuff key without
-// its unit, or the hygiene kind letter and name). Every edit is written at
-// once. Texts are CP949 bytes.
+// its unit), or on a hygiene page for the `hygiene` row it is tied to. Every
+// edit is written at once. Texts are CP949 bytes.
 
 #include <array>
 #include <cstdint>
@@ -92,7 +92,15 @@ void activate(Screen& screen, int page, const Rebuild& rebuild);
 // The hygiene list of page 3, 10, 11 or 12: the items of the page's kind in
 // name order, a placeholder "New" (print flag 0) stored first when the kind
 // has none, each print cell coloured from the item's flag.
+// Each list row is tied to its own `hygiene` row by that row's record number,
+// kept in the list row's `hygiene_tie` field (hygiene pages draw no colour
+// cells): two items of one name stay apart.
 void build_hygiene_list(int page);
+inline constexpr const char* hygiene_tie = "gcolor1";
+// A list row at the end of the list for hygiene record `item`.
+void append_hygiene_list_row(std::string_view name, bool printed, std::uint32_t item);
+// The name of an item made by New or by a page of a kind without items.
+std::string new_item_text();
 
 // The attribute row that list row `recno` stands for, stood on in its table;
 // false for a blank row or an item without a row.

@@ -141,11 +141,11 @@ bool ensure_foodstuff_row(std::string_view item_key) {
                                 std::string_view(k).substr(30, 10));
 }
 
-void append_hygiene_row(Kind kind, bool printed) {
+void append_hygiene_row(Kind kind, bool printed, std::string_view name) {
     xbase::Table& t = areas().get(hygiene_alias);
     t.append_blank();
     t.replace("id", std::string(1, static_cast<char>(kind)));
-    t.replace("name", "New");
+    t.replace("name", name);
     t.replace(print_field(kind), printed ? 1.0 : 0.0);
     write_now(t);
 }

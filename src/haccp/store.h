@@ -75,9 +75,9 @@ bool ensure_foodstuff_row(std::string_view name, std::string_view std1, std::str
 // The same for an item of the foodstuff master by its 44-byte key (name,
 // std1, std2, unit): items that differ only by unit share one row.
 bool ensure_foodstuff_row(std::string_view item_key);
-// Appends a hygiene item named "New" of that kind, its print flag 1 (a made
+// Appends a hygiene item of that kind named `name`, its print flag 1 (a made
 // item) or 0 (a placeholder), and stands on it.
-void append_hygiene_row(Kind kind, bool printed);
+void append_hygiene_row(Kind kind, bool printed, std::string_view name = "New");
 // Sets one field of the current row of the alias and writes the row at once.
 void write_field(std::string_view alias, std::string_view field, double value);
 void write_field(std::string_view alias, std::string_view field, std::string_view text);

@@ -632,7 +632,7 @@ std::string roll_forward(Table& ledger, Table& master, const RollOptions& o) {
         carried.clear();
         moves.clear();
         for (Row& row : day) {
-            if (normalise_row(ledger, c, row)) moved_off = true;
+            if (o.normalise && normalise_row(ledger, c, row)) moved_off = true;
             (row.kind == RowKind::carried ? carried : moves).push_back(&row);
         }
         // Carried rows take the non-zero balances in item order; one that

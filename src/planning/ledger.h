@@ -155,6 +155,10 @@ struct RollOptions {
     bool class_from_rows = false;
     // Emptied at the end when given (the window's staging table).
     xbase::Table* staging = nullptr;
+    // Whether the later dates' rows are normalised. Without it only carried
+    // rows are written: every other row keeps its fields, and its `input`
+    // and `output` count whatever its kind.
+    bool normalise = true;
 };
 // The roll-forward from the running table through the later dates of the
 // ledger into the master. Gives the roll's end date: the last date reached,

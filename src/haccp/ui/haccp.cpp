@@ -1,7 +1,5 @@
 #include "haccp/ui/haccp.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -13,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/form_close.h"
 #include "core/help.h"
@@ -250,8 +249,10 @@ void haccp::step(int direction) {
         ok = screen_.step(direction);
     }
     apply();
-    if (!ok) close_later();
-    else focus_day_list();
+    if (!ok)
+        close_later();
+    else
+        focus_day_list();
 }
 
 void haccp::changeEvent(QEvent* event) {

@@ -10,11 +10,14 @@
 #include <algorithm>
 
 #include "core/lbase.h"
+#include "haccp/page_hygiene.h"
 #include "haccp/screen.h"
 #include "haccp/ui/page_checkup.h"
 #include "haccp/ui/page_dishes.h"
+#include "haccp/ui/page_hygiene.h"
 #include "haccp/ui/page_steps.h"
 #include "platform/qtext.h"
+#include "xbase/codepage.h"
 
 namespace haccp::ui {
 
@@ -61,7 +64,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     const ListRow& r = rows_[static_cast<std::size_t>(index.row())];
     const int last = columnCount() - 1;
     if (index.column() == 0) {
-        if (role == Qt::DisplayRole) return platform::field_text(r.fss);
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return platform::field_text(r.fss);
         // Page 1 draws the dish name itself in the dish's colour.
         if (role == Qt::ForegroundRole && page_ == 1) return from_code(r.colours[0]);
         return {};
@@ -83,7 +86,21 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation o, int role) con
 
 Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
+    // Only a hygiene item's name takes typing; no print cell does.
+    if (index.column() == 0 && item_kind(page_) == ItemKind::hygiene)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    ListRow& r = rows_[static_cast<std::size_t>(index.row())];
+    const std::string name =
+        xbase::cut_bytes(platform::from_qstring(value.toString()), hygiene_name_bytes);
+    show_name(r.recno, name);
+    r.fss = name;
+    emit dataChanged(index, index);
+    return true;
 }
 
 void ItemListModel::reload() {
@@ -160,6 +177,7 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     if (page == 1) add_dish_controls(*this, screen_);
     if (page == 2) add_checkup_controls(*this);
     if (page == 4 || page == 5) add_step_controls(*this);
+    if (item_kind(page) == ItemKind::hygiene) add_hygiene_controls(*this, screen_);
 
     if (!setup.legend.empty()) {
         // Long legends in two columns, so that every line shows.
@@ -223,11 +241,16 @@ std::uint32_t record_page::current_recno() const {
 void record_page::activate(const Rebuild& rebuild) {
     store_pending();
     haccp::activate(screen_, page_, rebuild);
-    reload();
+    show_from_top();
     list_->setFocus();
 }
 
 void record_page::reload() {
+    if (item_kind(page_) == ItemKind::hygiene) return;
+    show_from_top();
+}
+
+void record_page::show_from_top() {
     store_improvement();
     model_->reload();
     if (model_->rowCount() > 0)
@@ -258,6 +281,7 @@ void record_page::store_improvement() {
 }
 
 void record_page::store_pending() {
+    emit storing();
     store_improvement();
     if (typed_line_ > 0 && screen_.id3 == 3)
         legend_left(

@@ -36,6 +36,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A hygiene item's name typed into its cell is shown by the list row.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     // The list was built again, or a row's colours changed.
     void reload();
     std::uint32_t recno_at(int row) const;
@@ -56,7 +58,9 @@ public:
     // Page activation: the list built for the page, its first row current,
     // the list focused.
     void activate(const Rebuild& rebuild);
-    // The list was built again by the screen: shown from its first row.
+    // The list was built again by the screen: shown from its first row. A
+    // hygiene list depends on no day, source or path: it and its current
+    // row are left as they are.
     void reload();
     // A legend line or an improvement note typed and not yet stored is
     // stored (the screen is closing, or its list is about to be rebuilt).
@@ -76,6 +80,8 @@ public:
     std::uint32_t current_recno() const;
 
 signals:
+    // The page is about to store what was typed and not yet stored.
+    void storing();
     // The controls were set for the list's current row (its haccp123 record).
     void item_shown(std::uint32_t recno);
 
@@ -85,6 +91,8 @@ protected:
 private:
     // The row change refresh: the controls show the current row's item.
     void show_item();
+    // The list shown from its first row.
+    void show_from_top();
     void store_improvement();
 
     Screen& screen_;
