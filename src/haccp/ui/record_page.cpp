@@ -12,6 +12,7 @@
 #include "core/lbase.h"
 #include "haccp/page_hygiene.h"
 #include "haccp/screen.h"
+#include "haccp/ui/page_checkup.h"
 #include "haccp/ui/page_dishes.h"
 #include "haccp/ui/page_hygiene.h"
 #include "haccp/ui/page_steps.h"
@@ -174,6 +175,7 @@ record_page::record_page(Screen& screen, int page, QWidget* parent)
     outer->addLayout(own_, 3);
     // The page's own controls.
     if (page == 1) add_dish_controls(*this, screen_);
+    if (page == 2) add_checkup_controls(*this);
     if (page == 4 || page == 5) add_step_controls(*this);
     if (item_kind(page) == ItemKind::hygiene) add_hygiene_controls(*this, screen_);
 
