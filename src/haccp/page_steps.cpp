@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/utility.h"
 #include "haccp/items.h"
+#include "haccp/page_checkup.h"
 #include "haccp/pages.h"
 #include "haccp/store.h"
 #include "xbase/codepage.h"
@@ -48,8 +49,7 @@ std::string key_text(std::uint32_t recno) {
     if (l->eof() || l->deleted()) return {};
     const std::string name(xbase::trim(l->str("foodstuffs")));
     if (name.empty()) return {};
-    return name + "." + std::string(xbase::trim(l->str("std1"))) + "." +
-           std::string(xbase::trim(l->str("std2")));
+    return checkup_key(name, l->str("std1"), l->str("std2"));
 }
 
 bool set_wash(std::uint32_t recno, bool washed) {
