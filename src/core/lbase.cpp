@@ -118,6 +118,8 @@ loptiongroup::loptiongroup(QWidget* parent) : QGroupBox(parent) {
     set_value(1);
 }
 
+QButtonGroup* loptiongroup::buttons() const { return findChild<QButtonGroup*>("buttons"); }
+
 int loptiongroup::button_count() const {
     return static_cast<int>(findChild<QButtonGroup*>("buttons")->buttons().size());
 }
@@ -133,6 +135,17 @@ int loptiongroup::value() const {
 
 void loptiongroup::set_value(int value) {
     if (QRadioButton* b = button(value)) b->setChecked(true);
+}
+
+void loptiongroup::show_value(int value) {
+    if (QRadioButton* b = button(value)) {
+        b->setChecked(true);
+        return;
+    }
+    auto* group = findChild<QButtonGroup*>("buttons");
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    group->setExclusive(true);
 }
 
 lcommandbutton::lcommandbutton(QWidget* parent) : QPushButton(QStringLiteral("Command1"), parent) {}

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTableView>
 
+class QButtonGroup;
 class QRadioButton;
 
 namespace core {
@@ -58,6 +59,11 @@ public:
     explicit loptiongroup(QWidget* parent = nullptr);
     int value() const;  // 1-based; 0 when none is chosen
     void set_value(int value);
+    // Option `value` chosen, or none when no option has that number (a
+    // value not yet set).
+    void show_value(int value);
+    // The group of the options, each with its number as its id.
+    QButtonGroup* buttons() const;
     QRadioButton* button(int n) const;  // 1-based
     int button_count() const;
 };

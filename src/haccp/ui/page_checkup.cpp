@@ -18,8 +18,6 @@ namespace {
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 
-QButtonGroup* buttons(core::loptiongroup* g) { return g->findChild<QButtonGroup*>("buttons"); }
-
 // An option group with one button per caption, in a column.
 core::loptiongroup* option_group(QWidget* parent, const char* name,
                                  std::initializer_list<std::string> captions) {
@@ -30,7 +28,7 @@ core::loptiongroup* option_group(QWidget* parent, const char* name,
         QRadioButton* b = g->button(id);
         if (!b) {
             b = new QRadioButton(g);
-            buttons(g)->addButton(b, id);
+            g->buttons()->addButton(b, id);
             g->layout()->addWidget(b);
         }
         b->setObjectName(QStringLiteral("Option%1").arg(id));
@@ -38,18 +36,6 @@ core::loptiongroup* option_group(QWidget* parent, const char* name,
         ++id;
     }
     return g;
-}
-
-// Shows `value`; 0 (not set) shows no option chosen.
-void show_value(core::loptiongroup* g, int value) {
-    if (value >= 1 && value <= g->button_count()) {
-        g->set_value(value);
-        return;
-    }
-    QButtonGroup* group = buttons(g);
-    group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
-    group->setExclusive(true);
 }
 
 core::llabel* label(QWidget* parent, const char* name, const std::string& caption) {
@@ -119,12 +105,12 @@ page_checkup::page_checkup(record_page& page) : QWidget(&page), page_(page) {
     column->addLayout(grid);
     column->addStretch(1);
 
-    connect(buttons(phf_), &QButtonGroup::idClicked, this, [this](int id) {
+    connect(phf_->buttons(), &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_) return;
         set_phf(recno_, id);
         changed();
     });
-    connect(buttons(heat_), &QButtonGroup::idClicked, this, [this](int id) {
+    connect(heat_->buttons(), &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_) return;
         set_storage(recno_, id);
         changed();
@@ -144,8 +130,8 @@ void page_checkup::show_item(std::uint32_t recno) {
     updating_ = true;
     key_->setText(q(v.key));
     key_->setCursorPosition(0);
-    show_value(phf_, v.phf);
-    show_value(heat_, v.heat);
+    phf_->show_value(v.phf);
+    heat_->show_value(v.heat);
     for (int n = 1; n <= checkup_points; ++n)
         boxes_[static_cast<std::size_t>(n - 1)]->setChecked(
             v.checkup[static_cast<std::size_t>(n - 1)]);

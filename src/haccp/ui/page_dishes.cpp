@@ -66,18 +66,6 @@ void read_only(QCheckBox* box) {
     box->setFocusPolicy(Qt::NoFocus);
 }
 
-QButtonGroup* buttons(core::loptiongroup* group) {
-    return group->findChild<QButtonGroup*>("buttons");
-}
-
-// An option group showing `value`, none chosen for 0 (not yet set).
-void show_option(core::loptiongroup* group, int value) {
-    QButtonGroup* b = buttons(group);
-    b->setExclusive(false);
-    for (QAbstractButton* button : b->buttons()) button->setChecked(b->id(button) == value);
-    b->setExclusive(true);
-}
-
 // The dish name keeps its colour on the current row too, on a light
 // highlight: the colour is what the user looks for.
 class DishNames : public QStyledItemDelegate {
@@ -230,7 +218,7 @@ page_dishes::page_dishes(record_page& page, Screen& screen)
     heat_->setObjectName("Loptiongroup1");
     {
         auto* third = new QRadioButton(heat_);
-        buttons(heat_)->addButton(third, 3);
+        heat_->buttons()->addButton(third, 3);
         heat_->layout()->addWidget(third);
         const Caption texts[3] = {{"option111-caption", "뜨거운음식", "Heated"},
                                   {"option112-caption", "상온식", "Roomdegree"},
@@ -254,14 +242,14 @@ page_dishes::page_dishes(record_page& page, Screen& screen)
     options->addStretch(1);
     row->addLayout(options, 0);
 
-    connect(buttons(heat_), &QButtonGroup::idClicked, this, [this](int id) {
+    connect(heat_->buttons(), &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_) return;
         if (set_heat(dish_, id))
             recolour_list();
         else
             show_values();
     });
-    connect(buttons(preserve_), &QButtonGroup::idClicked, this, [this](int id) {
+    connect(preserve_->buttons(), &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_) return;
         if (!set_preserve(dish_, id)) show_values();
     });
@@ -298,8 +286,8 @@ void page_dishes::show_values() {
         boxes_[i]->setChecked(i == 1 ? value != code::wash_none : value == 1);
         boxes_[i]->setEnabled(dish);
     }
-    show_option(heat_, dish_.heat);
-    show_option(preserve_, dish_.preserve);
+    heat_->show_value(dish_.heat);
+    preserve_->show_value(dish_.preserve);
     heat_->setEnabled(dish);
     preserve_->setEnabled(dish);
     updating_ = false;

@@ -24,20 +24,6 @@ void redraw(record_page& page) {
     if (row >= 0) page.list()->setCurrentIndex(page.list_model()->index(row, 0));
 }
 
-QButtonGroup* buttons(core::loptiongroup* g) { return g->findChild<QButtonGroup*>("buttons"); }
-
-// The option of `value` chosen, or none for 0.
-void choose(core::loptiongroup* g, int value) {
-    QButtonGroup* group = buttons(g);
-    if (value == 0) {
-        group->setExclusive(false);
-        for (QAbstractButton* b : group->buttons()) b->setChecked(false);
-        group->setExclusive(true);
-    } else {
-        g->set_value(value);
-    }
-}
-
 }  // namespace
 
 wash_controls::wash_controls(record_page& page) : QWidget(&page), page_(page) {
@@ -82,7 +68,7 @@ thaw_controls::thaw_controls(record_page& page) : QWidget(&page), page_(page) {
     core::fit_to_bytes(key_, key_bytes);
     thaw_ = new core::loptiongroup(this);
     thaw_->setObjectName("Loptiongroup1");
-    QButtonGroup* group = buttons(thaw_);
+    QButtonGroup* group = thaw_->buttons();
     const auto captions = thaw_captions();
     for (int id = 1; id <= 3; ++id) {
         QRadioButton* b = thaw_->button(id);
@@ -110,7 +96,7 @@ thaw_controls::thaw_controls(record_page& page) : QWidget(&page), page_(page) {
 void thaw_controls::show_item(std::uint32_t recno) {
     key_->setText(q(key_text(recno)));
     key_->setCursorPosition(0);
-    choose(thaw_, foodstuff_marks(thaw_page, recno).thaw);
+    thaw_->show_value(foodstuff_marks(thaw_page, recno).thaw);
 }
 
 void add_step_controls(record_page& page) {

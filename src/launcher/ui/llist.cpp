@@ -34,18 +34,6 @@ constexpr int form_height = 330;
 
 QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 
-// A radio group with neither choice selected (the day mode's option).
-void set_group(core::loptiongroup* g, int value) {
-    auto* buttons = g->findChild<QButtonGroup*>("buttons");
-    if (value == 0) {
-        buttons->setExclusive(false);
-        for (QAbstractButton* b : buttons->buttons()) b->setChecked(false);
-        buttons->setExclusive(true);
-    } else {
-        g->set_value(value);
-    }
-}
-
 }  // namespace
 
 // ---- the form
@@ -220,12 +208,12 @@ void menulist::apply() {
     until_->setVisible(c.layout.until);
     option_->setVisible(c.layout.option);
     option_->button(2)->setVisible(c.monthly_offered);
-    set_group(option_, c.option);
+    option_->show_value(c.option);
     const bool monthly = c.layout.option && c.option == 2;
     end_->setVisible(monthly);
     year_->setVisible(monthly);
     month_->setVisible(monthly);
-    set_group(end_, c.end);
+    end_->show_value(c.end);
     if (c.year >= 1900) year_->setValue(c.year);
     if (c.month >= 1) month_->setValue(c.month);
 
