@@ -535,6 +535,12 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     for (QWidget* w : forms)
         if (auto* f = qobject_cast<haccp::ui::haccp*>(w)) form = f;
     ASSERT_NE(form, nullptr);
+    // The log's preview and print are shown, not yet offered.
+    for (const char* name : {"Command1", "Command2"}) {
+        auto* button = form->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+    }
     // One instance.
     ASSERT_TRUE(core::open_screen(core::screen::haccp));
     int count = 0;

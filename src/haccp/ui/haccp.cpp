@@ -92,6 +92,15 @@ void haccp::build() {
     back_->setObjectName("Command3");
     forward_ = new core::lcommandbutton(this);
     forward_->setObjectName("Command4");
+    // The preview and print of the day's HACCP log: shown, not yet offered.
+    auto* preview = core::picture_button(this, QStyle::SP_FileDialogContentsView, "");
+    preview->setObjectName("Command1");
+    auto* print = core::picture_button(this, QStyle::SP_FileDialogDetailedView, "");
+    print->setObjectName("Command2");
+    for (QPushButton* b : {preview, print}) {
+        b->setEnabled(false);
+        top->addWidget(b);
+    }
     help_ = new core::lcommandbutton(this);
     help_->setObjectName("Command5");
     help_->setText("Help");
