@@ -5,6 +5,7 @@
 // the run when anything is asked (a question means the timed path was not
 // the one meant).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -279,6 +280,12 @@ inline void fill_supplier_blocks(xbase::Table& rows, int count,
         rows.replace("price", "        3,000");
     }
     rows.flush();
+}
+
+// The median of several runs' figures.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // A wait for the print hand-off that nobody leaves, without a window.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "bench_fixture.h"
 #include "bench_registry.h"
 #include "core/globals.h"
@@ -37,17 +38,6 @@ constexpr int term_days = 180;
 constexpr int weeks = 26;
 constexpr int runs = 9;
 const std::vector<std::string> meal_times = {"1121 ", "1122 ", "1123 "};
-
-double seconds_of(const std::function<void()>& work) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void line(const char* what, double ours, double bare) {
     std::printf("%-44s %9.3f s   bare grid %9.3f s   ratio %6.2f (aim: within 2)\n", what, ours,
@@ -108,12 +98,12 @@ Figures run_screen() {
     xbase::WorkAreas::global().close_all();
     Figures f;
     haccp::ui::haccp* form = nullptr;
-    f.open = seconds_of([&] {
+    f.open = bench::seconds([&] {
         form = new haccp::ui::haccp();
         form->show();
         QApplication::processEvents();
     });
-    f.steps = seconds_of([&] {
+    f.steps = bench::seconds([&] {
         for (int w = 1; w < weeks; ++w) {
             form->step(1);
             form->grid1()->viewport()->repaint();
@@ -162,7 +152,7 @@ Figures run_bare(const fs::path& work) {
             reached = highest;
         }
     };
-    f.open = seconds_of([&] {
+    f.open = bench::seconds([&] {
         t = xbase::Table::open(work / "sfdbf1.dbf");
         t->set_order("sfdbf1");
         view.setModel(&model);
@@ -171,7 +161,7 @@ Figures run_bare(const fs::path& work) {
         view.show();
         QApplication::processEvents();
     });
-    f.steps = seconds_of([&] {
+    f.steps = bench::seconds([&] {
         for (int w = 1; w < weeks; ++w) {
             show_week(7 * w);
             view.viewport()->repaint();
@@ -204,8 +194,8 @@ void run_haccp_bench(const fs::path& scratch) {
         bare_steps.push_back(bare.steps);
     }
     std::printf("%-44s medians of %d runs each\n", "haccp: 3 meal times, 4,500 plan rows", runs);
-    line("haccp: open up to the filled grid", median(open), median(bare_open));
-    line("haccp: 25 week steps", median(steps), median(bare_steps));
+    line("haccp: open up to the filled grid", bench::median(open), bench::median(bare_open));
+    line("haccp: 25 week steps", bench::median(steps), bench::median(bare_steps));
 
     platform::set_dialogs(before);
     core::set_working_date_source({});

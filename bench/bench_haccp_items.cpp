@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "bench_fixture.h"
+#include "bench_haccp_fixture.h"
 #include "bench_registry.h"
 #include "datastore/catalogue.h"
 #include "haccp/items.h"
@@ -26,33 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using datastore::Folder;
+using namespace bench::haccp_pages;
 
 constexpr int term_days = 180;
 constexpr int dishes_a_day = 12;
 constexpr int dish_count = 400;
 constexpr int foodstuff_count = 3000;
 constexpr int runs = 5;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string dish_name(int n) { return xbase::to_cp949("오늘의요리") + std::to_string(n); }
-
-// Foodstuff n of the master: its name and first specification.
-std::string food_name(int n) {
-    static const std::string stems[] = {xbase::to_cp949("양파"), xbase::to_cp949("돼지고기"),
-                                        xbase::to_cp949("배추"), xbase::to_cp949("두부")};
-    return stems[n % 4] + std::to_string(n);
-}
-std::string food_std1(int n) { return "std" + std::to_string(n % 7); }
 
 // Lines of dish d: 12 or 13 foodstuffs spread over the master.
 std::vector<int> dish_lines(int d) {
@@ -67,11 +49,6 @@ std::vector<std::string> day_dishes(int day) {
     for (int k = 0; k < dishes_a_day; ++k)
         out.push_back(dish_name((day * 7 + k * 31) % dish_count));
     return out;
-}
-
-void put(xbase::Table& t, std::initializer_list<std::pair<const char*, std::string>> fields) {
-    t.append_blank();
-    for (const auto& [name, value] : fields) t.replace(name, value);
 }
 
 // The seed: the ingredient table, the empty dish rows, 3,000 foodstuff rows
@@ -89,21 +66,13 @@ void make_seed(const fs::path& seed) {
     bench::fill_catalogue_table(base, Folder::base, "hcsfdbf9", "hcsfdbf9");
     bench::fill_catalogue_table(base, Folder::base, "hcsfdbf5", "hcsfdbf5", [](xbase::Table& t) {
         for (int f = 0; f < foodstuff_count; ++f) {
-            put(t, {{"fss", haccp::display_name(food_name(f), food_std1(f), "")},
-                    {"foodstuffs", food_name(f)},
-                    {"std1", food_std1(f)}});
+            put_food(t, f);
             t.replace("heat", static_cast<double>(f % 4));
             for (const char* p : {"print2", "print4", "print5"}) t.replace(p, 1.0);
         }
     });
     bench::fill_catalogue_table(base, Folder::base, "hygiene", "hygiene");
     bench::fill_catalogue_table(tempx, Folder::tempx, "haccp123", "haccp123");
-}
-
-fs::path fresh_copy(const fs::path& seed, const fs::path& to) {
-    fs::remove_all(to);
-    fs::copy(seed, to, fs::copy_options::recursive);
-    return to;
 }
 
 std::vector<haccp::Day> term(const std::string& ingredients) {
@@ -121,10 +90,8 @@ std::vector<haccp::Day> term(const std::string& ingredients) {
 
 double run_ours(const fs::path& folder, const std::vector<haccp::Day>& days) {
     auto& areas = xbase::WorkAreas::global();
-    haccp::open_store(folder / "basedata", "sfdbf");
-    haccp::open_scratch(folder / "tempx");
-    areas.use(folder / "basedata", "sfdbf3", "sfdbf3", xbase::OpenMode::shared, "sfdbf3");
-    const double s = seconds_of([&] {
+    open_pages_store(folder);
+    const double s = bench::seconds([&] {
         for (const haccp::Day& day : days) {
             haccp::mkhcdbf(day, haccp::menu_sheet);
             haccp::rebuild_items(day, 2, haccp::menu_sheet);
@@ -139,15 +106,8 @@ double run_ours(const fs::path& folder, const std::vector<haccp::Day>& days) {
 // the list, seek each line's row and the list, append the new ones, and
 // write the colour cells of every list row from its foodstuff row.
 double run_bare(const fs::path& folder, const std::vector<haccp::Day>& days) {
-    const fs::path base = folder / "basedata";
-    auto lines = xbase::Table::open(base / "sfdbf3.dbf");
-    auto dishes = xbase::Table::open(base / "hcsfdbf9.dbf");
-    auto foods = xbase::Table::open(base / "hcsfdbf5.dbf");
-    auto list = xbase::Table::open(folder / "tempx/haccp123.dbf", xbase::OpenMode::exclusive);
-    lines->set_order("sfdbf3");
-    dishes->set_order("hcsfdbf9");
-    foods->set_order("hcsfdbf5");
-    list->set_order("haccp123");
+    const BareTables bare = open_bare(folder, true);
+    const auto &lines = bare.lines, &dishes = bare.dishes, &foods = bare.foods, &list = bare.list;
     auto key_of = [](const xbase::Table& t) {
         return t.str("foodstuffs") + t.str("std1") + t.str("std2");
     };
@@ -161,7 +121,7 @@ double run_bare(const fs::path& folder, const std::vector<haccp::Day>& days) {
             for (; !lines->eof() && lines->str("menu") == key; lines->skip()) body();
         }
     };
-    return seconds_of([&] {
+    return bench::seconds([&] {
         for (const haccp::Day& day : days) {
             for (const std::string& dish : day.dishes) {
                 if (dishes->seek(xbase::pad_bytes(dish, 20))) continue;
@@ -205,11 +165,8 @@ void run_haccp_items_bench(const fs::path& scratch) {
         bare.push_back(run_bare(fresh_copy(seed, scratch / "bare"), days));
         ours.push_back(run_ours(fresh_copy(seed, scratch / "ours"), days));
     }
-    const double o = median(ours), b = median(bare);
-    std::printf(
-        "%-44s %9.3f s   engine alone %9.3f s   ratio %6.2f (aim: at most 2; medians of %d)\n",
-        "HACCP completion + page 2 list, 180 days", o, b, b > 0 ? o / b : 0.0, runs);
-    std::fflush(stdout);
+    const double o = bench::median(ours), b = bench::median(bare);
+    print_ratio("HACCP completion + page 2 list, 180 days", o, b, runs);
 }
 
 const bool added = bench::add_bench("haccp_items", run_haccp_items_bench);

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "bench_fixture.h"
+#include "bench_haccp_fixture.h"
 #include "bench_registry.h"
 #include "datastore/catalogue.h"
 #include "haccp/page_dishes.h"
@@ -26,36 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using datastore::Folder;
+using namespace bench::haccp_pages;
 
 constexpr int dish_count = 2000;
 constexpr int line_count = 15000;
 constexpr int foodstuff_count = 3000;
 constexpr int runs = 5;
-
-double seconds_of(const std::function<void()>& work) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string dish_name(int n) { return xbase::to_cp949("오늘의요리") + std::to_string(n); }
-
-std::string food_name(int n) {
-    static const std::string stems[] = {xbase::to_cp949("양파"), xbase::to_cp949("돼지고기"),
-                                        xbase::to_cp949("배추"), xbase::to_cp949("두부")};
-    return stems[n % 4] + std::to_string(n);
-}
-std::string food_std1(int n) { return "std" + std::to_string(n % 7); }
-
-void put(xbase::Table& t, std::initializer_list<std::pair<const char*, std::string>> fields) {
-    t.append_blank();
-    for (const auto& [name, value] : fields) t.replace(name, value);
-}
 
 // The seed: 15,000 lines spread over 2,000 dishes (7 or 8 each), their
 // dish rows, 3,000 foodstuff rows with mixed flags, and the list of all
@@ -76,9 +54,7 @@ void make_seed(const fs::path& seed) {
     });
     bench::fill_catalogue_table(base, Folder::base, "hcsfdbf5", "hcsfdbf5", [](xbase::Table& t) {
         for (int f = 0; f < foodstuff_count; ++f) {
-            put(t, {{"fss", haccp::display_name(food_name(f), food_std1(f), "")},
-                    {"foodstuffs", food_name(f)},
-                    {"std1", food_std1(f)}});
+            put_food(t, f);
             t.replace("phf", static_cast<double>(f % 3));
             t.replace("wash", static_cast<double>(f % 5 == 0));
             t.replace("disinfect", static_cast<double>(f % 7 == 0));
@@ -90,19 +66,11 @@ void make_seed(const fs::path& seed) {
     });
 }
 
-fs::path fresh_copy(const fs::path& seed, const fs::path& to) {
-    fs::remove_all(to);
-    fs::copy(seed, to, fs::copy_options::recursive);
-    return to;
-}
-
 double run_ours(const fs::path& folder) {
     auto& areas = xbase::WorkAreas::global();
-    haccp::open_store(folder / "basedata", "sfdbf");
-    haccp::open_scratch(folder / "tempx");
-    areas.use(folder / "basedata", "sfdbf3", "sfdbf3", xbase::OpenMode::shared, "sfdbf3");
+    open_pages_store(folder);
     long classes = 0;
-    const double s = seconds_of([&] {
+    const double s = bench::seconds([&] {
         for (std::uint32_t r = 1; r <= dish_count; ++r) {
             const haccp::DishShown d = haccp::show_dish("sfdbf3", r);
             classes += d.process[1] + d.process[2];
@@ -117,15 +85,9 @@ double run_ours(const fs::path& folder) {
 // lines sought and each line's foodstuff row sought and read, the two
 // fields replaced and the row written.
 double run_bare(const fs::path& folder) {
-    const fs::path base = folder / "basedata";
-    auto lines = xbase::Table::open(base / "sfdbf3.dbf");
-    auto dishes = xbase::Table::open(base / "hcsfdbf9.dbf");
-    auto foods = xbase::Table::open(base / "hcsfdbf5.dbf");
-    auto list = xbase::Table::open(folder / "tempx/haccp123.dbf", xbase::OpenMode::exclusive);
-    lines->set_order("sfdbf3");
-    dishes->set_order("hcsfdbf9");
-    foods->set_order("hcsfdbf5");
-    return seconds_of([&] {
+    const BareTables bare = open_bare(folder, false);
+    const auto &lines = bare.lines, &dishes = bare.dishes, &foods = bare.foods, &list = bare.list;
+    return bench::seconds([&] {
         for (std::uint32_t r = 1; r <= dish_count; ++r) {
             list->go(r);
             const std::string key = xbase::pad_bytes(xbase::rtrim(list->str("fss")), 20);
@@ -155,11 +117,8 @@ void run_haccp_page1_bench(const fs::path& scratch) {
         bare.push_back(run_bare(fresh_copy(seed, scratch / "bare")));
         ours.push_back(run_ours(fresh_copy(seed, scratch / "ours")));
     }
-    const double o = median(ours), b = median(bare);
-    std::printf(
-        "%-44s %9.3f s   engine alone %9.3f s   ratio %6.2f (aim: at most 2; medians of %d)\n",
-        "HACCP page 1, 2,000 dishes shown", o, b, b > 0 ? o / b : 0.0, runs);
-    std::fflush(stdout);
+    const double o = bench::median(ours), b = bench::median(bare);
+    print_ratio("HACCP page 1, 2,000 dishes shown", o, b, runs);
 }
 
 const bool added = bench::add_bench("haccp_page1", run_haccp_page1_bench);

@@ -15,6 +15,7 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
+#include "haccp_fixture.h"
 #include "../support/scripted_dialogs.h"
 #include "core/globals.h"
 #include "core/lbase.h"
@@ -380,15 +381,10 @@ protected:
         // The base tables the screen opens; the ingredient lines are written
         // through the alias it reopens them under.
         const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>9", "sfdbf9"}, std::pair{"<orderfile>", "ctfood"}}) {
-            const auto& def = datastore::table_def(datastore::Folder::base, entry);
-            xbase::Table::create(base / (std::string(file) + ".dbf"), def.fields);
-            xbase::Table::open(base / (std::string(file) + ".dbf"), xbase::OpenMode::exclusive)
-                ->reindex(def.tags);
-        }
+        haccptest::make_base_tables(base, {{"huncstmr", "huncstmr"},
+                                           {"sfdbf5", "sfdbf5"},
+                                           {"<recipe>9", "sfdbf9"},
+                                           {"<orderfile>", "ctfood"}});
         open_new(base, datastore::Folder::base, "<recipe>3", "sfdbf3", "sfdbf3", "sfdbf3");
         plan("20030507", "1", "찌개");
         plan("20030507", "2", "나물");

@@ -17,6 +17,7 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
+#include "haccp_fixture.h"
 #include "../support/typing.h"
 #include "core/globals.h"
 #include "core/lbase.h"
@@ -40,13 +41,7 @@ std::string cp(const std::string& utf8) { return xbase::to_cp949(utf8); }
 
 constexpr long red = 255, printed = 8421440, blue = 16711680, black = 0;
 
-void make_table(const fs::path& folder, datastore::Folder kind, const char* entry,
-                const std::string& file) {
-    fs::create_directories(folder);
-    const auto& def = datastore::table_def(kind, entry);
-    xbase::Table::create(folder / (file + ".dbf"), def.fields);
-    xbase::Table::open(folder / (file + ".dbf"), xbase::OpenMode::exclusive)->reindex(def.tags);
-}
+using haccptest::make_table;
 
 void line(const char* alias, const char* dish, const char* name, const char* std1 = "") {
     xbase::Table& l = t(alias);
@@ -243,20 +238,14 @@ TEST_F(DishPage, LinesWithoutAFoodstuffRowAFoodstuffTwiceAndABlankRow) {
 }
 
 // In the screen: page 1's controls over the screen's tables.
-class DishPageForm : public launchertest::LauncherFixture {
+class DishPageForm : public haccptest::ScreenFolder {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        lunch_launcher();
+        ScreenFolder::SetUp();
         node("g ", "1112", "석식", "dinner");
         work_tables(dinner());
         const fs::path base = root() / "basedata";
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
-              std::pair{"<orderfile>", "ctfood"}, std::pair{"<recipe>3", "abc3"},
-              std::pair{"<recipe>9", "abc9"}})
-            make_table(base, datastore::Folder::base, entry, file);
+        haccptest::make_base_tables(base, {{"<recipe>3", "abc3"}, {"<recipe>9", "abc9"}});
         // The dinner reads another recipe table.
         row("f ", K("메뉴 File"), "1112", "", "abc");
         for (const auto& [file, food] : {std::pair{"sfdbf3", "오이"}, std::pair{"abc3", "배추"}}) {
@@ -275,11 +264,6 @@ protected:
               std::pair{"n", "1"}, std::pair{"id2", "1112 "}})
             dinner_plan->replace(f, v);
         dinner_plan->replace("menu", K("냉채"));
-        fixed_date("2003.05.10");
-    }
-    void TearDown() override {
-        xbase::WorkAreas::global().close_all();
-        LauncherFixture::TearDown();
     }
     fs::path dinner() const { return root() / "workdata/school/hall/line1/dinner/y2003"; }
     static QString names(haccp::ui::IngredientModel* m) {

@@ -20,6 +20,7 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
+#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/utility.h"
@@ -85,21 +86,8 @@ std::vector<Item> stored(const fs::path& table) {
     return out;
 }
 
-class HygienePages : public testfolder::ProgramFolder {
+class HygienePages : public haccptest::StoreFolder {
 protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        for (const char* name : {"ldefine", "lconfig"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            datastore::make_template(root(), name, def.fields, def.tags);
-        }
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        fs::create_directories(root() / "basedata");
-        haccp::open_store(root() / "basedata", "sfdbf");
-        haccp::open_scratch(root() / "tempx");
-        core::g().clanguage = "local";
-    }
     std::vector<Item> items() const { return stored(root() / "basedata" / "hygiene.dbf"); }
     static std::vector<haccp::ListRow> rows() { return haccp::list_rows(); }
     // Types `name` into list row `recno` and moves on.
@@ -200,32 +188,14 @@ TEST_F(HygienePages, NewNamesItsItemByTheCommonText) {
 }
 
 // In the screen.
-class HygieneForm : public launchertest::LauncherFixture {
+class HygieneForm : public haccptest::ScreenFolder {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        lunch_launcher();
+        ScreenFolder::SetUp();
         node("g ", "1112", "석식", "dinner");
         work_tables(root() / "workdata/school/hall/line1/dinner/y2003");
-        const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
-              std::pair{"<orderfile>", "ctfood"}}) {
-            const auto& def = datastore::table_def(datastore::Folder::base, entry);
-            const fs::path path = base / (std::string(file) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        core::set_working_date_source([] { return std::string("2003.05.10"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
         core::windows().main_window = [this] { return &main_; };
         core::windows().fill_toolbar_boxes = [] {};
-    }
-    void TearDown() override {
-        areas().close_all();
-        LauncherFixture::TearDown();
     }
     std::vector<Item> items() const { return stored(root() / "basedata" / "hygiene.dbf"); }
     static QString shown(haccp::ui::record_page* page, int row) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../launcher/launcher_fixture.h"
+#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/utility.h"
@@ -63,30 +64,12 @@ const QColor print_mark(64, 128, 128);
 
 // The HACCP screen over an empty base folder; ingredient lines are added
 // before it opens, attribute marks once it has made the rows.
-class HaccpStepPages : public launchertest::LauncherFixture {
+class HaccpStepPages : public haccptest::ScreenFolder {
 protected:
-    void SetUp() override {
-        LauncherFixture::SetUp();
-        lunch_launcher();
-        const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
-              std::pair{"<orderfile>", "ctfood"}}) {
-            const auto& def = datastore::table_def(datastore::Folder::base, entry);
-            const fs::path path = base / (std::string(file) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        core::set_working_date_source([] { return std::string("2003.05.10"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
-    }
     void TearDown() override {
         if (form_) form_->close();
         QApplication::processEvents();
-        areas().close_all();
-        LauncherFixture::TearDown();
+        ScreenFolder::TearDown();
     }
 
     void ingredient(const char* dish, const char* name, const char* std1 = "",

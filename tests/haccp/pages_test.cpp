@@ -19,6 +19,7 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
+#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/lymdc.h"
@@ -67,22 +68,8 @@ std::map<std::string, std::string> line_records() {
     return out;
 }
 
-class HaccpPages : public testfolder::ProgramFolder {
+class HaccpPages : public haccptest::StoreFolder {
 protected:
-    void SetUp() override {
-        ProgramFolder::SetUp();
-        for (const char* name : {"ldefine", "lconfig"}) {
-            const auto& def = datastore::table_def(datastore::Folder::program, name);
-            datastore::make_template(root(), name, def.fields, def.tags);
-        }
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        fs::create_directories(root() / "basedata");
-        haccp::open_store(root() / "basedata", "sfdbf");
-        haccp::open_scratch(root() / "tempx");
-        core::g().clanguage = "local";
-    }
-
     static void hygiene(char kind, const char* name, int flag) {
         xbase::Table& t = areas().get(haccp::hygiene_alias);
         t.append_blank();
@@ -461,31 +448,7 @@ TEST_F(HaccpPages, TheListColumnsOfEachPage) {
 
 // In the screen: the record pages are activated as they are shown, and a
 // legend line being typed is stored when the screen closes.
-class HaccpPageForm : public launchertest::LauncherFixture {
-protected:
-    void SetUp() override {
-        LauncherFixture::SetUp();
-        lunch_launcher();
-        // The base tables the screen opens, empty.
-        const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
-              std::pair{"<orderfile>", "ctfood"}}) {
-            const auto& def = datastore::table_def(datastore::Folder::base, entry);
-            const fs::path path = base / (std::string(file) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
-        core::set_working_date_source([] { return std::string("2003.05.10"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
-    }
-    void TearDown() override {
-        areas().close_all();
-        LauncherFixture::TearDown();
-    }
-};
+class HaccpPageForm : public haccptest::ScreenFolder {};
 
 TEST_F(HaccpPageForm, PagesAreActivatedAsShownAndATypedLegendLineIsStoredOnClosing) {
     plan("20030510", "1", "미역국");
