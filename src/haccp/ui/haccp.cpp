@@ -143,13 +143,14 @@ void haccp::build_pages() {
     pages_->setUsesScrollButtons(false);
     pages_->setElideMode(Qt::ElideNone);
     for (int p = 1; p <= page2_count; ++p) {
-        QWidget* page = nullptr;
+        auto* page = new QWidget(pages_);
         if (is_record_page(p)) {
-            auto* record = new record_page(screen_, p, pages_);
-            records_[static_cast<std::size_t>(p - 1)] = record;
-            page = record;
+            // The page's settings are made now, its widgets when it is first
+            // asked for: opening the screen builds one page, not thirteen.
+            setup_page(p);
+            auto* holder = new QVBoxLayout(page);
+            holder->setContentsMargins(0, 0, 0, 0);
         } else {
-            page = new QWidget(pages_);
             // The export page is not built yet.
             page->setEnabled(false);
         }
@@ -166,8 +167,17 @@ void haccp::build_pages() {
     });
 }
 
-record_page* haccp::record(int page) const {
-    return is_record_page(page) ? records_[static_cast<std::size_t>(page - 1)] : nullptr;
+record_page* haccp::record(int page) {
+    if (!is_record_page(page)) return nullptr;
+    record_page*& built = records_[static_cast<std::size_t>(page - 1)];
+    if (built == nullptr) {
+        QWidget* holder = pages_->widget(page - 1);
+        built = new record_page(screen_, page, holder);
+        holder->layout()->addWidget(built);
+        // Shown now, not at the layout's next turn: the page is used at once.
+        built->show();
+    }
+    return built;
 }
 
 void haccp::activate_shown_page() {

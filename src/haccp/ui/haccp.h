@@ -49,7 +49,8 @@ public:
     QPushButton* command5() const { return help_; }
     QTabWidget* pageframe2() const { return pages_; }
     // Record page 1 .. 13 of Pageframe2.
-    record_page* record(int page) const;
+    // Record page p (1 .. 13), its widgets made the first time; else null.
+    record_page* record(int page);
     // The item-list rebuild that the dish and foodstuff pages run when they
     // are activated: the screen's own, unless a test gives another.
     void set_rebuild(Rebuild rebuild) { rebuild_ = std::move(rebuild); }
