@@ -139,15 +139,8 @@ void sfdtin32::build() {
     status_->setObjectName("Label2");
     status_->setMinimumHeight(22);
     outer->addWidget(status_);
-    auto* track = new QWidget(this);
-    track->setFixedSize(bar_width, 12);
-    bar_ = new core::llabel(track);
-    bar_->setObjectName("Label4");
-    bar_->setText(" ");
-    bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("background-color: #1f4fa0;");
-    bar_->setGeometry(0, 0, 0, 12);
-    outer->addWidget(track);
+    bar_ = progress_bar(this, bar_width);
+    outer->addWidget(bar_->parentWidget());
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -77,16 +77,9 @@ void sfdtin34::build() {
     row->addWidget(text1_, 1);
     outer->addLayout(row);
 
-    auto* track = new QWidget(this);
-    track->setFixedSize(carry_bar_width, 12);
-    bar_ = new core::llabel(track);
-    bar_->setObjectName("Label4");
-    bar_->setText(" ");
-    bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("background-color: #1f4fa0;");
-    bar_->setGeometry(0, 0, 0, 12);
+    bar_ = progress_bar(this, carry_bar_width);
     bar_->setVisible(false);
-    outer->addWidget(track, 0, Qt::AlignHCenter);
+    outer->addWidget(bar_->parentWidget(), 0, Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

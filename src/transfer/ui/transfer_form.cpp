@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <string>
 
+#include "core/lbase.h"
 #include "core/windows.h"
 #include "platform/dialogs.h"
 #include "xbase/error.h"
@@ -28,6 +29,18 @@ void title_font(QLabel* title) {
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     title->setFont(big);
+}
+
+QLabel* progress_bar(QWidget* form, int width) {
+    auto* track = new QWidget(form);
+    track->setFixedSize(width, 12);
+    auto* bar = new core::llabel(track);
+    bar->setObjectName("Label4");
+    bar->setText(" ");
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet("background-color: #1f4fa0;");
+    bar->setGeometry(0, 0, 0, 12);
+    return bar;
 }
 
 bool bring_forward(QWidget* open) {

@@ -17,6 +17,10 @@ void report(const char* operation, const std::exception& e);
 // The title label in the larger bold font of these screens.
 void title_font(QLabel* title);
 
+// An empty progress bar on a track `width` pixels wide, a child of `form`;
+// the track (the bar's parent) is what goes into the layout.
+QLabel* progress_bar(QWidget* form, int width);
+
 // Brings the open form to the front; false when there is none.
 bool bring_forward(QWidget* open);
 
