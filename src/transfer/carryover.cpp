@@ -16,6 +16,7 @@
 #include "launcher/menulist.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "transfer/windows_back.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -479,12 +480,8 @@ CarryOver::Outcome CarryOver::run() {
 
 void CarryOver::close() {
     xbase::WorkAreas::global().close_all();
-    const auto& w = core::windows();
     // What the cleanup at load released comes back, with a new login form.
-    if (w.create_popup) w.create_popup();
-    if (w.create_contacts) w.create_contacts();
-    if (w.create_login) w.create_login();
-    if (w.set_login_notice) w.set_login_notice(core::g().menua);
+    bring_back_windows(LoginForm::shown);
     core::olist_mark("sf34", 0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "transfer/medium.h"
+#include "transfer/windows_back.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -292,10 +293,7 @@ void JournalTransfer::close() {
         if (w.run_setup) w.run_setup(2);
     } else {
         // What the cleanup at load released comes back, not shown.
-        if (w.create_popup) w.create_popup();
-        if (w.create_contacts) w.create_contacts();
-        if (w.replace_login) w.replace_login();
-        if (w.set_login_notice) w.set_login_notice(core::g().menua);
+        bring_back_windows(LoginForm::replaced);
     }
     core::olist_mark("sf32", 0);
 }

@@ -104,6 +104,23 @@ struct JournalTransfer::Journal {
     std::vector<const char*> key_fields = {"yyyy", "mm", "dd"};
     bool delete_after = false;  // the staged copy goes once on drive A: or B:
     bool show_copying = true;
+
+    // A step over the table `name` of `folder` in the order `tag`: staged as
+    // t<name>, written to the drive under its own name, over the chosen period.
+    static Journal of(fs::path folder, const std::string& name, std::string tag,
+                      const char* building, const char* copying) {
+        Journal j;
+        j.folder = std::move(folder);
+        j.table = name;
+        j.tag = std::move(tag);
+        j.staged = "t" + name;
+        j.medium = name;
+        j.building = building;
+        j.copying = copying;
+        j.start = core::g().ymda;
+        j.end = core::g().ymdb;
+        return j;
+    }
 };
 
 void JournalTransfer::check33(int n, Table& master, Table& copy, const FieldMap* pairs) {
@@ -340,22 +357,11 @@ void JournalTransfer::foodstuffs_from(Table& tsfdbf5, std::string_view from) {
 }
 
 void JournalTransfer::check31() {
-    const std::string& a = core::g().ymda;
-    const std::string& b = core::g().ymdb;
     const fs::path work = platform::host_path(workdata);
     const fs::path base = platform::host_path(basedata);
     const bool drive = drive_medium();
-    Journal j;
-    j.folder = work;
-    j.table = "sfdbf1";
-    j.tag = "sfdbf1";
-    j.staged = "tsfdbf1";
-    j.medium = "sfdbf1";
-    j.building = "이동용 식단짜기 자료를 만듭니다.";
-    j.copying = "식단짜기 자료를 복사 합니다.";
-    j.start = a;
-    j.end = b;
-    journal_step(j);
+    journal_step(Journal::of(work, "sfdbf1", "sfdbf1", "이동용 식단짜기 자료를 만듭니다.",
+                             "식단짜기 자료를 복사 합니다."));
 
     if (base_data()) {
         // Dishes: each planned dish once, with all its ingredient lines.
@@ -436,26 +442,17 @@ void JournalTransfer::check31() {
 void JournalTransfer::check41() {
     const fs::path work = platform::host_path(workdata);
     const bool drive = drive_medium();
-    Journal j;
-    j.folder = work;
-    j.start = key_of_display(text1);
-    j.end = key_of_display(text2);
-    j.table = "sfdbf2";
-    j.tag = "sfdbf2";
-    j.staged = "tsfdbf2";
-    j.medium = "sfdbf2";
-    j.building = "이동용 경비계산 자료1을 만듭니다.";
-    j.copying = "경비계산 자료1을 복사합니다.";
-    j.delete_after = false;
-    journal_step(j);
+    const std::string start = key_of_display(text1);
+    const std::string end = key_of_display(text2);
+    auto step = [&](const char* name, const char* building, const char* copying) {
+        Journal j = Journal::of(work, name, name, building, copying);
+        j.start = start;
+        j.end = end;
+        journal_step(j);
+    };
+    step("sfdbf2", "이동용 경비계산 자료1을 만듭니다.", "경비계산 자료1을 복사합니다.");
     bar(0);
-    j.table = "sfdbf22";
-    j.tag = "sfdbf22";
-    j.staged = "tsfdbf22";
-    j.medium = "sfdbf22";
-    j.building = "이동용 경비계산 자료2를 만듭니다.";
-    j.copying = "경비계산 자료2를 복사합니다.";
-    journal_step(j);
+    step("sfdbf22", "이동용 경비계산 자료2를 만듭니다.", "경비계산 자료2를 복사합니다.");
     if (!base_data()) return;
 
     bar(0);
@@ -491,16 +488,9 @@ void JournalTransfer::check51() {
     const bool foreign_rows = shared && !datastore::same_folder(comndata, workdata);
     const std::string code = id2;
     const std::string adjustment = K("조정");
-    Journal j;
-    j.folder = shared ? shared->host : platform::host_path(workdata);
-    j.table = "sfdbf4";
-    j.tag = "sfdbf4";
-    j.staged = "tsfdbf4";
-    j.medium = "sfdbf4";
-    j.building = "이동용 입고출고 자료를 만듭니다.";
-    j.copying = "입고출고 자료를 복사합니다.";
-    j.start = core::g().ymda;
-    j.end = core::g().ymdb;
+    Journal j =
+        Journal::of(shared ? shared->host : platform::host_path(workdata), "sfdbf4", "sfdbf4",
+                    "이동용 입고출고 자료를 만듭니다.", "입고출고 자료를 복사합니다.");
     j.delete_after = true;
     j.keep = [&](const Table& t) {
         return begins(t.str("smemo"), adjustment) &&
@@ -515,17 +505,10 @@ void JournalTransfer::check61() {
     const bool foreign_rows = shared && !datastore::same_folder(comndata, workdata);
     const std::string code = id2;
     const bool drive = drive_medium();
-    Journal j;
-    j.folder = shared ? shared->host : platform::host_path(workdata);
-    j.table = "ctdfood";
-    j.tag = "ctdfy";
-    j.staged = "tctdfood";
-    j.medium = "ctdfood";
-    j.building = "이동용 발주하기 자료를 만듭니다.";
-    j.copying = "발주하기 자료를 복사 합니다.";
+    Journal j =
+        Journal::of(shared ? shared->host : platform::host_path(workdata), "ctdfood", "ctdfy",
+                    "이동용 발주하기 자료를 만듭니다.", "발주하기 자료를 복사 합니다.");
     j.show_copying = false;
-    j.start = core::g().ymda;
-    j.end = core::g().ymdb;
     if (foreign_rows) j.keep = [&](const Table& t) { return travels_with(t.str("id2"), code); };
     journal_step(j);
     if (!base_data()) return;
@@ -585,48 +568,28 @@ void JournalTransfer::check71() {
                    ? std::to_string(static_cast<long long>(std::get<double>(v)))
                    : core::text_of(v);
     };
-    Journal j;
-    j.start = week_sunday(text1);
-    j.end = week_sunday(text2);
-    j.folder = platform::host_path(workdata);
-    j.table = "sfrep2";
+    const std::string start = week_sunday(text1);
+    const std::string end = week_sunday(text2);
+    Journal j = Journal::of(platform::host_path(workdata), "sfrep2", "r2",
+                            "이동용 주간계획 자료를 만듭니다.", "주간계획 자료를 복사 합니다.");
+    j.start = start;
+    j.end = end;
     j.key_fields = {"fn"};
-    j.tag = "r2";
-    j.staged = "tsfrep2";
-    j.medium = "sfrep2";
-    j.building = "이동용 주간계획 자료를 만듭니다.";
-    j.copying = "주간계획 자료를 복사 합니다.";
     j.delete_after = true;
     journal_step(j);
 }
 
 void JournalTransfer::check81() {
-    Journal j;
-    j.folder = platform::host_path(workdata);
-    j.table = "sfrep3";
+    Journal j = Journal::of(platform::host_path(workdata), "sfrep3", "r3",
+                            "이동용 급식일지 자료를 만듭니다.", "급식일지 자료를 복사 합니다.");
     j.key_fields = {"fn"};
-    j.tag = "r3";
-    j.staged = "tsfrep3";
-    j.medium = "sfrep3";
-    j.building = "이동용 급식일지 자료를 만듭니다.";
-    j.copying = "급식일지 자료를 복사 합니다.";
-    j.start = core::g().ymda;
-    j.end = core::g().ymdb;
     j.delete_after = true;
     journal_step(j);
 }
 
 void JournalTransfer::check101() {
-    Journal j;
-    j.folder = platform::host_path(workdata);
-    j.table = "sfdbf4a";
-    j.tag = "sfdbf4a";
-    j.staged = "tsfdbf4a";
-    j.medium = "sfdbf4a";
-    j.building = "이동용 급식인원 자료를 만듭니다.";
-    j.copying = "급식인원 자료를 복사합니다.";
-    j.start = core::g().ymda;
-    j.end = core::g().ymdb;
+    Journal j = Journal::of(platform::host_path(workdata), "sfdbf4a", "sfdbf4a",
+                            "이동용 급식인원 자료를 만듭니다.", "급식인원 자료를 복사합니다.");
     j.delete_after = true;
     journal_step(j);
 }

@@ -219,48 +219,48 @@ std::vector<Line> lines_of(const core::JournalRecord& r) {
 
 // ---- The steps' writes, each giving the same ledgers when it runs twice
 
-void write_meal_use(const LedgerImport& in, const std::vector<Line>& lines) {
+// Writes one step's lines over the rows `mine` picks in the first ledger
+// and, where there is one, the second, each ledger said as it starts.
+template <class Pick>
+void write_ledgers(const LedgerImport& in, const std::vector<Line>& lines, Pick mine,
+                   const char* first, const char* second) {
     const std::string code = code_of(in.code);
     const Closing close{{ledger_alias, master_alias}};
     auto one = [&](std::string_view folder, const char* message) {
         say(in, message);
         Table& ledger = open_ledger(folder);
-        replace_rows(
-            ledger, in,
-            [&](const Table& t) { return kind_of(t) == RowKind::meal_use && t.str("id2") == code; },
-            lines, code);
+        replace_rows(ledger, in, mine, lines, code);
         reroll_open(in);
         finish_ledger(ledger);
     };
-    one(in.folders.first, "입고출고 자료를 조정 합니다.");
-    if (in.folders.second) one(*in.folders.second, "입고출고 자료2를 조정 합니다.");
+    one(in.folders.first, first);
+    if (in.folders.second) one(*in.folders.second, second);
+}
+
+void write_meal_use(const LedgerImport& in, const std::vector<Line>& lines) {
+    const std::string code = code_of(in.code);
+    write_ledgers(
+        in, lines,
+        [&](const Table& t) { return kind_of(t) == RowKind::meal_use && t.str("id2") == code; },
+        "입고출고 자료를 조정 합니다.", "입고출고 자료2를 조정 합니다.");
 }
 
 void write_receipts(const LedgerImport& in, const std::vector<Line>& lines) {
     const std::string code = code_of(in.code);
     const std::string line = line_code(in.code);
-    const Closing close{{ledger_alias, master_alias}};
-    auto one = [&](std::string_view folder, const char* message) {
-        say(in, message);
-        Table& ledger = open_ledger(folder);
-        replace_rows(
-            ledger, in,
-            [&](const Table& t) {
-                const RowKind kind = kind_of(t);
-                const std::string id2 = t.str("id2");
-                if (id2 == code)
-                    // A receipt of no quantity is this path's all the same:
-                    // left, it would be posted again each time.
-                    return kind != RowKind::adjustment &&
-                           (t.num("input") != 0 || kind == RowKind::receipt);
-                return kind == RowKind::receipt && id2 == line;
-            },
-            lines, code);
-        reroll_open(in);
-        finish_ledger(ledger);
-    };
-    one(in.folders.first, "입고출고 자료1을 조정 합니다.");
-    if (in.folders.second) one(*in.folders.second, "입고출고 자료2를 조정 합니다.");
+    write_ledgers(
+        in, lines,
+        [&](const Table& t) {
+            const RowKind kind = kind_of(t);
+            const std::string id2 = t.str("id2");
+            if (id2 == code)
+                // A receipt of no quantity is this path's all the same:
+                // left, it would be posted again each time.
+                return kind != RowKind::adjustment &&
+                       (t.num("input") != 0 || kind == RowKind::receipt);
+            return kind == RowKind::receipt && id2 == line;
+        },
+        "입고출고 자료1을 조정 합니다.", "입고출고 자료2를 조정 합니다.");
 }
 
 // The incoming adjustments have been chosen (period, keep test) before the

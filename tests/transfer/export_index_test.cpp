@@ -97,6 +97,17 @@ protected:
                                                                {"ssort", "8"},
                                                                {"id2", "1121"}});
     }
+
+    // The week's meal plans alone, to drive A: while no disk is in it.
+    transfer::JournalTransfer& plans_to_missing_drive() {
+        week_data();
+        fs::remove_all(drive("A"));
+        auto& s = screen();
+        s.check(2) = false;
+        s.check(3) = true;
+        s.optiongroup2 = 1;
+        return s;
+    }
 };
 
 TEST_F(JournalExport, AWeekOfAllKindsToDriveA) {
@@ -345,12 +356,7 @@ private:
 };
 
 TEST_F(JournalExport, AMissingDriveIsAskedForAndOkRepeatsTheCopy) {
-    week_data();
-    fs::remove_all(drive("A"));
-    auto& s = screen();
-    s.check(2) = false;
-    s.check(3) = true;
-    s.optiongroup2 = 1;
+    auto& s = plans_to_missing_drive();
     InsertDisk dialogs(drive("A"));
     dialogs.answer("A: 드라이브를 확인하여 주십시오.", Answer::ok);
     auto* before = platform::set_dialogs(&dialogs);
@@ -369,12 +375,7 @@ TEST_F(JournalExport, AMissingDriveIsAskedForAndOkRepeatsTheCopy) {
 }
 
 TEST_F(JournalExport, CancelAtTheDriveMessageStopsNamingWhatTheMediumLacks) {
-    week_data();
-    fs::remove_all(drive("A"));
-    auto& s = screen();
-    s.check(2) = false;
-    s.check(3) = true;
-    s.optiongroup2 = 1;
+    auto& s = plans_to_missing_drive();
     testsupport::DialogScript script;
     script->answer("A: 드라이브를 확인하여 주십시오.", Answer::cancel);
     script->answer(

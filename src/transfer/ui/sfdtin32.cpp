@@ -9,19 +9,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/lbase.h"
-#include "core/windows.h"
-#include "platform/dialogs.h"
 #include "platform/qtext.h"
-#include "xbase/error.h"
+#include "transfer/ui/transfer_form.h"
 
 namespace transfer::ui {
 
@@ -77,10 +73,7 @@ void sfdtin32::build() {
     title_ = new core::llabel(this);
     title_->setObjectName("Label1");
     title_->setText(u("자료이동(일지자료)"));
-    QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    title_->setFont(big);
+    title_font(title_);
     outer->addWidget(title_);
 
     auto* top = new QHBoxLayout;
@@ -146,15 +139,8 @@ void sfdtin32::build() {
     status_->setObjectName("Label2");
     status_->setMinimumHeight(22);
     outer->addWidget(status_);
-    auto* track = new QWidget(this);
-    track->setFixedSize(bar_width, 12);
-    bar_ = new core::llabel(track);
-    bar_->setObjectName("Label4");
-    bar_->setText(" ");
-    bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("background-color: #1f4fa0;");
-    bar_->setGeometry(0, 0, 0, 12);
-    outer->addWidget(track);
+    bar_ = progress_bar(this, bar_width);
+    outer->addWidget(bar_->parentWidget());
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -224,15 +210,7 @@ void sfdtin32::guarded(const char* operation, const std::function<void()>& actio
     try {
         action();
     } catch (const std::exception& e) {
-        int number = 0;
-        if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-        if (const auto& show = core::windows().report_error) {
-            show(number, operation, 0, e.what());
-        } else {
-            platform::message_box(
-                std::string(operation) + "\n" + std::to_string(number) + "\n" + e.what(), "morva95",
-                platform::Buttons::ok, platform::Icon::stop);
-        }
+        report(operation, e);
     }
 }
 
@@ -335,24 +313,11 @@ void sfdtin32::closeEvent(QCloseEvent* event) {
 
 sfdtin32* open_sfdtin32() {
     QPointer<sfdtin32>& open = open_instance();
-    if (open) {
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
+    if (bring_forward(open)) return open;
     // Every other screen and table closed first, before this form exists.
-    if (const auto& clean = core::windows().cleanup) clean();
-    QWidget* parent = nullptr;
-    if (auto& w = core::windows(); w.main_window) parent = w.main_window();
-    auto* form = new sfdtin32(parent);
+    auto* form = new sfdtin32(parent_after_cleanup());
     open = form;
-    // Opens centred on its screen.
-    if (QScreen* s = form->screen()) {
-        const QRect area = s->availableGeometry();
-        form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
-    }
-    form->show();
+    show_centred(form);
     return form;
 }
 

@@ -6,19 +6,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/lbase.h"
 #include "core/screens.h"
-#include "core/windows.h"
-#include "platform/dialogs.h"
 #include "platform/qtext.h"
+#include "transfer/ui/transfer_form.h"
 #include "xbase/codepage.h"
-#include "xbase/error.h"
 
 namespace transfer::ui {
 
@@ -29,18 +25,6 @@ QString q(std::string_view cp949) { return platform::to_qstring(cp949); }
 QPointer<sfdtin34>& open_instance() {
     static QPointer<sfdtin34> instance;
     return instance;
-}
-
-// An error outside the run's own report, shown as the application shows any.
-void report(const char* operation, const std::exception& e) {
-    int number = 0;
-    if (const auto* x = dynamic_cast<const xbase::Error*>(&e)) number = x->code();
-    if (const auto& show = core::windows().report_error) {
-        show(number, operation, 0, e.what());
-        return;
-    }
-    platform::message_box(std::string(operation) + "\n" + std::to_string(number) + "\n" + e.what(),
-                          "morva95", platform::Buttons::ok, platform::Icon::stop);
 }
 
 }  // namespace
@@ -70,10 +54,7 @@ void sfdtin34::build() {
     title_ = new core::llabel(this);
     title_->setObjectName("Label3");
     title_->setText(q(t_.title()));
-    QFont big = title_->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    title_->setFont(big);
+    title_font(title_);
     outer->addWidget(title_);
 
     label1_ = new core::llabel(this);
@@ -96,16 +77,9 @@ void sfdtin34::build() {
     row->addWidget(text1_, 1);
     outer->addLayout(row);
 
-    auto* track = new QWidget(this);
-    track->setFixedSize(carry_bar_width, 12);
-    bar_ = new core::llabel(track);
-    bar_->setObjectName("Label4");
-    bar_->setText(" ");
-    bar_->setAutoFillBackground(true);
-    bar_->setStyleSheet("background-color: #1f4fa0;");
-    bar_->setGeometry(0, 0, 0, 12);
+    bar_ = progress_bar(this, carry_bar_width);
     bar_->setVisible(false);
-    outer->addWidget(track, 0, Qt::AlignHCenter);
+    outer->addWidget(bar_->parentWidget(), 0, Qt::AlignHCenter);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -211,15 +185,8 @@ void sfdtin34::closeEvent(QCloseEvent* event) {
 
 sfdtin34* open_sfdtin34() {
     QPointer<sfdtin34>& open = open_instance();
-    if (open) {
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    if (const auto& clean = core::windows().cleanup) clean();
-    QWidget* parent = nullptr;
-    if (auto& w = core::windows(); w.main_window) parent = w.main_window();
+    if (bring_forward(open)) return open;
+    QWidget* parent = parent_after_cleanup();
     sfdtin34* form = nullptr;
     try {
         form = new sfdtin34(parent);
@@ -231,11 +198,7 @@ sfdtin34* open_sfdtin34() {
         return nullptr;
     }
     open = form;
-    if (QScreen* s = form->screen()) {
-        const QRect area = s->availableGeometry();
-        form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
-    }
-    form->show();
+    show_centred(form);
     return form;
 }
 
