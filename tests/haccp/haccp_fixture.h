@@ -14,6 +14,7 @@
 #include "datastore/catalogue.h"
 #include "datastore/setup_context.h"
 #include "haccp/store.h"
+#include "xbase/codepage.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"
 
@@ -85,5 +86,21 @@ protected:
         LauncherFixture::TearDown();
     }
 };
+
+// A folder made in Korean used in English: the work-path tree and the term
+// keep their Korean device names, as such a folder's records are stored.
+inline void keep_korean_path_names() {
+    xbase::Table& texts = xbase::WorkAreas::global().get("ldefine");
+    for (const auto& [keyword, korean] :
+         {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
+        texts.append_blank();
+        texts.replace("screen", "lconfig");
+        texts.replace("keyword", keyword);
+        const std::string stored = xbase::K(korean);
+        texts.replace("english", stored);
+        texts.replace("local", stored);
+        texts.commit();
+    }
+}
 
 }  // namespace haccptest

@@ -15,7 +15,6 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
-#include "haccp_fixture.h"
 #include "../support/scripted_dialogs.h"
 #include "core/globals.h"
 #include "core/lbase.h"
@@ -25,6 +24,7 @@
 #include "haccp/settings.h"
 #include "haccp/store.h"
 #include "haccp/ui/haccp.h"
+#include "haccp_fixture.h"
 #include "platform/qtext.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"

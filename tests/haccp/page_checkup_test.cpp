@@ -33,6 +33,7 @@
 #include "haccp/ui/haccp.h"
 #include "haccp/ui/page_checkup.h"
 #include "haccp/ui/record_page.h"
+#include "haccp_fixture.h"
 #include "support/oracle.h"
 #include "support/typing.h"
 #include "xbase/codepage.h"
@@ -58,19 +59,11 @@ constexpr const char* day2 = "20030508";
 
 // The attribute tables, the list and the ingredient lines, as the screen
 // holds them; a day's page 2 list is built from the ingredient lines.
-class CheckupPage : public testfolder::ProgramFolder {
+class CheckupPage : public haccptest::StoreFolder {
 protected:
     void SetUp() override {
-        ProgramFolder::SetUp();
-        for (const char* name : {"lconfig", "ldefine"})
-            launchertest::make(root(), datastore::Folder::program, name);
-        areas().use(root(), "ldefine", "ldefine", xbase::OpenMode::shared, "ldefine");
-        areas().use(root(), "lconfig", "lconfig", xbase::OpenMode::shared, "lc");
-        core::g().clanguage = "local";
+        StoreFolder::SetUp();
         const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        haccp::open_store(base, "sfdbf");
-        haccp::open_scratch(root() / "tempx");
         const auto& def = datastore::table_def(datastore::Folder::base, "<recipe>3");
         xbase::Table::create(base / "sfdbf3.dbf", def.fields);
         xbase::Table::open(base / "sfdbf3.dbf", xbase::OpenMode::exclusive)->reindex(def.tags);
@@ -417,22 +410,11 @@ TEST_F(CheckupPage, TheNameColumnOfADishOrFoodstuffListTakesNoTyping) {
 
 // Page 2 on the HACCP screen: Enter moves on through its controls, and
 // nothing of it is cut off in either language.
-class CheckupScreen : public launchertest::LauncherFixture {
+class CheckupScreen : public haccptest::ScreenFolder {
 protected:
     void SetUp() override {
-        LauncherFixture::SetUp();
-        lunch_launcher();
+        ScreenFolder::SetUp();
         const fs::path base = root() / "basedata";
-        fs::create_directories(base);
-        for (const auto& [entry, file] :
-             {std::pair{"huncstmr", "huncstmr"}, std::pair{"sfdbf5", "sfdbf5"},
-              std::pair{"<recipe>3", "sfdbf3"}, std::pair{"<recipe>9", "sfdbf9"},
-              std::pair{"<orderfile>", "ctfood"}}) {
-            const auto& def = datastore::table_def(datastore::Folder::base, entry);
-            const fs::path path = base / (std::string(file) + ".dbf");
-            xbase::Table::create(path, def.fields);
-            xbase::Table::open(path, xbase::OpenMode::exclusive)->reindex(def.tags);
-        }
         auto lines = xbase::Table::open(base / "sfdbf3.dbf");
         for (const char* name : {"양파", "냉동새우살", "두부"}) {
             lines->append_blank();
@@ -442,29 +424,15 @@ protected:
         }
         lines.reset();
         plan("20030510", "1", "찌개");
-        core::set_working_date_source([] { return std::string("2003.05.10"); });
-        core::set_working_date_mover([](int, int, int) { return true; });
     }
     void TearDown() override {
-        areas().close_all();
         core::g().clanguage = "local";
-        LauncherFixture::TearDown();
+        ScreenFolder::TearDown();
     }
 };
 
 TEST_F(CheckupScreen, EnterMovesOnAndEveryCaptionShowsWholeInBothLanguages) {
-    // A folder made in Korean used in English: the tree and the term keep
-    // their Korean device names.
-    xbase::Table& texts = areas().get("ldefine");
-    for (const auto& [keyword, korean] :
-         {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
-        texts.append_blank();
-        texts.replace("screen", "lconfig");
-        texts.replace("keyword", keyword);
-        texts.replace("english", k(korean));
-        texts.replace("local", k(korean));
-        texts.commit();
-    }
+    haccptest::keep_korean_path_names();
     for (const char* language : {"local", "english"}) {
         SCOPED_TRACE(language);
         core::g().clanguage = language;

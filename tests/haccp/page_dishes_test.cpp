@@ -17,7 +17,6 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
-#include "haccp_fixture.h"
 #include "../support/typing.h"
 #include "core/globals.h"
 #include "core/lbase.h"
@@ -27,6 +26,7 @@
 #include "haccp/ui/haccp.h"
 #include "haccp/ui/page_dishes.h"
 #include "haccp/ui/record_page.h"
+#include "haccp_fixture.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
 #include "xbase/workareas.h"

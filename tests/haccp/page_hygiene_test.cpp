@@ -20,7 +20,6 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
-#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/utility.h"
@@ -32,6 +31,7 @@
 #include "haccp/ui/haccp.h"
 #include "haccp/ui/page_hygiene.h"
 #include "haccp/ui/record_page.h"
+#include "haccp_fixture.h"
 #include "support/oracle.h"
 #include "support/scripted_dialogs.h"
 #include "support/typing.h"
@@ -75,7 +75,9 @@ std::vector<Item> stored(const fs::path& table) {
         while (at != std::string::npos) {
             const std::size_t next = line.find('\t', at + 1);
             std::string v = line.substr(at + 1, next == std::string::npos ? next : next - at - 1);
-            f.push_back(v.starts_with("=") ? v.substr(1) : v.starts_with("x") ? u(unhex(v.substr(1))) : "");
+            f.push_back(v.starts_with("=")   ? v.substr(1)
+                        : v.starts_with("x") ? u(unhex(v.substr(1)))
+                                             : "");
             at = next;
         }
         if (f.size() < 7) continue;
@@ -146,9 +148,9 @@ TEST_F(HygienePages, ARenameStoresWhatTheRowShowsAndOnlyWithThePendingFlag) {
     rename(12, wall, "바닥");
     haccp::set_printed(12, wall, false);
     EXPECT_TRUE(haccp::item_view(12, floor).printed);
-    EXPECT_EQ(items(), (std::vector<Item>{{"i", "New", 0, 0, ""},
-                                          {"i", "바닥", 0, 1, ""},
-                                          {"i", "바닥", 0, 0, ""}}));
+    EXPECT_EQ(items(),
+              (std::vector<Item>{
+                  {"i", "New", 0, 0, ""}, {"i", "바닥", 0, 1, ""}, {"i", "바닥", 0, 0, ""}}));
 
     // Without typing nothing is stored; the flag is cleared by the move.
     haccp::show_name(wall, k("천장"));
@@ -199,7 +201,9 @@ protected:
     }
     std::vector<Item> items() const { return stored(root() / "basedata" / "hygiene.dbf"); }
     static QString shown(haccp::ui::record_page* page, int row) {
-        return page->list_model()->data(page->list_model()->index(row, 0), Qt::DisplayRole).toString();
+        return page->list_model()
+            ->data(page->list_model()->index(row, 0), Qt::DisplayRole)
+            .toString();
     }
 
     QMainWindow main_;
@@ -230,9 +234,9 @@ TEST_F(HygieneForm, NewThenTypingOverTheRowRenamesThatItemOnTheMove) {
     testsupport::press_key(Qt::Key_Return);
     testsupport::press_key(Qt::Key_Up);
     EXPECT_EQ(form->logic().id3, 0);
-    EXPECT_EQ(items(), (std::vector<Item>{{"f", "New", 0, 0, ""},
-                                          {"f", "New", 1, 0, ""},
-                                          {"f", "냉장고2", 1, 0, ""}}));
+    EXPECT_EQ(items(),
+              (std::vector<Item>{
+                  {"f", "New", 0, 0, ""}, {"f", "New", 1, 0, ""}, {"f", "냉장고2", 1, 0, ""}}));
     EXPECT_EQ(shown(fridges, 2), QString::fromUtf8("냉장고2"));
 
     // The print box of the middle row changes its own item only.
@@ -317,18 +321,7 @@ TEST_F(HygieneForm, ChangesOfDayWeekPathAndSourceLeaveTheListAndItsCurrentItem) 
 }  // namespace
 
 TEST_F(HygieneForm, ThePageShowsEveryCaptionWholeInBothLanguages) {
-    // A folder made in Korean used in English: the work-path tree and the
-    // term keep their Korean device names.
-    xbase::Table& texts = areas().get("ldefine");
-    for (const auto& [keyword, korean] :
-         {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
-        texts.append_blank();
-        texts.replace("screen", "lconfig");
-        texts.replace("keyword", keyword);
-        texts.replace("english", k(korean));
-        texts.replace("local", k(korean));
-        texts.commit();
-    }
+    haccptest::keep_korean_path_names();
     for (const char* language : {"local", "english"}) {
         SCOPED_TRACE(language);
         core::g().clanguage = language;
@@ -346,7 +339,8 @@ TEST_F(HygieneForm, ThePageShowsEveryCaptionWholeInBothLanguages) {
             EXPECT_TRUE(p->check1()->isChecked()) << page;
             for (QWidget* w : std::vector<QWidget*>{p->findChild<QPushButton*>("Command1"),
                                                     p->check1(), p->spinner1()})
-                EXPECT_GE(w->width(), w->sizeHint().width()) << page << w->objectName().toStdString();
+                EXPECT_GE(w->width(), w->sizeHint().width())
+                    << page << w->objectName().toStdString();
             if (p->llabel3()) EXPECT_GE(p->llabel3()->width(), p->llabel3()->sizeHint().width());
             // A full name of ten syllables shows whole in its column.
             const QFontMetrics metrics(p->list()->font());

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "../launcher/launcher_fixture.h"
-#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/utility.h"
@@ -30,6 +29,7 @@
 #include "haccp/ui/haccp.h"
 #include "haccp/ui/page_steps.h"
 #include "haccp/ui/record_page.h"
+#include "haccp_fixture.h"
 #include "support/oracle.h"
 #include "support/typing.h"
 #include "xbase/codepage.h"

@@ -19,7 +19,6 @@
 
 #include "../core/scratch_folder.h"
 #include "../launcher/launcher_fixture.h"
-#include "haccp_fixture.h"
 #include "core/globals.h"
 #include "core/lbase.h"
 #include "core/lymdc.h"
@@ -31,6 +30,7 @@
 #include "haccp/store.h"
 #include "haccp/ui/haccp.h"
 #include "haccp/ui/record_page.h"
+#include "haccp_fixture.h"
 #include "platform/qtext.h"
 #include "support/oracle.h"
 #include "support/typing.h"

@@ -11,13 +11,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-
 #include <array>
 #include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "../launcher/launcher_fixture.h"
 #include "core/globals.h"
 #include "core/help.h"
 #include "core/lbase.h"
@@ -27,10 +27,10 @@
 #include "haccp/register.h"
 #include "haccp/store.h"
 #include "haccp/ui/haccp.h"
+#include "haccp_fixture.h"
 #include "launcher/ui/week_view.h"
 #include "platform/paths.h"
 #include "platform/qtext.h"
-#include "../launcher/launcher_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "xbase/codepage.h"
 #include "xbase/error.h"
@@ -92,7 +92,8 @@ protected:
         std::vector<std::string> out;
         for (std::uint32_t r = 1; r <= grid.record_count(); ++r) {
             grid.go(r);
-            out.push_back(u(xbase::rtrim(grid.str(launcher::day_fields[static_cast<std::size_t>(d - 1)]))));
+            out.push_back(
+                u(xbase::rtrim(grid.str(launcher::day_fields[static_cast<std::size_t>(d - 1)]))));
         }
         return out;
     }
@@ -149,7 +150,8 @@ TEST_F(HaccpScreenTest, GridRowsFollowThePlanPositionsWithTenAtLeast) {
     std::vector<std::string> dishes;
     for (int p = 1; p <= 12; ++p) dishes.push_back("반찬" + std::to_string(p));
     for (int p = 1; p <= 12; ++p)
-        plan("20030507", std::to_string(p).c_str(), dishes[static_cast<std::size_t>(p - 1)].c_str());
+        plan("20030507", std::to_string(p).c_str(),
+             dishes[static_cast<std::size_t>(p - 1)].c_str());
     plan("20030507", "0", "숨김");
     {
         Screen s;
@@ -215,7 +217,8 @@ TEST_F(HaccpScreenTest, ACombinedPathStacksTheSiblingsInTheTabsColourWithoutTab1
     ASSERT_EQ(s.ctx.tab(1).code, "112 @");
     ASSERT_EQ(s.ctx.tab(4).code, "1123 ");
     xbase::Table& grid = s.grid();
-    EXPECT_EQ(column(grid, 2), (std::vector<std::string>{"밥", "국", "밥", "찜", "", "", "", "", "", ""}));
+    EXPECT_EQ(column(grid, 2),
+              (std::vector<std::string>{"밥", "국", "밥", "찜", "", "", "", "", "", ""}));
     EXPECT_EQ(column(grid, 3)[4], "죽");
     std::vector<std::string> bands;
     std::vector<double> colours;
@@ -259,8 +262,9 @@ TEST_F(HaccpScreenTest, ATabSwitchesTheWholeProgramAndStaysAfterClosing) {
     ASSERT_TRUE(s.click_tab(3));
     EXPECT_FALSE(s.close_now);
     EXPECT_EQ(toolbar_fills, 1);
-    EXPECT_EQ(main.windowTitle().toStdString(),
-              platform::to_qstring(core::working_caption(core::g().ldata(1), "2003")).toStdString());
+    EXPECT_EQ(
+        main.windowTitle().toStdString(),
+        platform::to_qstring(core::working_caption(core::g().ldata(1), "2003")).toStdString());
     const auto& g = core::g();
     EXPECT_EQ(g.ldata(7), "1112 ");
     EXPECT_EQ(u(xbase::rtrim(g.ldata(4))), "석식");
@@ -374,7 +378,8 @@ TEST_F(HaccpScreenTest, TheOrderFileIsNamedByThePathsRecordElseTheGlobalOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& [key, name] : c.records)
-            row(std::string_view(key, 2), K("발주 File"), std::string_view(key).substr(2), "", name);
+            row(std::string_view(key, 2), K("발주 File"), std::string_view(key).substr(2), "",
+                name);
         Screen s;
         s.open();
         ASSERT_TRUE(s.refresh());
@@ -405,13 +410,19 @@ TEST_F(HaccpScreenTest, TheCommonFoldersOfThePathFollowTheirOwnRecords) {
         {"no record", {}, work, work, work},
         {"a blank day-report folder keeps the work folder",
          {{"p ", &day, "1111 ", ""}, {"p ", &order, "1111 ", "ord"}},
-         work, "workdata\\ord\\y2003\\", work},
+         work,
+         "workdata\\ord\\y2003\\",
+         work},
         {"no day-report record takes the order folder",
          {{"p ", &order, "1111 ", "ord"}},
-         "workdata\\ord\\y2003\\", "workdata\\ord\\y2003\\", work},
+         "workdata\\ord\\y2003\\",
+         "workdata\\ord\\y2003\\",
+         work},
         {"the global records and the path's in/out folder",
          {{"p@", &day, "", "days"}, {"p ", &inout, "1111 ", "io"}},
-         "workdata\\days\\y2003\\", work, "workdata\\io\\y2003\\"},
+         "workdata\\days\\y2003\\",
+         work,
+         "workdata\\io\\y2003\\"},
     };
     auto& lc = xbase::WorkAreas::global().get("lconfig");
     for (const Case& c : cases) {
@@ -505,11 +516,11 @@ TEST_F(HaccpScreenTest, ClosingFreesTheSlotClosesTheOrdersAndKeepsThePosition) {
 }
 
 TEST_F(HaccpScreenTest, PageCaptionsAndTheWeekButtonsInBothLanguages) {
-    const std::array<const char*, 14> local = {"식단", "검수", "냉장고", "세척", "해동",
+    const std::array<const char*, 14> local = {"식단", "검수",   "냉장고", "세척", "해동",
                                                "가열", "비가열", "배식전", "배식", "개인",
-                                               "식기", "시설", "보존식", "Excel"};
+                                               "식기", "시설",   "보존식", "Excel"};
     const std::array<const char*, 14> english = {
-        "Menu",    "CheckUp", "Fridge",  "Washing", "Thawing",  "Heating",     "NonHeat",
+        "Menu",          "CheckUp", "Fridge",  "Washing",  "Thawing",     "Heating",    "NonHeat",
         "BeforeProvide", "Provide", "Workers", "Flatware", "Institution", "Perpetuate", "Excel"};
     for (int p = 1; p <= 14; ++p) {
         core::g().clanguage = "local";
@@ -566,7 +577,8 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
 
     core::lgrid* grid = form->grid1();
     auto* model = form->grid_model();
-    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(), QString::fromUtf8("비빔밥"));
+    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(),
+              QString::fromUtf8("비빔밥"));
     EXPECT_FALSE(model->flags(model->index(0, 5)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->headerData(6, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(grid->currentIndex().column(), 6);
@@ -585,7 +597,8 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
     QTest::keyClicks(grid, "ab");
     EXPECT_EQ(form->logic().marked_day, 6);
     EXPECT_EQ(moves_.size(), before);
-    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(), QString::fromUtf8("비빔밥"));
+    EXPECT_EQ(model->data(model->index(0, 5), Qt::DisplayRole).toString(),
+              QString::fromUtf8("비빔밥"));
 
     QTest::mouseClick(form->command4(), Qt::LeftButton);
     EXPECT_EQ(moves_.back(), Move(2003, 5, 16));
@@ -611,16 +624,7 @@ TEST_F(HaccpScreenTest, TheFormShowsTheWeekAndChoosesADayByItsColumnOnly) {
 }
 
 TEST_F(HaccpScreenTest, EveryPageTabShowsWholeInBothLanguages) {
-    // A folder made in Korean used in English: the tree and the term keep
-    // their Korean device names.
-    xbase::Table& texts = xbase::WorkAreas::global().get("ldefine");
-    for (const auto& [keyword, korean] : {std::pair{"workpath", "작업경로"}, {"accountterm", "회계기간"}}) {
-        texts.append_blank();
-        texts.replace("screen", "lconfig");
-        texts.replace("keyword", keyword);
-        texts.replace("english", K(korean));
-        texts.replace("local", K(korean));
-    }
+    haccptest::keep_korean_path_names();
     for (const char* language : {"local", "english"}) {
         SCOPED_TRACE(language);
         core::g().clanguage = language;
