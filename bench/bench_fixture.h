@@ -3,8 +3,10 @@
 // What the subsystems' benchmarks share to build their folders: a table of
 // the catalogue made empty with its tags, and a dialog service that stops
 // the run when anything is asked (a question means the timed path was not
-// the one meant).
+// the one meant); and the timing of a week screen.
 
+#include <QApplication>
+#include <QTableView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -294,5 +296,39 @@ struct PatientWait : printrunner::WaitObserver {
     bool cancelled() override { return false; }
     void done() override {}
 };
+
+// A week screen timed the way its users meet it: shown up to its filled
+// grid, then stepped a week at a time with each grid drawn at once.
+struct WeekScreenTimes {
+    double open = 0, steps = 0;
+};
+
+// Times `make`, which builds the screen (a widget with step(int) and
+// grid1()), with its show, then weeks - 1 steps forward; the screen is
+// closed and its deferred deletion run afterwards.
+template <class Make>
+WeekScreenTimes time_week_screen(Make make, int weeks) {
+    using clock = std::chrono::steady_clock;
+    auto since = [](clock::time_point t0) {
+        return std::chrono::duration<double>(clock::now() - t0).count();
+    };
+    WeekScreenTimes f;
+    auto t0 = clock::now();
+    auto* form = make();
+    form->show();
+    QApplication::processEvents();
+    f.open = since(t0);
+    t0 = clock::now();
+    for (int w = 1; w < weeks; ++w) {
+        form->step(1);
+        form->grid1()->viewport()->repaint();
+    }
+    QApplication::processEvents();
+    f.steps = since(t0);
+    form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return f;
+}
 
 }  // namespace bench

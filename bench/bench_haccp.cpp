@@ -96,24 +96,8 @@ struct Figures {
 
 Figures run_screen() {
     xbase::WorkAreas::global().close_all();
-    Figures f;
-    haccp::ui::haccp* form = nullptr;
-    f.open = bench::seconds([&] {
-        form = new haccp::ui::haccp();
-        form->show();
-        QApplication::processEvents();
-    });
-    f.steps = bench::seconds([&] {
-        for (int w = 1; w < weeks; ++w) {
-            form->step(1);
-            form->grid1()->viewport()->repaint();
-        }
-        QApplication::processEvents();
-    });
-    form->close();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return f;
+    const auto f = bench::time_week_screen([] { return new haccp::ui::haccp(); }, weeks);
+    return {f.open, f.steps};
 }
 
 // The same weeks read with seek and skip into a bare grid: the rows of each

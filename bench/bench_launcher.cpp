@@ -116,24 +116,9 @@ struct Figures {
 };
 
 Figures run_launcher() {
-    Figures f;
-    launcher::ui::menulist* form = nullptr;
-    f.open = seconds_of([&] {
-        form = new launcher::ui::menulist("menu1100");
-        form->show();
-        QApplication::processEvents();
-    });
-    f.steps = seconds_of([&] {
-        for (int w = 1; w < weeks; ++w) {
-            form->step(1);
-            form->grid1()->viewport()->repaint();
-        }
-        QApplication::processEvents();
-    });
-    form->close();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return f;
+    const auto f =
+        bench::time_week_screen([] { return new launcher::ui::menulist("menu1100"); }, weeks);
+    return {f.open, f.steps};
 }
 
 // The same weeks read with seek and skip into a bare view.

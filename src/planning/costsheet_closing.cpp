@@ -155,16 +155,8 @@ void apply_closing(const ClosingPlan& p, std::vector<std::string>& written) {
         areas().close(common_costs_alias);
         Table& common = areas().use(platform::host_path(folder), "sfdbf22", common_costs_alias,
                                     xbase::OpenMode::shared, "sfdbf22");
-        try {
-            rewrite_cost_rows(common, date, p.code, p.rows);
-        } catch (...) {
-            try {
-                areas().close(common_costs_alias);
-            } catch (...) {
-            }
-            throw;
-        }
-        areas().close(common_costs_alias);
+        xbase::closed_after(common_costs_alias,
+                            [&] { rewrite_cost_rows(common, date, p.code, p.rows); });
         written.push_back(folder);
     };
     if (!p.dayrep.empty()) publish(p.dayrep, p.day);

@@ -180,16 +180,8 @@ bool write_folder(const DayPlan& plan, const std::vector<PlanLine>& lines,
     bool wrote = false;
     if (has_table(folder, "sfdbf1")) {
         Table& t = reopen(folder, "sfdbf1", kCommonPlan, kPlan);
-        try {
-            write_plan(t, plan, lines, xbase::pad_bytes(plan.id2, 5));
-        } catch (...) {
-            try {
-                areas().close(kCommonPlan);
-            } catch (...) {
-            }
-            throw;
-        }
-        areas().close(kCommonPlan);
+        xbase::closed_after(kCommonPlan,
+                            [&] { write_plan(t, plan, lines, xbase::pad_bytes(plan.id2, 5)); });
         wrote = true;
     }
     if (has_table(folder, "sfdbf4a")) {

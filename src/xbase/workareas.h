@@ -56,4 +56,20 @@ private:
     std::vector<std::string_view> aliases_;
 };
 
+// Runs work, then closes alias of the shared set: the close's own error is
+// raised when work went through, and given way to work's when work threw.
+template <class Work>
+void closed_after(std::string_view alias, Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        try {
+            WorkAreas::global().close(alias);
+        } catch (...) {
+        }
+        throw;
+    }
+    WorkAreas::global().close(alias);
+}
+
 }  // namespace xbase

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "core/globals.h"
 #include "core/scratch_folder.h"
@@ -21,6 +22,7 @@
 #include "datastore/backup.h"
 #include "datastore/catalogue.h"
 #include "datastore/creation.h"
+#include "support/kill_child.h"
 #include "support/memo_table.h"
 #include "support/scratch.h"
 #include "xbase/codepage.h"
@@ -251,6 +253,17 @@ TEST_F(Backup, ARestoreBringsTheFilesBackKeepsExtraOnesDropsOldIndexesAndRefresh
     EXPECT_TRUE(xbase::WorkAreas::global().aliases().empty());
 }
 
+// One run of a backup or restore in a child killed before its n-th file
+// change: -1 when it was killed, -2 when it ran to its end and failed.
+long killed_at(int n, const std::function<datastore::CopyReport()>& op) {
+    return killsweep::run_child(
+        [&](const std::function<void()>& arm) {
+            arm();
+            if (!op().ok()) throw std::runtime_error("copy failed");
+        },
+        n);
+}
+
 // A backup over an older one, killed before each of its file changes, then
 // looked at again: the backup folder holds the old copies or the new ones,
 // all alike, each table with its memo, beside the files only the backup
@@ -270,20 +283,10 @@ TEST_F(Backup, ABackupKilledAtAnyInstantLeavesTheOldCopiesOrTheNewOnes) {
         for (const auto& t : tables) make_memo_table(base() / t, "new");
         put_file(base() / "notes.txt", "new");
 
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int calls = 0;
-            xbase::io::set_hook([&](xbase::io::Op, int) {
-                if (++calls == n) raise(SIGKILL);
-                return 0;
-            });
-            const auto report = datastore::make_backup(BackupKind::base_data, f);
-            _exit(report.ok() ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+        const long run =
+            killed_at(n, [&] { return datastore::make_backup(BackupKind::base_data, f); });
+        if (run != -1) {
+            ASSERT_GE(run, 0);
             finished = true;
         } else {
             ++killed;
@@ -465,20 +468,10 @@ TEST_F(Backup, ARestoreKilledAtAnyInstantLeavesTheOldDataOrTheNextStartFinishesI
         put_file(f.backup_base / "notes.txt", "new");
         put_file(base() / "notes.txt", "old");
 
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int calls = 0;
-            xbase::io::set_hook([&](xbase::io::Op, int) {
-                if (++calls == n) raise(SIGKILL);
-                return 0;
-            });
-            const auto report = datastore::restore_backup(BackupKind::base_data, f);
-            _exit(report.ok() ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+        const long run =
+            killed_at(n, [&] { return datastore::restore_backup(BackupKind::base_data, f); });
+        if (run != -1) {
+            ASSERT_GE(run, 0);
             finished = true;
         } else {
             ++killed;

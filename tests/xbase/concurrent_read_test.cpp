@@ -31,6 +31,17 @@ std::string key_of(int i) {
     return buf;
 }
 
+// A table of `rows` keys key_of(0) on, in record order, under the tag ID.
+void make_keyed_table(const fs::path& p, int rows) {
+    Table::create(p, {{"ID", 'C', 8, 0}});
+    auto t = Table::open(p, OpenMode::exclusive);
+    for (int i = 0; i < rows; ++i) {
+        t->append_blank();
+        t->replace("ID", key_of(i));
+    }
+    t->reindex({{"ID", "ID"}});
+}
+
 }  // namespace
 
 TEST(ConcurrentRead, AReaderNeverSeesHalfAChangeOfAnotherProcess) {
@@ -128,15 +139,7 @@ TEST(ConcurrentRead, AReaderNeverSeesHalfAChangeOfAnotherProcess) {
 TEST(ConcurrentRead, SharedSeeksReadNoPageWhenNothingChanged) {
     ScratchDir dir;
     const fs::path p = dir / "t.dbf";
-    Table::create(p, {{"ID", 'C', 8, 0}});
-    {
-        auto t = Table::open(p, OpenMode::exclusive);
-        for (int i = 0; i < 3000; ++i) {
-            t->append_blank();
-            t->replace("ID", key_of(i));
-        }
-        t->reindex({{"ID", "ID"}});
-    }
+    make_keyed_table(p, 3000);
     auto t = Table::open(p, OpenMode::shared);
     t->set_order("ID");
     auto& cdx = dynamic_cast<CdxIndex&>(*TableAccess::file(*t).index);
@@ -171,15 +174,7 @@ TEST(ConcurrentRead, SharedSeeksReadNoPageWhenNothingChanged) {
 TEST(ConcurrentRead, SeeksUnderAHoldLookOnceAndWritersWaitForIt) {
     ScratchDir dir;
     const fs::path p = dir / "t.dbf";
-    Table::create(p, {{"ID", 'C', 8, 0}});
-    {
-        auto t = Table::open(p, OpenMode::exclusive);
-        for (int i = 0; i < 3000; ++i) {
-            t->append_blank();
-            t->replace("ID", key_of(i));
-        }
-        t->reindex({{"ID", "ID"}});
-    }
+    make_keyed_table(p, 3000);
     auto t = Table::open(p, OpenMode::shared);
     t->set_order("ID");
     auto& cdx = dynamic_cast<CdxIndex&>(*TableAccess::file(*t).index);
@@ -237,15 +232,7 @@ TEST(ConcurrentRead, KeptPagesGiveWayToKeysMovedAndRowsAddedElsewhere) {
     ScratchDir dir;
     const fs::path p = dir / "t.dbf";
     constexpr int rows = 2000;
-    Table::create(p, {{"ID", 'C', 8, 0}});
-    {
-        auto t = Table::open(p, OpenMode::exclusive);
-        for (int i = 0; i < rows; ++i) {
-            t->append_blank();
-            t->replace("ID", key_of(i));
-        }
-        t->reindex({{"ID", "ID"}});
-    }
+    make_keyed_table(p, rows);
     auto t = Table::open(p, OpenMode::shared);
     t->set_order("ID");
     for (int i = 0; i < rows; ++i) ASSERT_TRUE(t->seek(key_of(i)));
