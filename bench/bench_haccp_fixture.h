@@ -20,7 +20,7 @@ namespace bench::haccp_pages {
 
 inline std::string dish_name(int n) { return xbase::to_cp949("오늘의요리") + std::to_string(n); }
 
-// Foodstuff n of the master: its name and first specification.
+// Foodstuff n of the master: its name and `std1`.
 inline std::string food_name(int n) {
     static const std::string stems[] = {xbase::to_cp949("양파"), xbase::to_cp949("돼지고기"),
                                         xbase::to_cp949("배추"), xbase::to_cp949("두부")};
@@ -34,7 +34,7 @@ inline void put(xbase::Table& t,
     for (const auto& [name, value] : fields) t.replace(name, value);
 }
 
-// The attribute row of foodstuff f: its shown name, name and specification.
+// The attribute row of foodstuff f: its shown name, name and `std1`.
 inline void put_food(xbase::Table& t, int f) {
     put(t, {{"fss", haccp::display_name(food_name(f), food_std1(f), "")},
             {"foodstuffs", food_name(f)},
@@ -54,8 +54,8 @@ inline std::filesystem::path fresh_copy(const std::filesystem::path& seed,
 inline void open_pages_store(const std::filesystem::path& folder) {
     haccp::open_store(folder / "basedata", "sfdbf");
     haccp::open_scratch(folder / "tempx");
-    xbase::WorkAreas::global().use(folder / "basedata", "sfdbf3", "sfdbf3",
-                                   xbase::OpenMode::shared, "sfdbf3");
+    xbase::WorkAreas::global().use(folder / "basedata", "sfdbf3", "sfdbf3", xbase::OpenMode::shared,
+                                   "sfdbf3");
 }
 
 // The same tables opened with the engine alone, each in its tag's order

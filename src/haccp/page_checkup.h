@@ -22,8 +22,8 @@ namespace haccp {
 inline constexpr int checkup_page = 2;
 inline constexpr int checkup_points = 9;
 
-// The key box's text: name, first and second specification, each trimmed,
-// joined by "." ("양파.." without specifications).
+// The key box's text: name, `std1` and `std2`, each trimmed, joined by "."
+// ("양파.." when both are blank).
 std::string checkup_key(std::string_view name, std::string_view std1, std::string_view std2);
 
 // What page 2 shows for list row `recno`.

@@ -74,7 +74,9 @@ bool has_day_plans(const launcher::LauncherContext& c) {
 
 }  // namespace
 
-int page_help_topic(int page) { return page < 1 || page > page2_count ? help_topic : 3100 + 10 * page; }
+int page_help_topic(int page) {
+    return page < 1 || page > page2_count ? help_topic : 3100 + 10 * page;
+}
 
 std::string page_caption(int page) {
     if (page < 1 || page > page2_count) return {};
@@ -172,7 +174,8 @@ void Screen::open_path_tables() {
 void Screen::open_recipe_tables() {
     if (!ctx.folders_ok) return;
     auto& areas = xbase::WorkAreas::global();
-    const bool open = areas.used(dish_alias) && areas.used(foodstuff_alias) && areas.used(hygiene_alias);
+    const bool open =
+        areas.used(dish_alias) && areas.used(foodstuff_alias) && areas.used(hygiene_alias);
     if (open && recipe_open == ctx.recipe) return;
     const auto base = platform::host_path(ctx.basedata);
     if (!open)
@@ -267,11 +270,7 @@ bool Screen::click_tab(int n) {
 void Screen::headclick(int d) {
     if (d < 1 || d > 7) return;
     marked_day = d;
-    week.ymd8 = std::string(1, week.week_digit()) + static_cast<char>('0' + d);
-    const std::string& key = week.key(d);
-    if (key.size() == 8)
-        core::move_working_date(std::stoi(key.substr(0, 4)), std::stoi(key.substr(4, 2)),
-                                std::stoi(key.substr(6, 2)));
+    launcher::choose_weekday(week, d);
 }
 
 bool Screen::step(int direction) {

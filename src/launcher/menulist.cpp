@@ -212,11 +212,7 @@ bool Launcher::click_tab(int n) {
 void Launcher::headclick(int d) {
     if (d < 1 || d > 7) return;
     marked_day = d;
-    week.ymd8 = std::string(1, week.week_digit()) + static_cast<char>('0' + d);
-    const std::string& key = week.key(d);
-    if (key.size() == 8)
-        core::move_working_date(std::stoi(key.substr(0, 4)), std::stoi(key.substr(4, 2)),
-                                std::stoi(key.substr(6, 2)));
+    choose_weekday(week, d);
     auto& tdata4 = core::g().tdata(4);
     if (core::text_of(tdata4) == "noaction") {
         tdata4 = std::string();

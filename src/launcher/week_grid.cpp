@@ -269,6 +269,14 @@ bool step_week(WeekShown& week, int days) {
     return store(week, *w, week.selected());
 }
 
+void choose_weekday(WeekShown& week, int d) {
+    week.ymd8 = std::string(1, week.week_digit()) + static_cast<char>('0' + d);
+    const std::string& key = week.key(d);
+    if (key.size() == 8)
+        core::move_working_date(std::stoi(key.substr(0, 4)), std::stoi(key.substr(4, 2)),
+                                std::stoi(key.substr(6, 2)));
+}
+
 std::string week_label(const WeekShown& week) {
     const std::string& sat = week.key(7);
     const int month = sat.size() >= 6 ? std::atoi(sat.substr(4, 2).c_str()) : 0;

@@ -55,6 +55,9 @@ bool week_of_working_date(WeekShown& week);
 // selected weekday kept. False, and the week unchanged, when the dates run
 // out of the calendar.
 bool step_week(WeekShown& week, int days);
+// Chooses weekday d (1 .. 7) of the shown week: `ymd8` takes the week digit
+// and the weekday, and the working date moves to that day.
+void choose_weekday(WeekShown& week, int d);
 
 // "2003년  5월 2주": the Saturday's year and month (two characters, a blank
 // before a one-digit month) and the week-of-month digit, with the localised

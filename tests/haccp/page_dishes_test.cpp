@@ -201,8 +201,8 @@ TEST_F(DishPage, AFoodstuffMarkedElsewhereCountsWhenTheDishIsShownAndColoursAtTh
 }
 
 TEST_F(DishPage, LinesWithoutAFoodstuffRowAFoodstuffTwiceAndABlankRow) {
-    // A line of a foodstuff with no row (made after the completion) and a
-    // line of the same foodstuff in another specification row.
+    // A line of a foodstuff with no row (made after the completion), and
+    // one foodstuff on two lines.
     line("sfdbf3", "냉채", "당근");
     line("sfdbf3", "냉채", "오이");
     set_foodstuff("오이", "phf", 1);

@@ -36,7 +36,7 @@ using Field = std::pair<const char*, std::string>;  // name, UTF-8 value
 
 inline constexpr const char* lunch_folder = "workdata\\school\\hall\\line2\\lunch\\y2003\\";
 
-// A foodstuff key of the master: name, specification and unit (UTF-8).
+// A foodstuff key of the master: name, `std1` and unit (UTF-8).
 inline std::vector<Field> key(const char* name, const char* std1 = "", const char* unit = "kg") {
     return {{"foodstuffs", name}, {"std1", std1}, {"std2", ""}, {"unit", unit}};
 }
